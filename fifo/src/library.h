@@ -1,0 +1,38 @@
+// The library's one state, made when the library is loaded and destroyed
+// when it is unloaded.
+#pragma once
+
+#include "fifo_load.h"
+
+namespace fifo {
+
+// Members are destroyed in reverse order of declaration: whatever is
+// declared after the connection (and may refer to it) goes first.
+struct FifoLibrary {
+  TFifoLoad Load;
+};
+
+FifoLibrary& Library();
+
+// Runs `body` for an export, so that no exception crosses the C boundary:
+// an unexpected failure becomes the "Unknown" error and `failed`.
+template <typename Result, typename Body>
+Result Guarded(Result failed, Body&& body) noexcept {
+  try {
+    return body(Library().Load);
+  } catch (...) {
+    Library().Load.ErrorCode = kErrorUnknown;
+    return failed;
+  }
+}
+
+template <typename Body>
+void GuardedVoid(Body&& body) noexcept {
+  try {
+    body(Library().Load);
+  } catch (...) {
+    Library().Load.ErrorCode = kErrorUnknown;
+  }
+}
+
+}  // namespace fifo

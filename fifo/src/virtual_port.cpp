@@ -1,0 +1,110 @@
+// The virtual station as a port backend.  The station is a library of its
+// own, loaded at run time like a device driver, so that libfifo carries no
+// link-time dependency on it and meets it only at the port registers.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "port_access.h"
+
+namespace fifo {
+namespace {
+
+struct StationPortHandle;
+
+// The station's C entry points, resolved by name.
+struct StationFunctions {
+  StationPortHandle* (*open)(int32_t) = nullptr;
+  void (*close)(StationPortHandle*) = nullptr;
+  uint8_t (*in)(StationPortHandle*, int32_t) = nullptr;
+  void (*out)(StationPortHandle*, int32_t, uint8_t) = nullptr;
+  int64_t (*nowUs)() = nullptr;
+  void (*sleepUs)(int64_t) = nullptr;
+};
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Where the station library is: FIFO_STATION_LIBRARY, else beside this
+// library (or in ../lib when the library is built into a program), else the
+// loader's search path.
+void* LoadStationLibrary() {
+  if (const char* path = std::getenv("FIFO_STATION_LIBRARY"); path != nullptr && *path != '\0') {
+    return dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+  }
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OpenVirtualPort), &info) != 0 && info.dli_fname != nullptr) {
+    const std::string folder = FolderOf(info.dli_fname);
+    for (const char* candidate : {"/libstation.so", "/../lib/libstation.so"}) {
+      if (void* handle = dlopen((folder + candidate).c_str(), RTLD_NOW | RTLD_GLOBAL)) return handle;
+    }
+  }
+  return dlopen("libstation.so", RTLD_NOW | RTLD_GLOBAL);
+}
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded once and kept for the life of the process: the station holds the
+// simulated world, which must outlive every port opened on it.
+const StationFunctions* Station() {
+  static const StationFunctions* loaded = [] () -> const StationFunctions* {
+    void* library = LoadStationLibrary();
+    if (library == nullptr) return nullptr;
+    static StationFunctions functions;
+    const bool complete = Resolve(library, "StationPortOpen", functions.open) &&
+                          Resolve(library, "StationPortClose", functions.close) &&
+                          Resolve(library, "StationPortIn", functions.in) &&
+                          Resolve(library, "StationPortOut", functions.out) &&
+                          Resolve(library, "StationClockNowUs", functions.nowUs) &&
+                          Resolve(library, "StationClockSleepUs", functions.sleepUs);
+    return complete ? &functions : nullptr;
+  }();
+  return loaded;
+}
+
+class StationClock final : public Clock {
+ public:
+  explicit StationClock(const StationFunctions& functions) : functions_(functions) {}
+  int64_t NowUs() override { return functions_.nowUs(); }
+  void SleepUs(int64_t microseconds) override { functions_.sleepUs(microseconds); }
+
+ private:
+  const StationFunctions& functions_;
+};
+
+class VirtualPort final : public PortAccess {
+ public:
+  VirtualPort(const StationFunctions& functions, StationPortHandle* port)
+      : functions_(functions), port_(port), clock_(functions) {}
+  ~VirtualPort() override { functions_.close(port_); }
+  VirtualPort(const VirtualPort&) = delete;
+  VirtualPort& operator=(const VirtualPort&) = delete;
+
+  uint8_t In(int32_t address) override { return functions_.in(port_, address); }
+  void Out(int32_t address, uint8_t value) override { functions_.out(port_, address, value); }
+  Clock& GetClock() override { return clock_; }
+
+ private:
+  const StationFunctions& functions_;
+  StationPortHandle* port_;
+  StationClock clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<PortAccess> OpenVirtualPort(int32_t base) {
+  const StationFunctions* functions = Station();
+  if (functions == nullptr) return nullptr;
+  StationPortHandle* port = functions->open(base);
+  if (port == nullptr) return nullptr;
+  return std::make_unique<VirtualPort>(*functions, port);
+}
+
+}  // namespace fifo
