@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   struct Exports fifo;
   int missing = 0;
   int32_t base;
+  int32_t mcu;
 
   if (argc != 2) {
     fprintf(stderr, "usage: fifo_c_client PATH/TO/libfifo.so\n");
@@ -80,7 +81,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("port 0x%X\n", (unsigned)base);
-  printf("MCU version %d (required %d)\n", fifo.mcuVersion(), fifo.mcuVersionRequired());
+  mcu = fifo.mcuVersion();
+  if (mcu <= 0) {
+    fprintf(stderr, "fifo_c_client: the controller gave no MCU version: %s\n", fifo.errorString());
+    return 1;
+  }
+  printf("MCU version %d (required %d)\n", mcu, fifo.mcuVersionRequired());
   printf("DSP version %d\n", fifo.dspVersion());
   printf("maximum frequency %s Hz\n", fifo.readString("MF", NULL));
   if (fifo.error() != 0) {
