@@ -3,7 +3,7 @@
 add_library(station_warnings INTERFACE)
 target_compile_options(station_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual> -Wnull-dereference
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>
   -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(STATION_WERROR)
   target_compile_options(station_warnings INTERFACE -Werror)

@@ -1,0 +1,61 @@
+// The virtual station: the boards on the emulated port space and the clock
+// that paces them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "station/board.h"
+#include "station/sim_clock.h"
+#include "station/station_config.h"
+
+namespace station {
+
+// The process-wide station could not be made; what() says why.
+class StationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Station {
+ public:
+  // std::invalid_argument when two boards overlap or the clock speed is bad
+  // (a config from ParseStationConfig never has either).
+  explicit Station(StationConfig config);
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  SimClock& Clock() { return clock_; }
+  const StationConfig& Config() const { return config_; }
+  // Null when no board answers at that base.
+  Board* BoardAt(int32_t base);
+
+  // Routed to the board whose base .. base + 2 holds the address. Where no
+  // board is, the port is empty: it reads 0x00 (never asks for attention)
+  // and ignores writes. Every access costs station time.
+  uint8_t In(int32_t address);
+  void Out(int32_t address, uint8_t value);
+
+  // The process-wide station, made on first use from the file named by
+  // STATION_CONFIG, or from the defaults when that is unset or empty.
+  // Throws StationError when the file is unreadable or wrong; the next call
+  // tries again.
+  static Station& Instance();
+  // Replaces the process-wide station (tests, demos). Ports opened on the
+  // old one keep working on the new one. No access may be in flight.
+  static Station& ResetInstance(StationConfig config);
+  // Forgets the process-wide station; the next Instance() makes one anew
+  // from STATION_CONFIG.
+  static void DiscardInstance();
+
+ private:
+  Board* BoardHolding(int32_t address);
+
+  StationConfig config_;
+  SimClock clock_;
+  std::vector<std::unique_ptr<Board>> boards_;
+};
+
+}  // namespace station

@@ -1,0 +1,398 @@
+#include "station/controller_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "argument_cursor.h"
+
+namespace station {
+namespace {
+
+bool InRange(int64_t value, int64_t low, int64_t high) { return value >= low && value <= high; }
+
+// A whole argument that is one "%i" number within the given range.
+std::optional<int32_t> WholeInteger(std::string_view argument, int64_t low, int64_t high) {
+  ArgumentCursor cursor(argument);
+  const auto value = cursor.Decimal();
+  if (!value || !cursor.AtEnd() || !InRange(*value, low, high)) return std::nullopt;
+  return static_cast<int32_t>(*value);
+}
+
+// Two uppercase hex digits with the digits exchanged, as the pulse counter
+// report has always shown them.
+std::string SwappedHexByte(uint8_t value) {
+  std::array<char, 3> text{};
+  std::snprintf(text.data(), text.size(), "%02X", value);
+  return {text[1], text[0]};
+}
+
+std::string HexWord(uint16_t value) {
+  std::array<char, 5> text{};
+  std::snprintf(text.data(), text.size(), "%04X", value);
+  return text.data();
+}
+
+constexpr int64_t kLastPowerChannel = static_cast<int64_t>(kPowerChannels) - 1;
+constexpr int32_t kMaxAnalogOutput10uV = 1000000;  // +-10 V
+constexpr uint32_t kInstrumentWords = kInstrumentEepromBytes / 2;
+constexpr uint32_t kInstrumentLineWords = 4;
+
+}  // namespace
+
+Reply Reply::Ack() { return Reply{}; }
+
+Reply Reply::Text(std::string_view code, std::string_view text) {
+  return Reply{ReplyKind::Data, std::string(code), std::vector<uint8_t>(text.begin(), text.end())};
+}
+
+Reply Reply::Bytes(std::string_view code, std::vector<uint8_t> bytes) {
+  return Reply{ReplyKind::Data, std::string(code), std::move(bytes)};
+}
+
+Reply Reply::Error(std::string_view message) {
+  return Reply{ReplyKind::Error, "ER", std::vector<uint8_t>(message.begin(), message.end())};
+}
+
+const std::array<ProbeCommands::Entry, 28> ProbeCommands::kTable{{
+    {"FN", &ProbeCommands::Identify},        {"VE", &ProbeCommands::McuVersion},
+    {"VD", &ProbeCommands::DspVersion},      {"RD", &ProbeCommands::ResetDsps},
+    {"QF", &ProbeCommands::Capabilities},    {"IB", &ProbeCommands::SetInBits},
+    {"LC", &ProbeCommands::LensCount},       {"LA", &ProbeCommands::ActiveLens},
+    {"LF", &ProbeCommands::SelectLens},      {"LR", &ProbeCommands::ReadLens},
+    {"LW", &ProbeCommands::WriteLens},       {"PW", &ProbeCommands::SetPower},
+    {"PR", &ProbeCommands::GetPower},        {"UF", &ProbeCommands::SetFrequency},
+    {"MF", &ProbeCommands::MaxFrequency},    {"ME", &ProbeCommands::MaxFrequencyFor},
+    {"DA", &ProbeCommands::SetDac},          {"AN", &ProbeCommands::SetAnalogOutput},
+    {"CA", &ProbeCommands::Capture},         {"TT", &ProbeCommands::TimeTrigger},
+    {"UL", &ProbeCommands::PrepareUpload},   {"UW", &ProbeCommands::UploadWords},
+    {"UB", &ProbeCommands::UploadBlock},     {"UA", &ProbeCommands::Abort},
+    {"RP", &ProbeCommands::PulseCounts},     {"EF", &ProbeCommands::FormatEeprom},
+    {"RA", &ProbeCommands::ReadInstrument},  {"WA", &ProbeCommands::WriteInstrument},
+}};
+
+Reply ProbeCommands::Execute(std::string_view code, std::span<const uint8_t> argument) {
+  const std::string_view text(reinterpret_cast<const char*>(argument.data()), argument.size());
+  const auto entry = std::find_if(kTable.begin(), kTable.end(), [code](const Entry& e) { return e.code == code; });
+  if (entry == kTable.end()) return Reply::Error("Unknown command " + PrintableArgument(code));
+  code_ = entry->code;
+  return (this->*(entry->handler))(text);
+}
+
+Reply ProbeCommands::BadArgument(std::string_view argument) const {
+  if (argument.empty()) return Reply::Error("Missing argument for " + std::string(code_));
+  return Reply::Error("Bad argument for " + std::string(code_) + ": " + PrintableArgument(argument));
+}
+
+// Commands that take no argument refuse one: a host that sends text with
+// them has built the wrong command, and saying so beats ignoring it.
+Reply ProbeCommands::Identify(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::McuVersion(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, std::to_string(kMcuVersion));
+}
+
+Reply ProbeCommands::DspVersion(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, std::to_string(kDspVersion));
+}
+
+Reply ProbeCommands::ResetDsps(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::Capabilities(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Bytes(code_, {static_cast<uint8_t>(kCapabilityWord >> 8U), static_cast<uint8_t>(kCapabilityWord & 0xFFU)});
+}
+
+Reply ProbeCommands::SetInBits(std::string_view argument) {
+  const auto flags = WholeInteger(argument, INT32_MIN, INT32_MAX);
+  if (!flags) return BadArgument(argument);
+  if ((static_cast<uint32_t>(*flags) & ~static_cast<uint32_t>(kCapabilityWord)) != 0) {
+    return Reply::Error("In-bit set not available: " + std::to_string(*flags));
+  }
+  state_.inBitSet = *flags;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::LensCount(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, std::to_string(state_.lenses.size()));
+}
+
+Reply ProbeCommands::ActiveLens(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, std::to_string(state_.activeLens));
+}
+
+Reply ProbeCommands::SelectLens(std::string_view argument) {
+  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(state_.lenses.size()));
+  if (!lens) return BadArgument(argument);
+  state_.activeLens = *lens;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::ReadLens(std::string_view argument) {
+  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(state_.lenses.size()));
+  if (!lens) return BadArgument(argument);
+  const LensRecord& record = state_.lenses[static_cast<std::size_t>(*lens - 1)];
+  return Reply::Bytes(code_, std::vector<uint8_t>(record.begin(), record.end()));
+}
+
+Reply ProbeCommands::WriteLens(std::string_view argument) {
+  // "<index> " then the XOR of the record bytes, then the record in the
+  // controller's order.
+  ArgumentCursor cursor(argument);
+  const auto lens = cursor.Decimal();
+  if (!lens || !cursor.Literal(" ")) return BadArgument(argument);
+  if (!InRange(*lens, 1, static_cast<int64_t>(state_.lenses.size()))) {
+    return Reply::Error("Bad lens number for LW: " + std::to_string(*lens));
+  }
+  const std::string_view payload = cursor.TakeRest();
+  if (payload.size() != 1 + kLensRecordBytes) {
+    return Reply::Error("Bad lens record length for LW: " + std::to_string(payload.size()) + " bytes");
+  }
+  const auto check = static_cast<uint8_t>(payload[0]);
+  LensRecord record{};
+  uint8_t sum = 0;
+  for (std::size_t i = 0; i < kLensRecordBytes; ++i) {
+    record[i] = static_cast<uint8_t>(payload[1 + i]);
+    sum ^= record[i];
+  }
+  if (sum != check) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "Bad lens record check for LW: %02X, expected %02X", check, sum);
+    return Reply::Error(text.data());
+  }
+  SwapLensByteOrder(record);
+  state_.lenses[static_cast<std::size_t>(*lens - 1)] = record;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::SetPower(std::string_view argument) {
+  ArgumentCursor cursor(argument);
+  const auto channel = cursor.Decimal();
+  const bool blank = channel && cursor.Literal(" ");
+  const auto powerCode = blank ? cursor.Hex(8) : std::nullopt;
+  if (!powerCode || !cursor.AtEnd() || !InRange(*channel, 0, kLastPowerChannel) || *powerCode > 63) {
+    return BadArgument(argument);
+  }
+  state_.powerCodes[static_cast<std::size_t>(*channel)] = static_cast<uint8_t>(*powerCode);
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::GetPower(std::string_view argument) {
+  const auto channel = WholeInteger(argument, 0, kLastPowerChannel);
+  if (!channel) return BadArgument(argument);
+  std::array<char, 8> text{};
+  std::snprintf(text.data(), text.size(), "%x", state_.powerCodes[static_cast<std::size_t>(*channel)]);
+  return Reply::Text(code_, text.data());
+}
+
+Reply ProbeCommands::SetFrequency(std::string_view argument) {
+  const auto hz = WholeInteger(argument, 1, kMaxFrequencyHz);
+  if (!hz) return BadArgument(argument);
+  state_.frequencyHz = *hz;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::MaxFrequency(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, std::to_string(kMaxFrequencyHz));
+}
+
+Reply ProbeCommands::MaxFrequencyFor(std::string_view argument) {
+  // The argument is a number of exposures averaged into one measurement;
+  // 0 and 1 both mean none.
+  ArgumentCursor cursor(argument);
+  const auto exposures = cursor.Hex(8);
+  if (!exposures || !cursor.AtEnd()) return BadArgument(argument);
+  const uint32_t divisor = std::max<uint32_t>(*exposures, 1);
+  return Reply::Text(code_, std::to_string(std::max<uint32_t>(kMaxFrequencyHz / divisor, 1)));
+}
+
+Reply ProbeCommands::SetDac(std::string_view argument) {
+  ArgumentCursor cursor(argument);
+  const auto value = cursor.Hex(8);
+  if (!value || !cursor.AtEnd()) return BadArgument(argument);
+  state_.dacValue = *value;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::SetAnalogOutput(std::string_view argument) {
+  const auto level = WholeInteger(argument, -kMaxAnalogOutput10uV, kMaxAnalogOutput10uV);
+  if (!level) return BadArgument(argument);
+  state_.analogOutput10uV = *level;
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::Capture(std::string_view argument) {
+  if (argument != "MAIN" && argument != "REF") return BadArgument(argument);
+  state_.captured = MakeStandInMeasurement(ActiveLensRecord());
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::TimeTrigger(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::PrepareUpload(std::string_view argument) {
+  const LensRecord& lens = ActiveLensRecord();
+  if (argument == "FRINGE1") {
+    const MeasurementRecord record = state_.captured.value_or(MakeStandInMeasurement(lens));
+    StartUpload(std::vector<uint8_t>(record.begin(), record.end()));
+  } else if (argument == "HEAD_EEROM") {
+    StartUpload(std::vector<uint8_t>(state_.headEeprom.begin(), state_.headEeprom.end()));
+  } else if (argument == "RAWA" || argument == "RAWB" || argument == "RAWA_TRUNC" || argument == "RAWB_TRUNC") {
+    const RawChannel channel = argument[3] == 'A' ? RawChannel::A : RawChannel::B;
+    StartUpload(MakeRawSignal(channel, argument.size() > 4, lens));
+  } else if (argument == "STATUS") {
+    // Buffered runs collect nothing yet.
+    return Reply::Text(code_, "0");
+  } else if (argument.starts_with("FRINGES ") || argument.starts_with("STREAM ")) {
+    return SetUpRun(argument);
+  } else {
+    return Reply::Error("Unknown upload source for UL: " + PrintableArgument(argument));
+  }
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::SetUpRun(std::string_view setup) {
+  ArgumentCursor cursor(setup);
+  const auto isModeLetter = [](std::optional<char> c) { return c == 'P' || c == 'T'; };
+  if (cursor.Literal("FRINGES ")) {
+    const auto count = cursor.Decimal();
+    const bool blank1 = count && cursor.Literal(" ");
+    const auto count2 = blank1 ? cursor.Decimal() : std::nullopt;
+    const bool blank2 = count2 && cursor.Literal(" ");
+    const auto interval = blank2 ? cursor.Decimal() : std::nullopt;
+    const bool blank3 = interval && cursor.Literal(" ");
+    const auto trigger = blank3 ? cursor.Character() : std::nullopt;
+    const bool blank4 = isModeLetter(trigger) && cursor.Literal(" ");
+    const auto divide = blank4 ? cursor.Character() : std::nullopt;
+    if (!isModeLetter(divide) || !cursor.AtEnd() || !InRange(*count, 0, kMaxRunRecords) ||
+        !InRange(*count2, 0, UINT32_MAX) || !InRange(*interval, INT32_MIN, INT32_MAX)) {
+      return BadArgument(setup);
+    }
+  } else if (cursor.Literal("STREAM ")) {
+    const auto interval = cursor.Decimal();
+    const bool blank = interval && cursor.Literal(" ");
+    const auto trigger = blank ? cursor.Character() : std::nullopt;
+    if (!isModeLetter(trigger) || !cursor.AtEnd() || !InRange(*interval, INT32_MIN, INT32_MAX)) {
+      return BadArgument(setup);
+    }
+  }
+  // Measurements themselves come with the world model; until then a run
+  // collects nothing.
+  StartUpload({});
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::UploadWords(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  const std::size_t left = state_.upload.size() - state_.uploadPosition;
+  return Reply::Text(code_, std::to_string((left + 1) / 2));
+}
+
+Reply ProbeCommands::UploadBlock(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  const std::size_t left = state_.upload.size() - state_.uploadPosition;
+  if (left == 0) return Reply::Ack();
+  const std::size_t count = std::min(left, kMaxUploadBlockBytes);
+  const auto begin = state_.upload.begin() + static_cast<std::ptrdiff_t>(state_.uploadPosition);
+  std::vector<uint8_t> block(begin, begin + static_cast<std::ptrdiff_t>(count));
+  state_.uploadPosition += count;
+  return Reply::Bytes(code_, std::move(block));
+}
+
+Reply ProbeCommands::Abort(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  StartUpload({});
+  return Reply::Text(code_, "0");
+}
+
+Reply ProbeCommands::PulseCounts(std::string_view argument) {
+  if (!argument.empty()) return BadArgument(argument);
+  return Reply::Text(code_, SwappedHexByte(state_.pulseCounts[0]) + " " + SwappedHexByte(state_.pulseCounts[1]) + " " +
+                                SwappedHexByte(state_.pulseCounts[2]));
+}
+
+Reply ProbeCommands::FormatEeprom(std::string_view argument) {
+  ArgumentCursor cursor(argument);
+  const auto serial = cursor.Decimal();
+  const bool blank = serial && cursor.Literal(" ");
+  const auto which = blank ? cursor.Character() : std::nullopt;
+  if (!which || (*which != 'I' && *which != 'H') || !cursor.AtEnd() || !InRange(*serial, INT32_MIN, INT32_MAX)) {
+    return BadArgument(argument);
+  }
+  if (*which == 'I') {
+    // The host writes the formatted contents line by line right after.
+    state_.instrumentEeprom.fill(0);
+    PutU32(state_.instrumentEeprom, 0, static_cast<uint32_t>(*serial));
+    SwapInstrumentHalves(state_.instrumentEeprom);
+  } else {
+    state_.headEeprom.fill(0);
+    PutU32(state_.headEeprom, 0, static_cast<uint32_t>(*serial));
+  }
+  return Reply::Ack();
+}
+
+Reply ProbeCommands::ReadInstrument(std::string_view argument) {
+  ArgumentCursor cursor(argument);
+  const auto address = cursor.Hex(4);
+  if (!address || !cursor.Literal(" 4") || !cursor.AtEnd() || *address > kInstrumentWords - kInstrumentLineWords) {
+    return BadArgument(argument);
+  }
+  std::string text = HexWord(static_cast<uint16_t>(*address)) + " 4";
+  for (uint32_t i = 0; i < kInstrumentLineWords; ++i) {
+    text += " " + HexWord(GetU16(state_.instrumentEeprom, 2 * (*address + i)));
+  }
+  return Reply::Text(code_, text);
+}
+
+Reply ProbeCommands::WriteInstrument(std::string_view argument) {
+  ArgumentCursor cursor(argument);
+  const auto address = cursor.Hex(4);
+  if (!address || !cursor.Literal(" 4") || *address > kInstrumentWords - kInstrumentLineWords) {
+    return BadArgument(argument);
+  }
+  std::array<uint32_t, kInstrumentLineWords + 1> words{};  // four data words and the check word
+  for (uint32_t& word : words) {
+    const auto value = cursor.Literal(" ") ? cursor.Hex(4) : std::nullopt;
+    if (!value) return BadArgument(argument);
+    word = *value;
+  }
+  if (!cursor.AtEnd()) return BadArgument(argument);
+  uint32_t check = *address + kInstrumentLineWords;
+  for (uint32_t i = 0; i < kInstrumentLineWords; ++i) check += words[i];
+  if ((check & 0xFFFFU) != words[kInstrumentLineWords]) {
+    return Reply::Error("Bad check word for WA: " + HexWord(static_cast<uint16_t>(words[kInstrumentLineWords])) +
+                        ", expected " + HexWord(static_cast<uint16_t>(check)));
+  }
+  for (uint32_t i = 0; i < kInstrumentLineWords; ++i) {
+    PutU16(state_.instrumentEeprom, 2 * (*address + i), static_cast<uint16_t>(words[i]));
+  }
+  return Reply::Ack();
+}
+
+void ProbeCommands::StartUpload(std::vector<uint8_t> bytes) {
+  state_.upload = std::move(bytes);
+  state_.uploadPosition = 0;
+}
+
+const LensRecord& ProbeCommands::ActiveLensRecord() const {
+  static const LensRecord kNoLens{};
+  if (state_.lenses.empty()) return kNoLens;
+  const auto index = static_cast<std::size_t>(std::clamp<int32_t>(state_.activeLens, 1, static_cast<int32_t>(state_.lenses.size())));
+  return state_.lenses[index - 1];
+}
+
+}  // namespace station

@@ -1,0 +1,129 @@
+#include "station/station.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "host_side.h"
+#include "station/port_space.h"
+
+namespace station {
+namespace {
+
+StationConfig TwoBoards() {
+  StationConfig config;
+  config.boardBases = {0x378, 0x278};
+  config.clockMode = ClockMode::Stepped;
+  return config;
+}
+
+TEST(Station, RoutesEachAddressToItsOwnBoard) {
+  Station station(TwoBoards());
+  struct Case {
+    int32_t address;
+    int32_t base;
+    uint8_t written;
+  };
+  // Control values without strobe edges, so only the latches change.
+  const Case cases[] = {{0x378, 0x378, 0x11}, {0x37A, 0x378, 0x20}, {0x278, 0x278, 0x22}, {0x27A, 0x278, 0x40}};
+  for (const Case& c : cases) station.Out(c.address, c.written);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(station.In(c.address), c.written);
+    EXPECT_EQ(station.BoardAt(c.base)->In(c.address - c.base), c.written);
+  }
+  EXPECT_EQ(station.BoardAt(0x3BC), nullptr);
+  EXPECT_EQ(station.BoardAt(0x379), nullptr) << "only bases name boards";
+}
+
+TEST(Station, AnEmptyPortNeverBecomesReady) {
+  Station station(TwoBoards());
+  hostside::HostPort host(station, 0x3BC);
+  station.Out(0x3BC, 0x5A);
+  EXPECT_EQ(station.In(0x3BC), 0x00);
+  EXPECT_EQ(station.In(0x3BC + 1), 0x00);
+  const int64_t beforeUs = station.Clock().NowUs();
+  EXPECT_EQ(host.Init(), 2);
+  EXPECT_GE(station.Clock().NowUs() - beforeUs, 1024) << "the host's wait costs station time";
+}
+
+TEST(Station, RejectsOverlappingBoards) {
+  StationConfig config;
+  config.boardBases = {0x378, 0x37A};
+  EXPECT_THROW(Station{config}, std::invalid_argument);
+}
+
+TEST(SimClock, SteppedTimeMovesOnlyWhenTold) {
+  SimClock clock(ClockMode::Stepped);
+  EXPECT_EQ(clock.NowUs(), 0);
+  clock.OnPortAccess();
+  clock.SleepUs(500);
+  clock.AdvanceUs(20);
+  clock.SleepUs(-5);
+  EXPECT_EQ(clock.NowUs(), kPortAccessUs + 520);
+}
+
+TEST(SimClock, RealTimeRunsAtTheGivenSpeed) {
+  SimClock clock(ClockMode::Real, 1000.0);
+  const int64_t beforeUs = clock.NowUs();
+  clock.SleepUs(200000);  // 200 ms of station time, 0.2 ms of real time
+  EXPECT_GE(clock.NowUs() - beforeUs, 200000);
+  EXPECT_THROW(SimClock(ClockMode::Real, 0.0), std::invalid_argument);
+}
+
+// The C entry points on the process-wide station, made from STATION_CONFIG.
+class PortSpace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int fd = mkstemp(path_);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  void TearDown() override {
+    unsetenv("STATION_CONFIG");
+    Station::DiscardInstance();
+    std::remove(path_);
+  }
+  void UseConfig(const std::string& text) {
+    std::ofstream(path_) << text;
+    setenv("STATION_CONFIG", path_, 1);
+    Station::DiscardInstance();
+  }
+
+  char path_[40] = "/tmp/station_port_space_testXXXXXX";
+};
+
+TEST_F(PortSpace, ABadConfigMakesOpenFailWithAReason) {
+  UseConfig("[Faults]\nReplyDelayMs=soon\n");
+  EXPECT_EQ(StationPortOpen(0x378), nullptr);
+  const std::string error = StationLastError();
+  EXPECT_NE(error.find(path_), std::string::npos) << error;
+  EXPECT_NE(error.find("[Faults] ReplyDelayMs=soon"), std::string::npos) << error;
+}
+
+TEST_F(PortSpace, PortsReachTheirBoardAndTheStationClock) {
+  UseConfig("[Station]\nBoards=0x278\nClock=Stepped\n");
+  StationPort* port = StationPortOpen(0x278);
+  ASSERT_NE(port, nullptr);
+  StationPort* empty = StationPortOpen(0x378);
+  ASSERT_NE(empty, nullptr) << "a port without a board opens too";
+
+  const int64_t startUs = StationClockNowUs();
+  StationPortOut(port, 0x278, 0xA7);
+  EXPECT_EQ(StationPortIn(port, 0x278), 0xA7);
+  EXPECT_EQ(StationPortIn(port, 0x378), 0xFF) << "addresses of another port float";
+  EXPECT_EQ(StationPortIn(empty, 0x378 + 1), 0x00);
+  StationClockSleepUs(1000);
+  EXPECT_EQ(StationClockNowUs() - startUs, 3 * kPortAccessUs + 1000);
+  EXPECT_EQ(Station::Instance().BoardAt(0x278)->In(0), 0xA7);
+
+  StationPortClose(port);
+  StationPortClose(empty);
+}
+
+}  // namespace
+}  // namespace station
