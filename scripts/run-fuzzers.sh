@@ -21,7 +21,7 @@ for target in build/fuzz/bin/fuzz_*; do
     tail -n 60 build/fuzz/"$name".log >&2
     status=1
   else
-    grep -E 'stat::number_of_executed_runs' build/fuzz/"$name".log || true
+    grep -E 'stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' build/fuzz/"$name".log || true
   fi
 done
 exit $status

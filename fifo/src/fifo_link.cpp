@@ -70,7 +70,7 @@ void TFifoLink::SendCommand(const char command[2], const uint8_t* data, size_t c
 
 void TFifoLink::SendControl(uint8_t type) {
   TxBodyLength = 0;
-  TxFrame[0] = static_cast<uint8_t>(TxToggle << 5U | (type & 3U) << 3U);
+  TxFrame[0] = static_cast<uint8_t>(unsigned{TxToggle} << 5U | (type & 3U) << 3U);
   SealFrame();
   Transmit();
   RepeatCount = 0;

@@ -84,6 +84,12 @@ ReplyKind TFifoLoad::Transact(std::string_view command, const uint8_t* data, siz
   }
   if (kind == kReplyNothing) {
     ErrorCode = kErrorTimeOut;
+    // A reply that comes after its time-out carries nothing that tells it
+    // from the reply to the next command (an acknowledgement has not even
+    // a sequence number), so it must never reach the next transaction:
+    // the FIFO reset empties the board and restarts both ends' counters.
+    ResetFifo();
+    Poll();
     return kind;
   }
   if (code != nullptr) std::memcpy(code, replyCode, sizeof replyCode);

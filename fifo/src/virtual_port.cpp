@@ -7,20 +7,20 @@
 #include <string>
 
 #include "port_access.h"
+#include "station/port_space.h"
 
 namespace fifo {
 namespace {
 
-struct StationPortHandle;
-
-// The station's C entry points, resolved by name.
+// The station's C entry points, resolved by name.  Their types come from
+// the station's own header, the contract of the library we load.
 struct StationFunctions {
-  StationPortHandle* (*open)(int32_t) = nullptr;
-  void (*close)(StationPortHandle*) = nullptr;
-  uint8_t (*in)(StationPortHandle*, int32_t) = nullptr;
-  void (*out)(StationPortHandle*, int32_t, uint8_t) = nullptr;
-  int64_t (*nowUs)() = nullptr;
-  void (*sleepUs)(int64_t) = nullptr;
+  decltype(&StationPortOpen) open = nullptr;
+  decltype(&StationPortClose) close = nullptr;
+  decltype(&StationPortIn) in = nullptr;
+  decltype(&StationPortOut) out = nullptr;
+  decltype(&StationClockNowUs) nowUs = nullptr;
+  decltype(&StationClockSleepUs) sleepUs = nullptr;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -81,7 +81,7 @@ class StationClock final : public Clock {
 
 class VirtualPort final : public PortAccess {
  public:
-  VirtualPort(const StationFunctions& functions, StationPortHandle* port)
+  VirtualPort(const StationFunctions& functions, StationPort* port)
       : functions_(functions), port_(port), clock_(functions) {}
   ~VirtualPort() override { functions_.close(port_); }
   VirtualPort(const VirtualPort&) = delete;
@@ -93,7 +93,7 @@ class VirtualPort final : public PortAccess {
 
  private:
   const StationFunctions& functions_;
-  StationPortHandle* port_;
+  StationPort* port_;
   StationClock clock_;
 };
 
@@ -102,7 +102,7 @@ class VirtualPort final : public PortAccess {
 std::unique_ptr<PortAccess> OpenVirtualPort(int32_t base) {
   const StationFunctions* functions = Station();
   if (functions == nullptr) return nullptr;
-  StationPortHandle* port = functions->open(base);
+  StationPort* port = functions->open(base);
   if (port == nullptr) return nullptr;
   return std::make_unique<VirtualPort>(*functions, port);
 }
