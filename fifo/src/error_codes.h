@@ -4,21 +4,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include <fifo/fifo.h>
+
 namespace fifo {
 
 // The library's error codes (FifoGetError).  Codes the library never sets
 // still have their texts: callers show whatever number they are given.
 enum ErrorCodeValue : uint8_t {
-  kErrorNone = 0,
-  kErrorCommunication = 1,
-  kErrorParameters = 2,
-  kErrorTimeOut = 3,
-  kErrorOldMcuVersion = 4,
-  kErrorUncalibratedLens = 5,
-  kErrorReentrance = 6,
-  kErrorUploadSize = 9,
-  kErrorBadStatus = 11,
-  kErrorProbeMessage = 21,
+  kErrorNone = FIFO_ERROR_NONE,
+  kErrorCommunication = FIFO_ERROR_COMMUNICATION,
+  kErrorParameters = FIFO_ERROR_PARAMETERS,
+  kErrorTimeOut = FIFO_ERROR_TIMEOUT,
+  kErrorOldMcuVersion = FIFO_ERROR_OLD_MCU_VERSION,
+  kErrorUncalibratedLens = FIFO_ERROR_UNCALIBRATED_LENS,
+  kErrorReentrance = FIFO_ERROR_REENTRANCE,
+  kErrorUploadSize = FIFO_ERROR_UPLOAD_SIZE,
+  kErrorBadStatus = FIFO_ERROR_BAD_STATUS,
+  kErrorProbeMessage = FIFO_ERROR_PROBE_MESSAGE,
   kErrorUnknown = 38,
 };
 

@@ -11,10 +11,10 @@ namespace fifo {
 
 // Reply kinds of one receive attempt and of a transaction.
 enum ReplyKind : uint8_t {
-  kReplyNothing = 0,
-  kReplyData = 1,
-  kReplyError = 2,
-  kReplyAcknowledge = 3,
+  kReplyNothing = FIFO_REPLY_NOTHING,
+  kReplyData = FIFO_REPLY_DATA,
+  kReplyError = FIFO_REPLY_ERROR,
+  kReplyAcknowledge = FIFO_REPLY_ACKNOWLEDGE,
 };
 
 // The framed link over the board's FIFOs: sequence numbers and toggle bits

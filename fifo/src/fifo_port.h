@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <fifo/fifo.h>
+
 #include "merge_nibbles.h"
 #include "port_access.h"
 
@@ -38,10 +40,10 @@ enum CardStatus : uint8_t {
 
 // Why a port initialisation failed (FifoGetPortError).
 enum PortErrorCode : uint8_t {
-  kPortOk = 0,
-  kPortDeviceUnavailable = 1,
-  kPortNotReady = 2,
-  kPortRegisterTestFailed = 3,
+  kPortOk = FIFO_PORT_OK,
+  kPortDeviceUnavailable = FIFO_PORT_DEVICE_UNAVAILABLE,
+  kPortNotReady = FIFO_PORT_NOT_READY,
+  kPortRegisterTestFailed = FIFO_PORT_REGISTER_TEST_FAILED,
 };
 
 // The lowest layer: the interface board on a parallel port, reached one
