@@ -52,21 +52,29 @@ bool Resolve(void* library, const char* name, Function& function) {
 }
 
 // Loaded once and kept for the life of the process: the station holds the
-// simulated world, which must outlive every port opened on it.
+// simulated world, which must outlive every port opened on it.  A failed
+// load is tried again at the next port initialisation, so that a corrected
+// environment takes effect without a restart.
 const StationFunctions* Station() {
-  static const StationFunctions* loaded = [] () -> const StationFunctions* {
-    void* library = LoadStationLibrary();
-    if (library == nullptr) return nullptr;
-    static StationFunctions functions;
-    const bool complete = Resolve(library, "StationPortOpen", functions.open) &&
-                          Resolve(library, "StationPortClose", functions.close) &&
-                          Resolve(library, "StationPortIn", functions.in) &&
-                          Resolve(library, "StationPortOut", functions.out) &&
-                          Resolve(library, "StationClockNowUs", functions.nowUs) &&
-                          Resolve(library, "StationClockSleepUs", functions.sleepUs);
-    return complete ? &functions : nullptr;
-  }();
-  return loaded;
+  static StationFunctions functions;
+  static bool loaded = false;
+  if (loaded) return &functions;
+  void* library = LoadStationLibrary();
+  if (library == nullptr) return nullptr;
+  StationFunctions resolved;
+  const bool complete = Resolve(library, "StationPortOpen", resolved.open) &&
+                        Resolve(library, "StationPortClose", resolved.close) &&
+                        Resolve(library, "StationPortIn", resolved.in) &&
+                        Resolve(library, "StationPortOut", resolved.out) &&
+                        Resolve(library, "StationClockNowUs", resolved.nowUs) &&
+                        Resolve(library, "StationClockSleepUs", resolved.sleepUs);
+  if (!complete) {
+    dlclose(library);
+    return nullptr;
+  }
+  functions = resolved;
+  loaded = true;
+  return &functions;
 }
 
 class StationClock final : public Clock {
