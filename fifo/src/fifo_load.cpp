@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,20 +11,12 @@ namespace fifo {
 namespace {
 
 constexpr int64_t kSettleAfterFnUs = 1'000'000;
-constexpr uint32_t kMaxLensIndex = 31;
 constexpr size_t kUploadBlockSize = kReplyDataSize;  // a full block means the reply overflowed
-constexpr size_t kCapabilityBytes = 2;
-constexpr size_t kLensRdeWord = 54;
-constexpr size_t kLensNotchWords = 116;
 
 std::string_view Bytes(const char* text) { return text == nullptr ? std::string_view() : text; }
 
 const uint8_t* AsBytes(std::string_view text) {
   return reinterpret_cast<const uint8_t*>(text.data());
-}
-
-uint16_t WordAt(const uint8_t* record, size_t offset) {
-  return static_cast<uint16_t>(record[offset] | record[offset + 1] << 8U);
 }
 
 }  // namespace
@@ -175,73 +168,14 @@ bool TFifoLoad::Upload(const char* source, uint8_t* buffer, size_t bytes, uint16
   return ErrorCode == kErrorNone;
 }
 
-bool TFifoLoad::GetLens(uint32_t index, uint8_t* record) {
-  if (index > kMaxLensIndex) {
-    ErrorCode = kErrorParameters;
-    return false;
-  }
-  char argument[16];
-  const int n = std::snprintf(argument, sizeof argument, "%u", index);
-  const ReplyKind kind = Transact("LR", AsBytes(argument), static_cast<size_t>(n), nullptr, record,
-                                  kLensRecordSize, nullptr);
-  return CheckReply(kind);
-}
-
-bool TFifoLoad::GetInBitSetAvailability(int32_t flags) {
-  const auto has = [flags](int32_t bit) { return (flags & bit) != 0; };
-  if (!has(kInBitDoublePeak) && !has(kInBitSecondBoard) && !has(kInBitReserved)) {
-    std::array<uint8_t, kCapabilityBytes> reply{};
-    uint16_t length = 0;
-    const ReplyKind kind = Transact("QF", nullptr, 0, nullptr, reply.data(), reply.size(), &length);
-    CheckReplyKind(kind, kReplyData);
-    const unsigned capability =
-        kind == kReplyData && length == kCapabilityBytes ? reply[0] * 256U + reply[1] : 0U;
-    const auto lacks = [capability](int32_t bit) {
-      return (capability & static_cast<unsigned>(bit)) == 0;
-    };
-    bool missing = false;
-    if (capability != 0) {
-      missing = (has(kInBitPulsesInRecord) && lacks(kInBitPulsesInRecord)) ||
-                (has(kInBitRoughDistance) && lacks(kInBitRoughDistance)) ||
-                (has(kInBitNotchFilter) && lacks(kInBitNotchFilter));
-    } else {
-      const int32_t version = QueryNumber("VE");
-      missing = (has(kInBitPulsesInRecord) && version < 262) ||
-                (has(kInBitRoughDistance) && version != 251 && version != 263 && version != 264) ||
-                (has(kInBitNotchFilter) && version < 999);
-    }
-    if (missing) {
-      ErrorCode = kErrorOldMcuVersion;
-      return false;
-    }
-  }
-  if (has(kInBitRoughDistance) || has(kInBitNotchFilter)) {
-    std::array<uint8_t, kLensRecordSize> lens{};
-    const auto active = static_cast<uint8_t>(QueryNumber("LA"));
-    if (!GetLens(active, lens.data())) return false;
-    const bool uncalibrated =
-        (has(kInBitRoughDistance) && WordAt(lens.data(), kLensRdeWord) == 0) ||
-        (has(kInBitNotchFilter) && WordAt(lens.data(), kLensNotchWords) == 0 &&
-         WordAt(lens.data(), kLensNotchWords + 2) == 0);
-    if (uncalibrated) {
-      ErrorCode = kErrorUncalibratedLens;
-      return false;
-    }
-  }
-  // Double-peak analysis and the second board generation are never
-  // available through this library.
-  if (has(kInBitDoublePeak) || has(kInBitSecondBoard)) {
-    ErrorCode = kErrorOldMcuVersion;
-    return false;
-  }
-  return true;
-}
-
-bool TFifoLoad::SetInBitSet(int32_t flags) {
-  if (!GetInBitSetAvailability(flags)) return false;
-  char argument[16];
-  const int n = std::snprintf(argument, sizeof argument, "%i", flags);
-  return CheckReply(Transact("IB", std::string_view(argument, static_cast<size_t>(n))));
+ReplyKind TFifoLoad::TransactText(std::string_view command, const char* format, ...) {
+  char text[kTextBufferSize];
+  va_list arguments;
+  va_start(arguments, format);
+  const int n = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  const size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof text - 1);
+  return Transact(command, std::string_view(text, length));
 }
 
 const char* TFifoLoad::ErrorString() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <fifo/fifo.h>
+
 #include "error_codes.h"
 #include "fifo_link.h"
 
@@ -13,7 +15,12 @@ namespace fifo {
 constexpr int32_t kDefaultTimeOutMs = 5000;
 constexpr size_t kTextBufferSize = 128;
 constexpr size_t kReplyDataSize = kMaxFrameData;   // 503
-constexpr size_t kLensRecordSize = 256;
+constexpr size_t kLensRecordSize = sizeof(FifoLens);
+constexpr size_t kRecordSize = sizeof(FifoMeasurement);
+constexpr size_t kHeadRecordSize = 12;
+constexpr size_t kInstrumentRecordSize = 256;
+constexpr uint16_t kMaxRunRecords = 7000;
+constexpr uint32_t kMaxLensIndex = 31;
 
 // In-bit set flags.
 enum InBit : int32_t {
@@ -44,6 +51,9 @@ class TFifoLoad : public TFifoLink {
   ReplyKind Transact(std::string_view command, const uint8_t* data, size_t count, char* code,
                      uint8_t* buffer, size_t size, uint16_t* length);
   ReplyKind Transact(std::string_view command, std::string_view text);
+  // The command with a printf-formatted text argument.
+  ReplyKind TransactText(std::string_view command, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
 
   // Accepts data replies and acknowledgements; error 11 otherwise.
   bool CheckReply(ReplyKind kind);
@@ -59,10 +69,43 @@ class TFifoLoad : public TFifoLink {
   // (`bytes` long), selecting `source` first when given.
   bool Upload(const char* source, uint8_t* buffer, size_t bytes, uint16_t* words);
 
-  // The lens record `index` (at most 31) into `record`.
+  // Measurements: single records, buffered runs and streams.
+  bool ReadMeasurement(FifoMeasurement& record);
+  bool Capture(bool reference);
+  bool BeginReadMeasurements(uint16_t count, uint16_t count2, bool divide, int32_t interval,
+                             uint8_t trigger, uint16_t encoderMode);
+  int32_t GetMeasurementsCount();
+  bool GetMeasurements(FifoMeasurement* records, uint16_t count);
+  int32_t AbortMeasurements();
+  bool BeginReadMeasurementStream(int32_t interval, uint8_t trigger, uint16_t encoderMode);
+  bool GetMeasurementStream(FifoMeasurement& record);
+  bool ReadMeasurementStream(int32_t interval, uint8_t trigger, FifoStreamStartHandler onStart,
+                             FifoStreamMeasurementHandler onMeasurement,
+                             FifoStreamEndHandler onEnd, uint16_t encoderMode);
+  bool ReadRawData(uint8_t kind, uint8_t* buffer, size_t bytes, uint16_t* words);
+  bool SetMeasurementFilter(uint8_t kind, uint16_t low, uint16_t high);
+  bool GetPulsesCount(uint16_t& first, uint16_t& second, uint16_t& third);
+  // Marks a record the filter rejects with BitSet 255.
+  void FilterRecord(FifoMeasurement& record) const;
+
+  // Lenses: the record `index` (at most 31), 256 bytes.
   bool GetLens(uint32_t index, uint8_t* record);
+  bool SetLens(uint32_t index, const uint8_t* record);
+  int16_t GetLensZTweakUser(uint32_t index);
+  bool SetLensZTweakUser(uint32_t index, int16_t tweak);
+
+  // EEPROM records.
+  const uint8_t* GetHeadEerom();
+  const uint8_t* GetInstrumentEerom();
+  bool SetInstrumentEerom(const uint8_t* record);
+  bool FormatEerom(int32_t serial, uint8_t instrument);
+
+  // Instrument settings and the in-bit set.
   bool GetInBitSetAvailability(int32_t flags);
   bool SetInBitSet(int32_t flags);
+  bool SetPower(uint8_t channel, uint16_t power);
+  int32_t GetPower(int8_t channel);
+  bool SetAOVoltage(float volts);
 
   // The fixed text of ErrorCode, with the controller's message for the
   // codes that carry one.
@@ -84,8 +127,18 @@ class TFifoLoad : public TFifoLink {
   uint16_t TotalLow = 0;
   uint16_t TotalHigh = 32767;
 
+  // Static result records, valid until the next call that fills them.
+  std::array<uint8_t, kHeadRecordSize> HeadRecord{};
+  std::array<uint8_t, kInstrumentRecordSize> InstrumentRecord{};
+  std::array<uint8_t, kLensRecordSize> LensWorkRecord{};
+
  private:
   void ResetMeasurementFilters();
+  // Pulse mode: finds the divider for `interval` pulses a record, writes
+  // it to the board and leaves the controller's share in `interval`.
+  bool SetUpPulseDivider(int32_t& interval, uint16_t encoderMode, uint16_t* count2, bool divide);
+  bool PrepareTimeTrigger();
+  void Drain();
 
   char ErrorTextBuffer[kErrorTextSize]{};
 };

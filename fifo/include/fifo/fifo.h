@@ -18,6 +18,7 @@
 #ifndef FIFO_FIFO_H
 #define FIFO_FIFO_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -32,6 +33,89 @@ extern "C" {
 
 /* One byte: 1 success, 0 failure. */
 typedef uint8_t FifoBool;
+
+#if defined(__cplusplus)
+#define FIFO_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define FIFO_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+
+#pragma pack(push, 1)
+
+/* One measurement, 16 bytes, little-endian, as the controller delivers it. */
+typedef struct FifoMeasurement {
+  uint16_t PulseX;  /* encoder pulses of the first axis (low 16 bits); with the
+                       rough distance estimate on, bytes 0..3 are a float32 in mm */
+  uint16_t PulseY;  /* encoder pulses of the second axis */
+  float Distance;   /* measured distance, mm */
+  uint16_t Snr;     /* signal-to-noise ratio, 0..1023 */
+  uint16_t Sat;     /* saturated pixels */
+  uint16_t Total;   /* total signal, 0..32767 */
+  uint8_t BitSet;   /* 0 valid; 255 rejected by the library's filter */
+  uint8_t Tag;      /* running counter of streamed records, modulo 256 */
+} FifoMeasurement;
+
+/* One lens record, 256 bytes, in the order the controller delivers it.
+   Bytes without a name are the controller's and are carried unchanged. */
+typedef struct FifoLens {
+  int16_t NominalSize;          /*   0: shown as the number before " mm" */
+  char Letter;                  /*   2: shown after the number, 0 for none */
+  uint8_t Reserved3;
+  uint32_t Word4;               /*   4: sent most significant byte first */
+  float RangeMin;               /*   8: lower end of the working range, mm */
+  float RangeMax;               /*  12: upper end of the working range, mm */
+  uint16_t DefaultPower;        /*  16 */
+  uint16_t DefaultFinePower;    /*  18 */
+  uint8_t Reserved20[16];
+  int16_t ReferenceLevels[4];   /*  36..42: raw-signal reference levels */
+  uint8_t Reserved44[2];
+  int16_t PixelAxis[2];         /*  46, 48: pixel axis of the probe graphs */
+  uint8_t Reserved50[4];
+  uint16_t RdeCalibration;      /*  54: non-zero when calibrated for the rough distance estimate */
+  uint8_t Reserved56[16];
+  uint32_t Words72[5];          /*  72: sent most significant byte first */
+  uint8_t Reserved92[8];
+  int16_t ZTweakUser;           /* 100: user Z tweak, -30000..30000 */
+  uint8_t Reserved102[14];
+  uint16_t NotchCalibration[2]; /* 116, 118: non-zero when calibrated for the notch filter */
+  uint8_t Reserved120[4];
+  uint32_t Words124[2];         /* 124: sent most significant byte first */
+  uint32_t Words132[4];         /* 132: sent most significant byte first */
+  uint8_t Reserved148[108];
+} FifoLens;
+
+#pragma pack(pop)
+
+FIFO_STATIC_ASSERT(sizeof(FifoMeasurement) == 16, "a measurement record is 16 bytes");
+FIFO_STATIC_ASSERT(sizeof(FifoLens) == 256, "a lens record is 256 bytes");
+FIFO_STATIC_ASSERT(offsetof(FifoMeasurement, Distance) == 4 && offsetof(FifoMeasurement, Tag) == 15,
+                   "measurement fields at their offsets");
+FIFO_STATIC_ASSERT(offsetof(FifoLens, RangeMin) == 8 && offsetof(FifoLens, DefaultPower) == 16 &&
+                       offsetof(FifoLens, ReferenceLevels) == 36 && offsetof(FifoLens, PixelAxis) == 46 &&
+                       offsetof(FifoLens, RdeCalibration) == 54 && offsetof(FifoLens, Words72) == 72 &&
+                       offsetof(FifoLens, ZTweakUser) == 100 &&
+                       offsetof(FifoLens, NotchCalibration) == 116 &&
+                       offsetof(FifoLens, Words124) == 124 && offsetof(FifoLens, Words132) == 132,
+                   "lens fields at their offsets");
+
+/* Stream handlers, called on the caller's thread from inside
+   FifoReadMeasurementStream(Ex).  The record is valid only during the call;
+   a measurement handler returns non-zero to go on. */
+typedef void (*FifoStreamStartHandler)(void);
+typedef FifoBool (*FifoStreamMeasurementHandler)(int32_t index, FifoMeasurement* record);
+typedef void (*FifoStreamEndHandler)(int32_t index, int32_t count);
+
+/* Trigger modes of runs and streams. */
+enum { FIFO_TRIGGER_TIME = 0, FIFO_TRIGGER_PULSE = 1, FIFO_TRIGGER_TIME_TRIGGER = 2 };
+
+/* In-bit set flags. */
+enum {
+  FIFO_INBIT_ROUGH_DISTANCE = 0x0001,
+  FIFO_INBIT_PULSES = 0x0002,
+  FIFO_INBIT_NOTCH_FILTER = 0x0004,
+  FIFO_INBIT_DOUBLE_PEAK = 0x2000,
+  FIFO_INBIT_SECOND_BOARD = 0x4000
+};
 
 /* Error codes left by the exports (FifoGetError). */
 enum {
@@ -87,10 +171,62 @@ FIFO_API FifoBool FifoWriteInteger(const char* command, int32_t value);
 FIFO_API FifoBool FifoWriteString(const char* command, const char* argument);
 FIFO_API FifoBool FifoRead(const char* source, void* buffer, int32_t bytes, uint16_t* words);
 
-/* Versions and the in-bit set. */
+/* Measurements. */
+FIFO_API FifoBool FifoReadMeasurement(FifoMeasurement* record);
+FIFO_API FifoBool FifoCapture(uint8_t reference);
+FIFO_API FifoBool FifoBeginReadMeasurements(uint16_t count, uint16_t count2, uint8_t divide,
+                                           int32_t interval, uint8_t trigger, uint16_t encoderMode);
+FIFO_API FifoBool FifoBeginReadMeasurementsEx(uint16_t count, uint16_t count2, uint8_t divide,
+                                             int32_t interval, uint8_t trigger, uint16_t encoderMode,
+                                             uint8_t extension1, int8_t extension2, uint8_t extension3);
+FIFO_API int32_t FifoGetMeasurementsCount(void);
+FIFO_API FifoBool FifoGetMeasurements(FifoMeasurement* records, uint16_t count);
+FIFO_API int32_t FifoAbortMeasurements(void);
+FIFO_API FifoBool FifoBeginReadMeasurementStream(int32_t interval, uint8_t trigger, uint16_t encoderMode);
+FIFO_API FifoBool FifoBeginReadMeasurementStreamEx(int32_t interval, uint8_t trigger,
+                                                  uint16_t encoderMode, uint8_t extension1,
+                                                  int8_t extension2, uint8_t extension3);
+FIFO_API FifoBool FifoGetMeasurementStream(FifoMeasurement* record);
+FIFO_API FifoBool FifoReadMeasurementStream(int32_t interval, uint8_t trigger,
+                                           FifoStreamStartHandler onStart,
+                                           FifoStreamMeasurementHandler onMeasurement,
+                                           FifoStreamEndHandler onEnd, uint16_t encoderMode);
+FIFO_API FifoBool FifoReadMeasurementStreamEx(int32_t interval, uint8_t trigger,
+                                             FifoStreamStartHandler onStart,
+                                             FifoStreamMeasurementHandler onMeasurement,
+                                             FifoStreamEndHandler onEnd, uint16_t encoderMode,
+                                             uint8_t extension1, int8_t extension2,
+                                             uint8_t extension3);
+FIFO_API FifoBool FifoReadRawData(uint8_t kind, void* buffer, int32_t bytes, uint16_t* words);
+FIFO_API FifoBool FifoSetMeasurementFilter(uint8_t kind, uint16_t low, uint16_t high);
+FIFO_API FifoBool FifoGetPulsesCount(uint16_t* first, uint16_t* second, uint16_t* third);
+FIFO_API int32_t FifoGetMaxFrequency(void);
+FIFO_API int32_t FifoGetMaxFrequencyEx(int32_t argument);
+
+/* Lenses, EEPROM records and instrument settings. */
+FIFO_API int32_t FifoGetLensCount(void);
+FIFO_API FifoBool FifoGetLens(uint8_t index, FifoLens* lens);
+FIFO_API FifoBool FifoSetLens(uint8_t index, const FifoLens* lens);
+FIFO_API int32_t FifoGetActiveLensIndex(void);
+FIFO_API FifoBool FifoSetActiveLensIndex(uint8_t index);
+FIFO_API int16_t FifoGetLensZTweakUser(uint8_t index);
+FIFO_API FifoBool FifoSetLensZTweakUser(uint8_t index, int16_t tweak);
+/* The 12-byte head record; bytes 0..3 are the head's serial number. */
+FIFO_API const uint8_t* FifoGetHeadEerom(void);
+FIFO_API int32_t FifoGetHeadSN(void);
+/* The 256-byte instrument record, or null when it could not be read. */
+FIFO_API const uint8_t* FifoGetInstrumentEerom(void);
+FIFO_API FifoBool FifoSetInstrumentEerom(const uint8_t* record);
+FIFO_API FifoBool FifoFormatEerom(int32_t serial, uint8_t instrument);
 FIFO_API int32_t FifoGetMCUVersion(void);
 FIFO_API int32_t FifoGetMCUVersionRequired(void);
 FIFO_API int32_t FifoGetDSPVersion(void);
+FIFO_API FifoBool FifoResetDSPs(void);
+FIFO_API FifoBool FifoSetPower(uint8_t channel, uint16_t power);
+FIFO_API int32_t FifoGetPower(int8_t channel);
+FIFO_API FifoBool FifoSetFrequency(int32_t hertz);
+FIFO_API FifoBool FifoSetDACValue(uint16_t value);
+FIFO_API FifoBool FifoSetAOVoltage(float volts);
 FIFO_API FifoBool FifoSetInBitSet(int32_t flags);
 FIFO_API FifoBool FifoGetInBitSetAvailability(int32_t flags);
 
