@@ -143,6 +143,10 @@ class TFifoLoad : public TFifoLink {
   char ErrorTextBuffer[kErrorTextSize]{};
 };
 
+// A lens record in the order the controller stores it: every 16-bit word
+// most significant byte first, and the 32-bit fields as well.
+std::array<uint8_t, kLensRecordSize> LensToControllerOrder(const uint8_t* record);
+
 // Leading-integer parsing as the controller's replies need it: optional
 // blanks and sign, then digits; anything else gives 0.  Saturates at the
 // int32 limits instead of overflowing.

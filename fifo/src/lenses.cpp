@@ -16,9 +16,9 @@ constexpr size_t kZTweakOffset = 100;
 // the controller each goes most significant byte first.
 constexpr std::array<std::pair<size_t, size_t>, 4> kLongFields{{{4, 3}, {72, 5}, {124, 2}, {132, 4}}};
 
-// The record in the controller's byte order: every 16-bit word swapped,
-// and the 32-bit fields with their halves exchanged as well.
-std::array<uint8_t, kLensRecordSize> ToControllerOrder(const uint8_t* record) {
+}  // namespace
+
+std::array<uint8_t, kLensRecordSize> LensToControllerOrder(const uint8_t* record) {
   std::array<uint8_t, kLensRecordSize> wire{};
   std::copy(record, record + kLensRecordSize, wire.begin());
   for (size_t i = 0; i < wire.size(); i += 2) std::swap(wire[i], wire[i + 1]);
@@ -27,8 +27,6 @@ std::array<uint8_t, kLensRecordSize> ToControllerOrder(const uint8_t* record) {
   }
   return wire;
 }
-
-}  // namespace
 
 bool TFifoLoad::GetLens(uint32_t index, uint8_t* record) {
   if (index > kMaxLensIndex) {
@@ -53,7 +51,7 @@ bool TFifoLoad::SetLens(uint32_t index, const uint8_t* record) {
   uint8_t check = 0;
   for (size_t i = 0; i < kLensRecordSize; ++i) check ^= record[i];
   argument[prefixLength] = check;
-  const auto wire = ToControllerOrder(record);
+  const auto wire = LensToControllerOrder(record);
   std::copy(wire.begin(), wire.end(), argument.begin() + static_cast<long>(prefixLength) + 1);
   const ReplyKind kind = Transact("LW", argument.data(), prefixLength + 1 + kLensRecordSize,
                                   nullptr, nullptr, 0, nullptr);

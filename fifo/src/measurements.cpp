@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fifo_load.h"
+#include "measurement_rules.h"
 
 namespace fifo {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr uint16_t kMaxSnr = 1023;
 constexpr uint16_t kMaxTotal = 32767;
 constexpr uint8_t kRejected = 255;
-constexpr int32_t kMaxDivider = 2047;
 constexpr int32_t kFirstTimeTriggerVersion = 262;
 constexpr int kDrainRecords = 33;
 
@@ -63,23 +63,13 @@ bool TFifoLoad::SetMeasurementFilter(uint8_t kind, uint16_t low, uint16_t high) 
 
 bool TFifoLoad::SetUpPulseDivider(int32_t& interval, uint16_t encoderMode, uint16_t* count2,
                                   bool divide) {
-  // The board divides encoder pulses by d (at most 2047) and the controller
-  // counts i divided pulses a record: the first i whose d fits wins.
-  int32_t divider = 0;
-  int32_t step = 0;
-  const int32_t last = interval & 0xFFFF;
-  for (int32_t i = 1; interval > 0 && i <= last; ++i) {
-    if (interval % i == 0 && interval / i <= kMaxDivider) {
-      step = i;
-      divider = interval / i;
-      break;
-    }
-  }
-  if (divider == 0) {
+  const std::optional<PulseDivider> found = FindPulseDivider(interval);
+  if (!found) {
     ErrorCode = kErrorParameters;
     return false;
   }
-  interval = step;
+  const int32_t divider = found->divider;
+  interval = found->step;
   if (divide && count2 != nullptr) *count2 = static_cast<uint16_t>(*count2 / divider);
   WriteDivider(static_cast<uint16_t>(encoderMode | divider));
   return true;
@@ -191,8 +181,7 @@ bool TFifoLoad::ReadMeasurementStream(int32_t interval, uint8_t trigger,
                                       FifoStreamMeasurementHandler onMeasurement,
                                       FifoStreamEndHandler onEnd, uint16_t encoderMode) {
   int32_t count = 0;
-  int32_t index = 0;
-  uint8_t lastTag = 255;
+  StreamIndexer indexer;
   if (onMeasurement == nullptr) {
     ErrorCode = kErrorParameters;
     return false;
@@ -216,21 +205,13 @@ bool TFifoLoad::ReadMeasurementStream(int32_t interval, uint8_t trigger,
       FifoMeasurement record{};
       ReadBlock(reinterpret_cast<uint8_t*>(&record), sizeof record);
       FilterRecord(record);
-      // Tags count records modulo 256; a jump counts the records lost.
-      const uint8_t tag = record.Tag;
-      if (tag == 0 && lastTag != 255) {
-        index += 1;
-        lastTag = static_cast<uint8_t>(lastTag + 1);
-      } else {
-        index += static_cast<uint8_t>(tag - lastTag);
-        lastTag = tag;
-      }
+      const int32_t index = indexer.Advance(record.Tag);
       ++count;
       if (onMeasurement(index, &record) == 0) break;
       deadline = clock.NowUs() + int64_t{TimeOut} * 1000;
     }
     AbortMeasurements();
-    if (onEnd != nullptr) onEnd(index, count);
+    if (onEnd != nullptr) onEnd(indexer.Index(), count);
   }
   return ErrorCode == kErrorNone;
 }

@@ -7,33 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "library.h"
-#include "station_port.h"
+#include "exports_fixture.h"
 
 namespace fifo {
 namespace {
-
-class ExportsTest : public ::testing::Test {
- protected:
-  void Use(station::StationConfig config) {
-    station_ = std::make_unique<station::Station>(std::move(config));
-    Library().Load.SetPortOpener(test::OpenerFor(*station_));
-  }
-  void UseStation(std::vector<int32_t> boards = {0x378}) { Use(test::SteppedStation(std::move(boards))); }
-
-  void TearDown() override {
-    // Release the station before it goes, and leave the library as loaded.
-    Library().Load.SetPortOpener([](int32_t) { return nullptr; });
-    FifoPortInit(0x378);
-    Library().Load.SetPortOpener(OpenPortFromEnvironment);
-    FifoSetTimeOut(kDefaultTimeOutMs);
-    FifoTerminate();
-  }
-
-  int64_t StationNowUs() { return station_->Clock().NowUs(); }
-
-  std::unique_ptr<station::Station> station_;
-};
 
 TEST_F(ExportsTest, DetectPrefersTheFirstPortAndFallsBackToTheSecond) {
   struct Case {
