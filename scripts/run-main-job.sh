@@ -10,3 +10,5 @@ echo "== The virtual probe, brought into service through libfifo"
 build/default/bin/fifotool info
 echo "== One command through the generic interface: the maximum frequency"
 build/default/bin/fifotool query MF
+echo "== One line over the demo part: a buffered run and a stream in pulse mode"
+build/default/bin/linescan

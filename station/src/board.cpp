@@ -23,9 +23,11 @@ constexpr std::size_t kRecordBytes = 16;
 
 }  // namespace
 
-Board::Board(int32_t base, SimClock& clock, FaultPlan faults)
-    : base_(base), clock_(clock), faults_(std::move(faults)),
-      controller_(clock, faults_, transmit_, receive_, headers_) {}
+Board::Board(int32_t base, SimClock& clock, World& world, FaultPlan faults)
+    : base_(base),
+      clock_(clock),
+      faults_(std::move(faults)),
+      controller_(clock, faults_, transmit_, receive_, headers_, world, [this] { return dividerWord_; }) {}
 
 uint8_t Board::In(int32_t offset) {
   clock_.OnPortAccess();

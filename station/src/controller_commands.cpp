@@ -87,8 +87,10 @@ Reply ProbeCommands::BadArgument(std::string_view argument) const {
 
 // Commands that take no argument refuse one: a host that sends text with
 // them has built the wrong command, and saying so beats ignoring it.
+// A host opens its session with "FN": whatever measured for the last one stops.
 Reply ProbeCommands::Identify(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
+  engine_.Halt();
   return Reply::Ack();
 }
 
@@ -124,35 +126,41 @@ Reply ProbeCommands::SetInBits(std::string_view argument) {
 
 Reply ProbeCommands::LensCount(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  return Reply::Text(code_, std::to_string(state_.lenses.size()));
+  return Reply::Text(code_, std::to_string(world_.Head().lenses.size()));
 }
 
 Reply ProbeCommands::ActiveLens(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  return Reply::Text(code_, std::to_string(state_.activeLens));
+  return Reply::Text(code_, std::to_string(world_.Head().activeLens));
 }
 
 Reply ProbeCommands::SelectLens(std::string_view argument) {
-  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(state_.lenses.size()));
+  ProbeHead& head = world_.Head();
+  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(head.lenses.size()));
   if (!lens) return BadArgument(argument);
-  state_.activeLens = *lens;
+  head.activeLens = *lens;
+  world_.SaveHead();
   return Reply::Ack();
 }
 
 Reply ProbeCommands::ReadLens(std::string_view argument) {
-  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(state_.lenses.size()));
+  const ProbeHead& head = world_.Head();
+  const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(head.lenses.size()));
   if (!lens) return BadArgument(argument);
-  const LensRecord& record = state_.lenses[static_cast<std::size_t>(*lens - 1)];
+  const LensRecord& record = head.lenses[static_cast<std::size_t>(*lens - 1)];
   return Reply::Bytes(code_, std::vector<uint8_t>(record.begin(), record.end()));
 }
 
 Reply ProbeCommands::WriteLens(std::string_view argument) {
   // "<index> " then the XOR of the record bytes, then the record in the
-  // controller's order.
+  // controller's order. The lens after the last one may be written too:
+  // that is how a new lens joins the table.
+  ProbeHead& head = world_.Head();
   ArgumentCursor cursor(argument);
   const auto lens = cursor.Decimal();
   if (!lens || !cursor.Literal(" ")) return BadArgument(argument);
-  if (!InRange(*lens, 1, static_cast<int64_t>(state_.lenses.size()))) {
+  const auto lastWritable = static_cast<int64_t>(std::min(head.lenses.size() + 1, kMaxLenses));
+  if (!InRange(*lens, 1, lastWritable)) {
     return Reply::Error("Bad lens number for LW: " + std::to_string(*lens));
   }
   const std::string_view payload = cursor.TakeRest();
@@ -172,7 +180,13 @@ Reply ProbeCommands::WriteLens(std::string_view argument) {
     return Reply::Error(text.data());
   }
   SwapLensByteOrder(record);
-  state_.lenses[static_cast<std::size_t>(*lens - 1)] = record;
+  const auto index = static_cast<std::size_t>(*lens - 1);
+  if (index == head.lenses.size()) {
+    head.lenses.push_back(record);
+  } else {
+    head.lenses[index] = record;
+  }
+  world_.SaveHead();
   return Reply::Ack();
 }
 
@@ -184,7 +198,7 @@ Reply ProbeCommands::SetPower(std::string_view argument) {
   if (!powerCode || !cursor.AtEnd() || !InRange(*channel, 0, kLastPowerChannel) || *powerCode > 63) {
     return BadArgument(argument);
   }
-  state_.powerCodes[static_cast<std::size_t>(*channel)] = static_cast<uint8_t>(*powerCode);
+  world_.Head().powerCodes[static_cast<std::size_t>(*channel)] = static_cast<uint8_t>(*powerCode);
   return Reply::Ack();
 }
 
@@ -192,7 +206,7 @@ Reply ProbeCommands::GetPower(std::string_view argument) {
   const auto channel = WholeInteger(argument, 0, kLastPowerChannel);
   if (!channel) return BadArgument(argument);
   std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "%x", state_.powerCodes[static_cast<std::size_t>(*channel)]);
+  std::snprintf(text.data(), text.size(), "%x", world_.Head().powerCodes[static_cast<std::size_t>(*channel)]);
   return Reply::Text(code_, text.data());
 }
 
@@ -233,30 +247,35 @@ Reply ProbeCommands::SetAnalogOutput(std::string_view argument) {
   return Reply::Ack();
 }
 
+// The reference capture measures the same way: the station's probe has no
+// separate reference channel.
 Reply ProbeCommands::Capture(std::string_view argument) {
   if (argument != "MAIN" && argument != "REF") return BadArgument(argument);
-  state_.captured = MakeStandInMeasurement(ActiveLensRecord());
+  state_.captured = engine_.MeasureNow(state_.inBitSet);
   return Reply::Ack();
 }
 
 Reply ProbeCommands::TimeTrigger(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
+  engine_.ArmTimeTrigger();
   return Reply::Ack();
 }
 
 Reply ProbeCommands::PrepareUpload(std::string_view argument) {
-  const LensRecord& lens = ActiveLensRecord();
   if (argument == "FRINGE1") {
-    const MeasurementRecord record = state_.captured.value_or(MakeStandInMeasurement(lens));
+    const MeasurementRecord record = LastCapture().record;
     StartUpload(std::vector<uint8_t>(record.begin(), record.end()));
   } else if (argument == "HEAD_EEROM") {
-    StartUpload(std::vector<uint8_t>(state_.headEeprom.begin(), state_.headEeprom.end()));
+    const HeadEeprom& eeprom = world_.Head().headEeprom;
+    StartUpload(std::vector<uint8_t>(eeprom.begin(), eeprom.end()));
   } else if (argument == "RAWA" || argument == "RAWB" || argument == "RAWA_TRUNC" || argument == "RAWB_TRUNC") {
+    // The signals of the last capture, so that a probe view shows the
+    // peak of the record it shows.
     const RawChannel channel = argument[3] == 'A' ? RawChannel::A : RawChannel::B;
-    StartUpload(MakeRawSignal(channel, argument.size() > 4, lens));
+    StartUpload(ProbeModel::RawSignal(channel, argument.size() > 4, LastCapture().sample, world_.Head().ActiveRange()));
   } else if (argument == "STATUS") {
-    // Buffered runs collect nothing yet.
-    return Reply::Text(code_, "0");
+    engine_.CatchUp();
+    return Reply::Text(code_, std::to_string(engine_.Progress()));
   } else if (argument.starts_with("FRINGES ") || argument.starts_with("STREAM ")) {
     return SetUpRun(argument);
   } else {
@@ -267,37 +286,71 @@ Reply ProbeCommands::PrepareUpload(std::string_view argument) {
 
 Reply ProbeCommands::SetUpRun(std::string_view setup) {
   ArgumentCursor cursor(setup);
-  const auto isModeLetter = [](std::optional<char> c) { return c == 'P' || c == 'T'; };
-  if (cursor.Literal("FRINGES ")) {
-    const auto count = cursor.Decimal();
+  const auto modeOf = [](std::optional<char> c) -> std::optional<TriggerMode> {
+    if (c == 'P') return TriggerMode::Pulse;
+    if (c == 'T') return TriggerMode::Time;
+    return std::nullopt;
+  };
+  RunSetup run;
+  run.frequencyHz = state_.frequencyHz;
+  run.inBits = state_.inBitSet;
+  const bool isRun = cursor.Literal("FRINGES ");
+  std::optional<int64_t> count;
+  if (isRun) {
+    count = cursor.Decimal();
     const bool blank1 = count && cursor.Literal(" ");
     const auto count2 = blank1 ? cursor.Decimal() : std::nullopt;
     const bool blank2 = count2 && cursor.Literal(" ");
     const auto interval = blank2 ? cursor.Decimal() : std::nullopt;
     const bool blank3 = interval && cursor.Literal(" ");
-    const auto trigger = blank3 ? cursor.Character() : std::nullopt;
-    const bool blank4 = isModeLetter(trigger) && cursor.Literal(" ");
-    const auto divide = blank4 ? cursor.Character() : std::nullopt;
-    if (!isModeLetter(divide) || !cursor.AtEnd() || !InRange(*count, 0, kMaxRunRecords) ||
-        !InRange(*count2, 0, UINT32_MAX) || !InRange(*interval, INT32_MIN, INT32_MAX)) {
+    const auto trigger = blank3 ? modeOf(cursor.Character()) : std::nullopt;
+    const bool blank4 = trigger && cursor.Literal(" ");
+    const auto divide = blank4 ? modeOf(cursor.Character()) : std::nullopt;
+    if (!divide || !cursor.AtEnd() || !InRange(*count, 0, UINT32_MAX) || !InRange(*count2, 0, UINT32_MAX) ||
+        !InRange(*interval, INT32_MIN, INT32_MAX)) {
       return BadArgument(setup);
     }
+    if (*count > kMaxRunRecords) {
+      return Reply::Error("A run of " + std::to_string(*count) + " records does not fit the store of " +
+                          std::to_string(kMaxRunRecords));
+    }
+    run.trigger = *trigger;
+    run.interval = *interval;
+    run.skip = *count2;
+    run.skipDivided = *divide == TriggerMode::Pulse;
   } else if (cursor.Literal("STREAM ")) {
     const auto interval = cursor.Decimal();
     const bool blank = interval && cursor.Literal(" ");
-    const auto trigger = blank ? cursor.Character() : std::nullopt;
-    if (!isModeLetter(trigger) || !cursor.AtEnd() || !InRange(*interval, INT32_MIN, INT32_MAX)) {
-      return BadArgument(setup);
-    }
+    const auto trigger = blank ? modeOf(cursor.Character()) : std::nullopt;
+    if (!trigger || !cursor.AtEnd() || !InRange(*interval, INT32_MIN, INT32_MAX)) return BadArgument(setup);
+    run.trigger = *trigger;
+    run.interval = *interval;
   }
-  // Measurements themselves come with the world model; until then a run
-  // collects nothing.
-  StartUpload({});
+  if (run.trigger == TriggerMode::Pulse && run.interval < 1) {
+    return Reply::Error("Pulse interval must be at least 1: " + PrintableArgument(setup));
+  }
+  if (run.interval < 0) return Reply::Error("Interval must not be negative: " + PrintableArgument(setup));
+
+  if (isRun) {
+    engine_.StartRun(static_cast<int32_t>(*count), run);
+    StartUpload({});
+    state_.uploadIsRunStore = true;
+  } else {
+    engine_.StartStream(run);
+    StartUpload({});
+  }
   return Reply::Ack();
 }
 
 Reply ProbeCommands::UploadWords(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
+  if (state_.uploadIsRunStore) {
+    // What the run has collected by now; records that come later wait for
+    // the next upload.
+    engine_.CatchUp();
+    state_.upload = engine_.StoreBytes();
+    state_.uploadPosition = 0;
+  }
   const std::size_t left = state_.upload.size() - state_.uploadPosition;
   return Reply::Text(code_, std::to_string((left + 1) / 2));
 }
@@ -313,16 +366,19 @@ Reply ProbeCommands::UploadBlock(std::string_view argument) {
   return Reply::Bytes(code_, std::move(block));
 }
 
+// The run's store stays for an upload after the stop.
 Reply ProbeCommands::Abort(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  StartUpload({});
-  return Reply::Text(code_, "0");
+  return Reply::Text(code_, std::to_string(engine_.Stop()));
 }
 
+// The counters are eight bits wide: X, Y and the measurement triggers.
 Reply ProbeCommands::PulseCounts(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  return Reply::Text(code_, SwappedHexByte(state_.pulseCounts[0]) + " " + SwappedHexByte(state_.pulseCounts[1]) + " " +
-                                SwappedHexByte(state_.pulseCounts[2]));
+  const auto low8 = [](int64_t counts) { return static_cast<uint8_t>(static_cast<uint64_t>(counts) & 0xFFU); };
+  return Reply::Text(code_, SwappedHexByte(low8(world_.X().EncoderCounts())) + " " +
+                                SwappedHexByte(low8(world_.Y().EncoderCounts())) + " " +
+                                SwappedHexByte(engine_.TriggerCount()));
 }
 
 Reply ProbeCommands::FormatEeprom(std::string_view argument) {
@@ -333,15 +389,17 @@ Reply ProbeCommands::FormatEeprom(std::string_view argument) {
   if (!which || (*which != 'I' && *which != 'H') || !cursor.AtEnd() || !InRange(*serial, INT32_MIN, INT32_MAX)) {
     return BadArgument(argument);
   }
+  ProbeHead& head = world_.Head();
   if (*which == 'I') {
     // The host writes the formatted contents line by line right after.
-    state_.instrumentEeprom.fill(0);
-    PutU32(state_.instrumentEeprom, 0, static_cast<uint32_t>(*serial));
-    SwapInstrumentHalves(state_.instrumentEeprom);
+    head.instrumentEeprom.fill(0);
+    PutU32(head.instrumentEeprom, 0, static_cast<uint32_t>(*serial));
+    SwapInstrumentHalves(head.instrumentEeprom);
   } else {
-    state_.headEeprom.fill(0);
-    PutU32(state_.headEeprom, 0, static_cast<uint32_t>(*serial));
+    head.headEeprom.fill(0);
+    PutU32(head.headEeprom, 0, static_cast<uint32_t>(*serial));
   }
+  world_.SaveHead();
   return Reply::Ack();
 }
 
@@ -353,7 +411,7 @@ Reply ProbeCommands::ReadInstrument(std::string_view argument) {
   }
   std::string text = HexWord(static_cast<uint16_t>(*address)) + " 4";
   for (uint32_t i = 0; i < kInstrumentLineWords; ++i) {
-    text += " " + HexWord(GetU16(state_.instrumentEeprom, 2 * (*address + i)));
+    text += " " + HexWord(GetU16(world_.Head().instrumentEeprom, 2 * (*address + i)));
   }
   return Reply::Text(code_, text);
 }
@@ -378,21 +436,23 @@ Reply ProbeCommands::WriteInstrument(std::string_view argument) {
                         ", expected " + HexWord(static_cast<uint16_t>(check)));
   }
   for (uint32_t i = 0; i < kInstrumentLineWords; ++i) {
-    PutU16(state_.instrumentEeprom, 2 * (*address + i), static_cast<uint16_t>(words[i]));
+    PutU16(world_.Head().instrumentEeprom, 2 * (*address + i), static_cast<uint16_t>(words[i]));
   }
+  world_.SaveHead();
   return Reply::Ack();
 }
 
 void ProbeCommands::StartUpload(std::vector<uint8_t> bytes) {
   state_.upload = std::move(bytes);
   state_.uploadPosition = 0;
+  state_.uploadIsRunStore = false;
 }
 
-const LensRecord& ProbeCommands::ActiveLensRecord() const {
-  static const LensRecord kNoLens{};
-  if (state_.lenses.empty()) return kNoLens;
-  const auto index = static_cast<std::size_t>(std::clamp<int32_t>(state_.activeLens, 1, static_cast<int32_t>(state_.lenses.size())));
-  return state_.lenses[index - 1];
+// Uploads show the detector's last exposure; before the first "CA" the
+// controller takes one and keeps it like any other.
+const CapturedMeasurement& ProbeCommands::LastCapture() {
+  if (!state_.captured) state_.captured = engine_.MeasureNow(state_.inBitSet);
+  return *state_.captured;
 }
 
 }  // namespace station

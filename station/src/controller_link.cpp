@@ -26,8 +26,14 @@ std::optional<uint8_t> HeaderQueue::Pop() {
 }
 
 Controller::Controller(SimClock& clock, FaultPlan& faults, ByteFifo& fromHost, ByteFifo& toHost,
-                       HeaderQueue& headers)
-    : clock_(clock), faults_(faults), fromHost_(fromHost), toHost_(toHost), headers_(headers) {}
+                       HeaderQueue& headers, World& world, std::function<uint16_t()> dividerWord)
+    : clock_(clock),
+      faults_(faults),
+      fromHost_(fromHost),
+      toHost_(toHost),
+      headers_(headers),
+      engine_(world, faults, toHost, std::move(dividerWord)),
+      commands_(world, engine_) {}
 
 // The receive rules mirror the host's, so that both ends agree on the
 // sequence numbers and toggles after every kind of fault: every body read
@@ -73,7 +79,10 @@ void Controller::OnHostHeader(uint8_t header) {
   if (!noToggle) link_.rxToggle ^= 1U;
 }
 
+// Records go first: one due by now was measured before any reply that
+// arrives now was sent.
 void Controller::DeliverDue() {
+  engine_.CatchUp();
   if (inFlight_.empty()) return;
   const int64_t nowUs = clock_.NowUs();
   while (!inFlight_.empty() && inFlight_.front().dueUs <= nowUs) {
@@ -93,6 +102,7 @@ void Controller::DeliverDue() {
 }
 
 void Controller::Reset() {
+  engine_.Halt();
   ClearCounters();
   inFlight_.clear();
   lastFrame_.reset();

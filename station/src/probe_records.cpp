@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -24,10 +23,11 @@ struct DemoLens {
   uint16_t notchSecond;
 };
 
-// Working range widths 0.3, 1, 3 and 10 mm at growing stand-off.
+// Working range widths 1, 0.3, 3 and 10 mm at growing stand-off. The first
+// lens, active when the station starts, takes every height of the demo part.
 constexpr std::array<DemoLens, 4> kDemoLenses{{
-    {3, 0, 2.0F, 2.3F, 40, 20, 120, 240},
-    {10, 0, 4.0F, 5.0F, 42, 22, 0, 0},
+    {3, 0, 2.0F, 3.0F, 40, 20, 120, 240},
+    {10, 0, 4.0F, 4.3F, 42, 22, 0, 0},
     {25, 'L', 10.0F, 13.0F, 45, 25, 150, 0},
     {50, 0, 24.0F, 34.0F, 50, 30, 0, 0},
 }};
@@ -144,49 +144,6 @@ void SwapInstrumentHalves(InstrumentEeprom& eeprom) {
     std::swap(eeprom[offset], eeprom[offset + 2]);
     std::swap(eeprom[offset + 1], eeprom[offset + 3]);
   }
-}
-
-MeasurementRecord MakeStandInMeasurement(const LensRecord& lens) {
-  MeasurementRecord record{};
-  const float middleMm = (GetF32(lens, kLensRangeLowMm) + GetF32(lens, kLensRangeHighMm)) / 2.0F;
-  PutF32(record, 4, middleMm);
-  PutU16(record, 8, 800);     // Snr
-  PutU16(record, 10, 0);      // saturated pixels
-  PutU16(record, 12, 20000);  // total signal
-  return record;
-}
-
-std::vector<uint8_t> MakeRawSignal(RawChannel channel, bool truncated, const LensRecord& lens) {
-  constexpr double kBaseLine = 300.0;
-  constexpr double kPeakHeight = 3200.0;
-  constexpr double kPeakWidthSamples = 14.0;
-  constexpr double kMarginSamples = 200.0;
-  // The peak of channel A sits where the measured distance falls in the
-  // working range; channel B's peak is mirrored and shifted so that a view
-  // of both never shows one peak on top of the other.
-  const MeasurementRecord measured = MakeStandInMeasurement(lens);
-  const auto lowMm = static_cast<double>(GetF32(lens, kLensRangeLowMm));
-  const auto highMm = static_cast<double>(GetF32(lens, kLensRangeHighMm));
-  double fraction = 0.5;
-  if (highMm > lowMm) fraction = std::clamp((static_cast<double>(GetF32(measured, 4)) - lowMm) / (highMm - lowMm), 0.0, 1.0);
-  const double span = static_cast<double>(kRawSamples) - 2.0 * kMarginSamples;
-  double peak = kMarginSamples + fraction * span;
-  if (channel == RawChannel::B) peak = static_cast<double>(kRawSamples) - peak - 0.2 * span;
-
-  std::size_t first = 0;
-  std::size_t count = kRawSamples;
-  if (truncated) {
-    count = kRawTruncatedSamples;
-    const auto centre = static_cast<std::size_t>(peak);
-    first = std::min(centre > count / 2 ? centre - count / 2 : 0, kRawSamples - count);
-  }
-  std::vector<uint8_t> bytes(2 * count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const double x = (static_cast<double>(first + i) - peak) / kPeakWidthSamples;
-    const double level = kBaseLine + kPeakHeight * std::exp(-0.5 * x * x);
-    PutU16(bytes, 2 * i, static_cast<uint16_t>(std::lround(level)));
-  }
-  return bytes;
 }
 
 }  // namespace station

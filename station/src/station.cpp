@@ -1,9 +1,14 @@
 #include "station/station.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include "station/grid_part.h"
+#include "station/part_loader.h"
+#include "station/probe_state_file.h"
 
 namespace station {
 namespace {
@@ -24,16 +29,34 @@ Station*& InstanceSlot() {
 
 StationConfig ConfigFromEnvironment() {
   const char* path = std::getenv("STATION_CONFIG");
-  if (path == nullptr || *path == '\0') return StationConfig{};
+  if (path == nullptr || *path == '\0') {
+    StationConfig config;
+    config.stateFile = DefaultProbeStatePath();
+    return config;
+  }
   ConfigResult result = LoadStationConfig(path);
   if (!result) throw StationError(result.error);
   return std::move(result.config);
 }
 
+// A job file the loader cannot turn into a part is as fatal as a bad config
+// file: a station that silently scanned the demo part instead would lie.
+std::shared_ptr<const PartModel> PartFromConfig(const StationConfig& config) {
+  if (config.partFile.empty()) return nullptr;
+  PartLoadResult loaded = LoadJobPart(config.partFile);
+  if (!loaded.part) throw StationError(loaded.error);
+  if (!config.partXMm && !config.partYMm) return loaded.part;
+  return std::make_shared<GridPart>(loaded.part->PlacedAt(config.partXMm.value_or(loaded.part->StartXMm()),
+                                                          config.partYMm.value_or(loaded.part->StartYMm())));
+}
+
 }  // namespace
 
 Station::Station(StationConfig config)
-    : config_(std::move(config)), clock_(config_.clockMode, config_.clockSpeed) {
+    : config_(std::move(config)),
+      clock_(config_.clockMode, config_.clockSpeed),
+      world_(std::make_unique<station::World>(clock_, WorldSettings{config_.pulsesPerMm, config_.stateFile})) {
+  if (auto part = PartFromConfig(config_)) world_->SetPart(std::move(part));
   for (const int32_t base : config_.boardBases) {
     for (const auto& board : boards_) {
       if (base > board->Base() - kPortRegisters && base < board->Base() + kPortRegisters) {
@@ -41,7 +64,7 @@ Station::Station(StationConfig config)
                                     " share port addresses");
       }
     }
-    boards_.push_back(std::make_unique<Board>(base, clock_, config_.faults));
+    boards_.push_back(std::make_unique<Board>(base, clock_, *world_, config_.faults));
   }
 }
 
@@ -76,7 +99,13 @@ Board* Station::BoardHolding(int32_t address) {
 Station& Station::Instance() {
   const std::lock_guard lock(InstanceMutex());
   Station*& slot = InstanceSlot();
-  if (slot == nullptr) slot = new Station(ConfigFromEnvironment());
+  if (slot == nullptr) {
+    slot = new Station(ConfigFromEnvironment());
+    // The operator of a program on the virtual station has no other way
+    // to learn that the lenses written earlier are gone.
+    const std::string& problem = slot->World().StateFileProblem();
+    if (!problem.empty()) std::fprintf(stderr, "virtual station: %s\n", problem.c_str());
+  }
   return *slot;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "ini/ini_file.h"
 #include "ini/value_text.h"
+#include "station/probe_state_file.h"
 
 namespace station {
 namespace {
@@ -19,6 +21,8 @@ constexpr int32_t kLastBase = 0xFFFD;  // base + 2 must stay in the 16-bit port 
 constexpr int32_t kMaxFaultCount = 1000000;
 constexpr int32_t kMaxDelayMs = 600000;
 constexpr double kMaxClockSpeed = 1e6;
+constexpr double kMaxPulsesPerMm = 1e6;
+constexpr double kMaxPlacementMm = 1e5;
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -117,6 +121,32 @@ std::optional<std::string> ReadClockSpeed(std::string_view value, StationConfig&
   return std::nullopt;
 }
 
+std::optional<std::string> ReadStateFile(std::string_view value, StationConfig& config) {
+  if (value.empty()) return "expected a file path or none";
+  config.stateFile = SameName(value, "none") ? std::string() : std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadPartFile(std::string_view value, StationConfig& config) {
+  if (value.empty()) return "expected the path of a job file";
+  config.partFile = value;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadPlacement(std::string_view value, std::optional<double>& field) {
+  const auto mm = ini::ParseDouble(value);
+  if (!mm || !(std::abs(*mm) <= kMaxPlacementMm)) return "expected a position in millimetres from -100000 to 100000";
+  field = *mm;
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadPulsesPerMm(std::string_view value, StationConfig& config) {
+  const auto pulses = ini::ParseDouble(value);
+  if (!pulses || !(*pulses > 0.0) || *pulses > kMaxPulsesPerMm) return "expected a number above 0 and up to 1000000";
+  config.pulsesPerMm = *pulses;
+  return std::nullopt;
+}
+
 // The two keys of a fault trigger: <Name>Every and <Name>Next.
 template <FaultTrigger FaultPlan::*kTrigger>
 std::array<Key, 2> TriggerKeys(std::string_view every, std::string_view next) {
@@ -137,6 +167,15 @@ std::vector<Key> AllKeys() {
       {"Station", "Boards", ReadBoards},
       {"Station", "Clock", ReadClock},
       {"Station", "ClockSpeed", ReadClockSpeed},
+      {"Station", "StateFile", ReadStateFile},
+      {"Part", "File", ReadPartFile},
+      {"Part", "X", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partXMm); }},
+      {"Part", "Y", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partYMm); }},
+      {"Stage", "PulsesPerMm", ReadPulsesPerMm},
+      {"Faults", "StallStreamAfter",
+       [](std::string_view value, StationConfig& config) {
+         return ReadCount(value, -1, INT32_MAX, config.faults.stallStreamAfter);
+       }},
       {"Faults", "ReplyDelayMs",
        [](std::string_view value, StationConfig& config) {
          return ReadCount(value, 0, kMaxDelayMs, config.faults.replyDelayMs);
@@ -158,6 +197,8 @@ std::vector<Key> AllKeys() {
   add(TriggerKeys<&FaultPlan::badParity>("BadParityEvery", "BadParityNext"));
   add(TriggerKeys<&FaultPlan::corruptCommand>("CorruptCommandEvery", "CorruptCommandNext"));
   add(TriggerKeys<&FaultPlan::linkReset>("LinkResetEvery", "LinkResetNext"));
+  add(TriggerKeys<&FaultPlan::dropRecord>("DropRecordEvery", "DropRecordNext"));
+  add(TriggerKeys<&FaultPlan::corruptRecord>("CorruptRecordEvery", "CorruptRecordNext"));
   return keys;
 }
 
@@ -167,6 +208,7 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
   static const std::vector<Key> kKeys = AllKeys();
   const ini::IniFile file = ini::IniFile::Parse(text);
   ConfigResult result;
+  result.config.stateFile = DefaultProbeStatePath();
   const auto fail = [&](std::string_view section, std::string_view detail) {
     result.error = std::string(origin) + ": [" + std::string(section) + "]" + std::string(detail);
     return result;
@@ -184,6 +226,9 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
         return fail(section, " " + name + "=" + value + ": " + *problem);
       }
     }
+  }
+  if ((result.config.partXMm || result.config.partYMm) && result.config.partFile.empty()) {
+    return fail("Part", " X/Y: a placement needs a job file (File=)");
   }
   return result;
 }

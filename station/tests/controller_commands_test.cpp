@@ -73,7 +73,7 @@ TEST_F(ControllerCommands, AnswersTheCommandTable) {
       {"LF", "0", kError, "Bad argument for LF: 0"},
       {"LA", "", kData, "3"},
       {"LR", "5", kError, "Bad argument for LR: 5"},
-      {"PR", "2", kData, "3f"},
+      {"PR", "2", kData, "17"},  // the first lens's default power 40 = 63 - 0x17
       {"PW", "2 3f", kAck, ""},
       {"PW", "1 0", kAck, ""},
       {"PW", "2 40", kError, "Bad argument for PW: 2 40"},
@@ -82,12 +82,12 @@ TEST_F(ControllerCommands, AnswersTheCommandTable) {
       {"PW", "2 a", kAck, ""},
       {"PR", "2", kData, "a"},
       {"UF", "1000", kAck, ""},
-      {"UF", "4000", kAck, ""},
-      {"UF", "4001", kError, "Bad argument for UF: 4001"},
+      {"UF", "8000", kAck, ""},
+      {"UF", "8001", kError, "Bad argument for UF: 8001"},
       {"UF", "0", kError, "Bad argument for UF: 0"},
-      {"MF", "", kData, "4000"},
-      {"ME", "0", kData, "4000"},
-      {"ME", "a", kData, "400"},
+      {"MF", "", kData, "8000"},
+      {"ME", "0", kData, "8000"},
+      {"ME", "a", kData, "800"},
       {"ME", "zz", kError, "Bad argument for ME: zz"},
       {"DA", "1f", kAck, ""},
       {"AN", "100000", kAck, ""},
@@ -100,9 +100,12 @@ TEST_F(ControllerCommands, AnswersTheCommandTable) {
       {"UL", "STATUS", kData, "0"},
       {"UL", "FRINGES 100 0 4 P T", kAck, ""},
       {"UL", "FRINGES 7000 25 1 T P", kAck, ""},
-      {"UL", "FRINGES 7001 0 4 P T", kError, "Bad argument for UL: FRINGES 7001 0 4 P T"},
+      {"UL", "FRINGES 7001 0 4 P T", kError, "A run of 7001 records does not fit the store of 7000"},
       {"UL", "FRINGES 100 0 4 P", kError, "Bad argument for UL"},
-      {"UL", "STREAM 250 T", kAck, ""},
+      {"UL", "FRINGES 100 0 0 P T", kError, "Pulse interval must be at least 1"},
+      {"UL", "FRINGES 100 0 -5 T T", kError, "Interval must not be negative"},
+      // A pulse stream on a stage at rest: set up, but no record yet.
+      {"UL", "STREAM 250 P", kAck, ""},
       {"UL", "STREAM 250 X", kError, "Bad argument for UL: STREAM 250 X"},
       {"UL", "FRINGE2", kError, "Unknown upload source for UL: FRINGE2"},
       {"UW", "", kData, "0"},
@@ -133,12 +136,12 @@ TEST_F(ControllerCommands, AnswersTheCommandTable) {
       EXPECT_NE(reply.Text().find(c.text), std::string::npos) << reply.Text();
     }
   }
-  EXPECT_EQ(State().activeLens, 3);
-  EXPECT_EQ(State().frequencyHz, 4000);
+  EXPECT_EQ(station_.World().Head().activeLens, 3);
+  EXPECT_EQ(State().frequencyHz, 8000);
   EXPECT_EQ(State().dacValue, 0x1FU);
   EXPECT_EQ(State().analogOutput10uV, -5);
   EXPECT_EQ(State().inBitSet, 5);
-  EXPECT_EQ(GetU32(State().headEeprom, 0), 12345U);
+  EXPECT_EQ(GetU32(station_.World().Head().headEeprom, 0), 12345U);
 }
 
 TEST_F(ControllerCommands, CapabilityWordComesHighByteFirst) {
@@ -147,8 +150,14 @@ TEST_F(ControllerCommands, CapabilityWordComesHighByteFirst) {
   EXPECT_EQ(reply.data, (std::vector<uint8_t>{0x00, 0x07}));
 }
 
+// The counters are eight bits wide: X at 4882 = 0x1312 counts shows 12, Y
+// at -204 = 0xFF34 shows 34, and a run of 171 = 0xAB records shows AB.
 TEST_F(ControllerCommands, PulseCountsComeWithTheirHexDigitsExchanged) {
-  State().pulseCounts = {0x12, 0x34, 0xAB};
+  station_.World().X().PlaceAtMm(4.882);
+  station_.World().Y().PlaceAtMm(-0.204);
+  ASSERT_EQ(host_.Transact("UF", "8000").kind, kAck);
+  ASSERT_EQ(host_.Transact("UL", "FRINGES 171 0 0 T T").kind, kAck);
+  station_.Clock().AdvanceUs(171 * kMinPeriodUs);
   EXPECT_EQ(host_.Transact("RP").Text(), "21 43 BA");
 }
 
@@ -182,7 +191,7 @@ TEST_F(ControllerCommands, LensWriteConvertsBackFromTheControllerOrder) {
   ASSERT_EQ(read.data.size(), kLensRecordBytes);
   LensRecord record{};
   std::copy(read.data.begin(), read.data.end(), record.begin());
-  EXPECT_EQ(record, State().lenses[1]);
+  EXPECT_EQ(record, station_.World().Head().lenses[1]);
 
   PutF32(record, kLensRangeLowMm, 1.0F);  // 00 00 80 3F, sent as 3F 80 00 00
   PutU16(record, kLensZTweakUser, static_cast<uint16_t>(-1234));
@@ -198,7 +207,7 @@ TEST_F(ControllerCommands, LensWriteConvertsBackFromTheControllerOrder) {
 }
 
 TEST_F(ControllerCommands, LensWriteRefusesABadCheckOrLength) {
-  const LensRecord before = State().lenses[0];
+  const LensRecord before = station_.World().Head().lenses[0];
   LensRecord changed = before;
   changed[20] ^= 0xFF;
   struct Case {
@@ -219,7 +228,7 @@ TEST_F(ControllerCommands, LensWriteRefusesABadCheckOrLength) {
     const HostReply reply = host_.Transact("LW", c.argument);
     ASSERT_EQ(reply.kind, kError);
     EXPECT_NE(reply.Text().find(c.message), std::string::npos) << reply.Text();
-    EXPECT_EQ(State().lenses[0], before);
+    EXPECT_EQ(station_.World().Head().lenses[0], before);
   }
 }
 
@@ -241,16 +250,33 @@ TEST_F(ControllerCommands, UploadsSourcesInBlocksThenAcknowledges) {
   }
 }
 
-TEST_F(ControllerCommands, CaptureGivesARecordInTheMiddleOfTheActiveLensRange) {
-  ASSERT_EQ(host_.Transact("LF", "2").kind, kAck);
-  ASSERT_EQ(host_.Transact("CA", "MAIN").kind, kAck);
-  ASSERT_EQ(host_.Transact("UL", "FRINGE1").kind, kAck);
-  const std::vector<uint8_t> record = Upload(8);
-  ASSERT_EQ(record.size(), kMeasurementRecordBytes);
-  EXPECT_FLOAT_EQ(GetF32(record, 4), 4.5F);  // lens 2 works from 4 to 5 mm
-  EXPECT_EQ(GetU16(record, 8), 800);
-  EXPECT_EQ(GetU16(record, 12), 20000);
-  EXPECT_EQ(record[14], 0);
+TEST_F(ControllerCommands, CaptureMeasuresThePartUnderTheProbeWithTheActiveLens) {
+  struct Case {
+    const char* lens;
+    double xMm;
+    double yMm;
+  };
+  // On the plate, on the raised block and on the cap, through the 1 mm
+  // and the 0.3 mm lens.
+  const Case cases[] = {{"1", 2.0, 2.0}, {"1", 10.0, 15.0}, {"1", 27.0, 10.0}, {"2", 2.0, 2.0}, {"2", 36.0, 2.0}};
+  World& world = station_.World();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("lens ") + c.lens + " at " + std::to_string(c.xMm) + ", " + std::to_string(c.yMm));
+    world.X().PlaceAtMm(c.xMm);
+    world.Y().PlaceAtMm(c.yMm);
+    ASSERT_EQ(host_.Transact("LF", c.lens).kind, kAck);
+    ASSERT_EQ(host_.Transact("CA", "MAIN").kind, kAck);
+    ASSERT_EQ(host_.Transact("UL", "FRINGE1").kind, kAck);
+    const std::vector<uint8_t> record = Upload(8);
+    ASSERT_EQ(record.size(), kMeasurementRecordBytes);
+    const LensRange range = world.Head().ActiveRange();
+    const double truth = range.highMm - *world.TrueHeightAt(c.xMm, c.yMm);
+    EXPECT_NEAR(GetF32(record, kRecordDistanceMm), truth, 3.0 * world.ExpectedSigma(c.xMm, c.yMm) + 1e-6);
+    EXPECT_EQ(record[kRecordBitSet], 0);
+    EXPECT_GT(GetU16(record, kRecordSnr), 0);
+    EXPECT_EQ(GetU16(record, kRecordPulseX), static_cast<uint16_t>(std::lround(c.xMm * 1000.0)));
+    EXPECT_EQ(GetU16(record, kRecordPulseY), static_cast<uint16_t>(std::lround(c.yMm * 1000.0)));
+  }
 }
 
 TEST_F(ControllerCommands, RawSignalHasOnePeakAboveTheBaseLine) {

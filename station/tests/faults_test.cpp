@@ -32,7 +32,7 @@ struct Exchange {
 std::vector<Exchange> Script() {
   return {
       {"VE", "", hostside::kData, "264"}, {"LR", "1", hostside::kData, ""},  {"FN", "", hostside::kAck, ""},
-      {"LC", "", hostside::kData, "4"},   {"XY", "", hostside::kError, ""},  {"MF", "", hostside::kData, "4000"},
+      {"LC", "", hostside::kData, "4"},   {"XY", "", hostside::kError, ""},  {"MF", "", hostside::kData, "8000"},
       {"LR", "3", hostside::kData, ""},   {"LA", "", hostside::kData, "1"},  {"VD", "", hostside::kData, "305"},
       {"RA", "0000 4", hostside::kData, "0000 4 0000 27FA 00F4 2400"},
   };
@@ -40,14 +40,14 @@ std::vector<Exchange> Script() {
 
 // Runs the script as the host would and checks every reply is the right one.
 void RunScriptCleanly(Station& station, HostLink& host) {
-  const ProbeState& state = station.BoardAt(0x378)->ProbeController().Commands().State();
+  const ProbeHead& head = station.World().Head();
   for (const Exchange& e : Script()) {
     SCOPED_TRACE(std::string(e.code) + " " + e.argument);
     const HostReply reply = host.Transact(e.code, e.argument);
     ASSERT_EQ(reply.kind, e.kind);
     if (std::string(e.code) == "LR") {
       const auto lens = static_cast<std::size_t>(std::stoi(e.argument) - 1);
-      EXPECT_EQ(reply.data, std::vector<uint8_t>(state.lenses[lens].begin(), state.lenses[lens].end()));
+      EXPECT_EQ(reply.data, std::vector<uint8_t>(head.lenses[lens].begin(), head.lenses[lens].end()));
     } else if (e.kind == hostside::kData) {
       EXPECT_EQ(reply.Text(), e.text);
     }

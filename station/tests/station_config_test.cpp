@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "station/probe_state_file.h"
+
 namespace station {
 namespace {
 
@@ -25,7 +27,29 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_EQ(c.clockSpeed, 1.0);
          EXPECT_EQ(c.faults.muteAfterCommands, -1);
          EXPECT_EQ(c.faults.corruptReply.every, 0);
+         EXPECT_EQ(c.faults.stallStreamAfter, -1);
+         EXPECT_EQ(c.stateFile, DefaultProbeStatePath()) << "a file keeps the probe's memory by default";
+         EXPECT_TRUE(c.partFile.empty());
+         EXPECT_EQ(c.pulsesPerMm, 1000.0);
        }},
+      {"world, stage and stream faults",
+       "[Station]\nStateFile=/var/tmp/probe.bin\n[Part]\nFile=/data/part.job\nX=-12.5\nY=40\n"
+       "[Stage]\nPulsesPerMm=2000\n[Faults]\nStallStreamAfter=12\nDropRecordEvery=7\nDropRecordNext=1\n"
+       "CorruptRecordEvery=9\nCorruptRecordNext=2\n",
+       [](const StationConfig& c) {
+         EXPECT_EQ(c.stateFile, "/var/tmp/probe.bin");
+         EXPECT_EQ(c.partFile, "/data/part.job");
+         EXPECT_EQ(c.partXMm, -12.5);
+         EXPECT_EQ(c.partYMm, 40.0);
+         EXPECT_EQ(c.pulsesPerMm, 2000.0);
+         EXPECT_EQ(c.faults.stallStreamAfter, 12);
+         EXPECT_EQ(c.faults.dropRecord.every, 7);
+         EXPECT_EQ(c.faults.dropRecord.next, 1);
+         EXPECT_EQ(c.faults.corruptRecord.every, 9);
+         EXPECT_EQ(c.faults.corruptRecord.next, 2);
+       }},
+      {"state kept in memory only", "[Station]\nStateFile=None\n",
+       [](const StationConfig& c) { EXPECT_TRUE(c.stateFile.empty()); }},
       {"every key, with comments and CR LF",
        "; demo station\r\n[Station]\r\nBoards=0x378, 0x278   ; two ports\r\nClock=Stepped\r\nClockSpeed=2.5\r\n"
        "[Faults]\r\nCorruptReplyEvery=3\r\nCorruptReplyNext=1\r\nDropReplyByteEvery=4\r\nDropReplyByteNext=2\r\n"
@@ -88,6 +112,13 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Faults]\nNeverReady=maybe\n", "demo.ini: [Faults] NeverReady=maybe: expected 1 or 0"},
       {"[Faults]\nMuteAfterCommands=-2\n", "demo.ini: [Faults] MuteAfterCommands=-2: expected a whole number from -1"},
       {"[Faults]\nLinkResetEvery=-1\n", "demo.ini: [Faults] LinkResetEvery=-1: expected a whole number from 0"},
+      {"[Faults]\nStallStreamAfter=-2\n", "demo.ini: [Faults] StallStreamAfter=-2: expected a whole number from -1"},
+      {"[Faults]\nDropRecordEvery=x\n", "demo.ini: [Faults] DropRecordEvery=x: expected a whole number from 0"},
+      {"[Stage]\nPulsesPerMm=0\n", "demo.ini: [Stage] PulsesPerMm=0: expected a number above 0"},
+      {"[Part]\nFile=\n", "demo.ini: [Part] File=: expected the path of a job file"},
+      {"[Part]\nX=ten\n", "demo.ini: [Part] X=ten: expected a position in millimetres"},
+      {"[Part]\nX=10\n", "demo.ini: [Part] X/Y: a placement needs a job file"},
+      {"[Station]\nStateFile=\n", "demo.ini: [Station] StateFile=: expected a file path or none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

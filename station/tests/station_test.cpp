@@ -6,9 +6,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host_side.h"
+#include "station/demo_part.h"
+#include "station/part_loader.h"
 #include "station/port_space.h"
 
 namespace station {
@@ -57,6 +62,63 @@ TEST(Station, RejectsOverlappingBoards) {
   EXPECT_THROW(Station{config}, std::invalid_argument);
 }
 
+// A job file becomes the part only through the loader a program registers.
+TEST(StationWorld, TakesItsPartFromTheRegisteredJobLoader) {
+  struct Case {
+    const char* name;
+    bool registered;
+    const char* loaderError;
+    std::optional<double> xMm;
+    const char* error;        // of the station, when it cannot be made
+    double firstPointXMm;     // where the grid's first point lands
+  };
+  const Case cases[] = {
+      {"no loader in this build", false, "", std::nullopt, "Job-file parts are not available in this build", 0},
+      {"the loader refuses the file", true, "part.job is not a job file", std::nullopt, "part.job is not a job file", 0},
+      {"placed where the job says", true, "", std::nullopt, nullptr, 5.0},
+      {"placed where the config says", true, "", -3.0, nullptr, -3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.registered) {
+      const std::string refusal = c.loaderError;
+      RegisterJobPartLoader([refusal](const std::string&) {
+        if (!refusal.empty()) return PartLoadResult{nullptr, refusal};
+        return PartLoadResult{std::make_shared<GridPart>(2, 1, 5.0, 7.0, 1.0, 1.0, std::vector<float>{0.25F, 0.5F}), ""};
+      });
+    }
+    StationConfig config;
+    config.clockMode = ClockMode::Stepped;
+    config.partFile = "part.job";
+    config.partXMm = c.xMm;
+    if (c.error != nullptr) {
+      try {
+        Station station(config);
+        ADD_FAILURE() << "the station was made";
+      } catch (const StationError& error) {
+        EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+      }
+    } else {
+      Station station(config);
+      EXPECT_EQ(station.World().TrueHeightAt(c.firstPointXMm, 7.0), 0.25);
+      EXPECT_EQ(station.World().TrueHeightAt(c.firstPointXMm + 1.0, 7.0), 0.5);
+      EXPECT_FALSE(station.World().TrueHeightAt(c.firstPointXMm - 0.5, 7.0).has_value());
+    }
+    RegisterJobPartLoader(nullptr);
+  }
+}
+
+TEST(StationWorld, StartsWithTheDemoPartAndTheConfiguredEncoders) {
+  StationConfig config;
+  config.clockMode = ClockMode::Stepped;
+  config.pulsesPerMm = 2500.0;
+  Station station(config);
+  EXPECT_EQ(station.World().TrueHeightAt(-1.0, -1.0), DemoPart::kBaseMm);
+  station.World().Y().PlaceAtMm(1.5);
+  EXPECT_EQ(station.World().Y().EncoderCounts(), 3750);
+  EXPECT_TRUE(station.World().StateFile().empty()) << "a config made in code keeps the state in memory";
+}
+
 TEST(SimClock, SteppedTimeMovesOnlyWhenTold) {
   SimClock clock(ClockMode::Stepped);
   EXPECT_EQ(clock.NowUs(), 0);
@@ -98,7 +160,7 @@ class PortSpace : public ::testing::Test {
 };
 
 TEST_F(PortSpace, ABadConfigMakesOpenFailWithAReason) {
-  UseConfig("[Faults]\nReplyDelayMs=soon\n");
+  UseConfig("[Station]\nStateFile=none\n[Faults]\nReplyDelayMs=soon\n");
   EXPECT_EQ(StationPortOpen(0x378), nullptr);
   const std::string error = StationLastError();
   EXPECT_NE(error.find(path_), std::string::npos) << error;
@@ -106,7 +168,7 @@ TEST_F(PortSpace, ABadConfigMakesOpenFailWithAReason) {
 }
 
 TEST_F(PortSpace, PortsReachTheirBoardAndTheStationClock) {
-  UseConfig("[Station]\nBoards=0x278\nClock=Stepped\n");
+  UseConfig("[Station]\nBoards=0x278\nClock=Stepped\nStateFile=none\n");
   StationPort* port = StationPortOpen(0x278);
   ASSERT_NE(port, nullptr);
   StationPort* empty = StationPortOpen(0x378);

@@ -19,6 +19,7 @@
 #include "station/controller.h"
 #include "station/faults.h"
 #include "station/sim_clock.h"
+#include "station/world.h"
 
 namespace station {
 
@@ -57,9 +58,9 @@ class Board {
   // Port status bit 6.
   static constexpr uint8_t kAttention = 0x40;
 
-  // The clock must outlive the board; the board keeps its own copy of the
-  // fault plan.
-  Board(int32_t base, SimClock& clock, FaultPlan faults);
+  // The clock and the world must outlive the board; the board keeps its
+  // own copy of the fault plan.
+  Board(int32_t base, SimClock& clock, World& world, FaultPlan faults);
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "station/controller_commands.h"
 #include "station/faults.h"
 #include "station/link_frame.h"
+#include "station/measurement_engine.h"
 #include "station/sim_clock.h"
+#include "station/world.h"
 
 namespace station {
 
@@ -66,21 +69,26 @@ inline constexpr int64_t kReplyPerByteUs = 1;
 
 class Controller {
  public:
-  // All references must outlive the controller (the board owns them all).
-  Controller(SimClock& clock, FaultPlan& faults, ByteFifo& fromHost, ByteFifo& toHost, HeaderQueue& headers);
+  // All references must outlive the controller (the board owns them all,
+  // the station the world). dividerWord reads the board's encoder divider.
+  Controller(SimClock& clock, FaultPlan& faults, ByteFifo& fromHost, ByteFifo& toHost, HeaderQueue& headers,
+             World& world, std::function<uint16_t()> dividerWord);
 
   // The host wrote a header to the board; its body, if any, waits in fromHost.
   void OnHostHeader(uint8_t header);
-  // Moves frames whose time has come into the receive FIFO and the header
-  // queue. The board calls it on every port access.
+  // Measures what fell due, then moves frames whose time has come into
+  // the receive FIFO and the header queue. The board calls it on every
+  // port access.
   void DeliverDue();
   // The board's FIFO reset: the link state starts over, pending replies and
-  // the last frame are forgotten. The probe's own state stays.
+  // the last frame are forgotten, a run or stream stops. The probe's own
+  // state stays.
   void Reset();
 
   const LinkState& Link() const { return link_; }
   const ControllerCounters& Counters() const { return counters_; }
   ProbeCommands& Commands() { return commands_; }
+  MeasurementEngine& Measurements() { return engine_; }
   // Frames sent but not yet visible to the host.
   std::size_t FramesInFlight() const { return inFlight_.size(); }
 
@@ -114,6 +122,7 @@ class Controller {
   ByteFifo& fromHost_;
   ByteFifo& toHost_;
   HeaderQueue& headers_;
+  MeasurementEngine engine_;
   ProbeCommands commands_;
   LinkState link_;
   ControllerCounters counters_;

@@ -11,17 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "station/controller_identity.h"
+#include "station/measurement_engine.h"
 #include "station/probe_records.h"
+#include "station/world.h"
 
 namespace station {
 
-inline constexpr int32_t kMcuVersion = 264;
-inline constexpr int32_t kDspVersion = 305;
-inline constexpr int32_t kMaxFrequencyHz = 4000;
-inline constexpr int32_t kMaxRunRecords = 7000;
-inline constexpr uint16_t kCapabilityWord = 0x0007;  // in-bits 0, 1 and 2 available
 inline constexpr std::size_t kMaxUploadBlockBytes = 502;
-inline constexpr std::size_t kPowerChannels = 4;
 
 enum class ReplyKind {
   Data,         // body with the command's code and data
@@ -40,27 +37,33 @@ struct Reply {
   static Reply Error(std::string_view message);
 };
 
-// Everything the commands change. Public so that tests and the world model
+// The controller's own settings and its upload; the probe head the
+// commands change lives in the world (World::Head()). Public so that tests
 // can look and arrange.
 struct ProbeState {
-  std::vector<LensRecord> lenses = MakeDemoLensTable();  // lens number k is lenses[k - 1]
-  int32_t activeLens = 1;                                 // 1-based
-  // Power codes as the host sends them (63 - power), per channel.
-  std::array<uint8_t, kPowerChannels> powerCodes{0x3F, 0x3F, 0x3F, 0x3F};
+  explicit ProbeState(std::array<uint8_t, kPowerChannels>& headPowerCodes) : powerCodes(headPowerCodes) {}
+
+  // Power codes as the host sends them (63 - power), per channel: the
+  // head's own, which the measurement physics reads.
+  std::array<uint8_t, kPowerChannels>& powerCodes;
   int32_t inBitSet = 0;
   int32_t frequencyHz = 1000;
   uint32_t dacValue = 0;
   int32_t analogOutput10uV = 0;
-  HeadEeprom headEeprom = MakeDemoHeadEeprom();
-  InstrumentEeprom instrumentEeprom = MakeDemoInstrumentEeprom(static_cast<uint16_t>(kMcuVersion));
-  std::optional<MeasurementRecord> captured;   // prepared by "CA"
-  std::array<uint8_t, 3> pulseCounts{};        // reported by "RP"
-  std::vector<uint8_t> upload;                 // bytes handed out by "UB"
+  std::optional<CapturedMeasurement> captured;  // by "CA"
+  std::vector<uint8_t> upload;      // bytes handed out by "UB"
   std::size_t uploadPosition = 0;
+  // The upload is the store of the buffered run, taken afresh at each "UW".
+  bool uploadIsRunStore = false;
 };
 
 class ProbeCommands {
  public:
+  // Both must outlive the commands (the controller owns the engine, the
+  // station the world).
+  ProbeCommands(World& world, MeasurementEngine& engine)
+      : world_(world), engine_(engine), state_(world.Head().powerCodes) {}
+
   // Runs one command. Never throws for bad input: an unknown command or a
   // malformed argument gives an error reply that says what was wrong.
   Reply Execute(std::string_view code, std::span<const uint8_t> argument);
@@ -108,8 +111,11 @@ class ProbeCommands {
   Reply BadArgument(std::string_view argument) const;
   Reply SetUpRun(std::string_view setup);
   void StartUpload(std::vector<uint8_t> bytes);
-  const LensRecord& ActiveLensRecord() const;
+  // The last capture; the first upload before any "CA" captures.
+  const CapturedMeasurement& LastCapture();
 
+  World& world_;
+  MeasurementEngine& engine_;
   ProbeState state_;
   std::string_view code_;  // of the command being executed, for messages
 };

@@ -50,6 +50,18 @@ struct FaultPlan {
   int32_t muteAfterCommands = -1;
   int64_t commandsMuted = 0;
 
+  // Events are streamed records on their way into the receive FIFO (not
+  // those already lost to a full FIFO). A dropped record is measured and
+  // takes its tag, so the host sees a gap; a corrupted one arrives with
+  // the top byte of its distance spoiled.
+  FaultTrigger dropRecord;
+  FaultTrigger corruptRecord;
+  // Every stream stops delivering after this many records, as a hung
+  // controller would, so the host's stream ends by its time-out; negative:
+  // never. `streamsStalled` counts the streams it stopped.
+  int32_t stallStreamAfter = -1;
+  int64_t streamsStalled = 0;
+
   // A FIFO reset never reports completion (the host's start-up fails).
   FaultSwitch neverReady;
   // Card register 5 reads back with bit 4 stuck at 0 (the host's register

@@ -1,5 +1,6 @@
 // The records the probe controller keeps and hands out: lens table entries,
-// the head and instrument EEPROMs, a measurement record and raw signals.
+// the head and instrument EEPROMs and the layout of a measurement record
+// (raw signals are the probe model's, probe_model.h).
 // All multi-byte fields are little-endian, as the controller delivers them.
 #pragma once
 
@@ -40,6 +41,17 @@ inline constexpr std::size_t kLensZTweakUser = 100;     // int16
 inline constexpr std::size_t kLensNotchFirst = 116;     // uint16
 inline constexpr std::size_t kLensNotchSecond = 118;    // uint16
 
+// Measurement record fields.
+inline constexpr std::size_t kRecordPulseX = 0;     // uint16, or with the rough distance estimate:
+inline constexpr std::size_t kRecordRoughDistanceMm = 0;  // float32 over both pulse fields
+inline constexpr std::size_t kRecordPulseY = 2;     // uint16
+inline constexpr std::size_t kRecordDistanceMm = 4; // float32
+inline constexpr std::size_t kRecordSnr = 8;        // uint16, 0..1023
+inline constexpr std::size_t kRecordSat = 10;       // uint16, saturated pixels
+inline constexpr std::size_t kRecordTotal = 12;     // uint16, 0..32767
+inline constexpr std::size_t kRecordBitSet = 14;    // uint8, 0 valid
+inline constexpr std::size_t kRecordTag = 15;       // uint8, running counter of streamed records
+
 inline constexpr int32_t kDemoHeadSerial = 41234;
 inline constexpr int32_t kDemoInstrumentSerial = 10234;
 
@@ -69,15 +81,5 @@ InstrumentEeprom MakeDemoInstrumentEeprom(uint16_t mcuVersion);
 // Exchanges the 16-bit halves of the values at 0, 4, 10 and 14: turns the
 // EEPROM order into the plain little-endian one and back.
 void SwapInstrumentHalves(InstrumentEeprom& eeprom);
-
-// A single measurement in the middle of the lens's working range, with a
-// healthy signal. A stand-in until the world model measures a real part.
-MeasurementRecord MakeStandInMeasurement(const LensRecord& lens);
-
-enum class RawChannel { A, B };
-// One raw signal as 16-bit little-endian samples: a flat base line with one
-// peak whose position follows the measured distance across the working
-// range. The truncated form is kRawTruncatedSamples around the peak.
-std::vector<uint8_t> MakeRawSignal(RawChannel channel, bool truncated, const LensRecord& lens);
 
 }  // namespace station

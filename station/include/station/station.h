@@ -10,6 +10,7 @@
 #include "station/board.h"
 #include "station/sim_clock.h"
 #include "station/station_config.h"
+#include "station/world.h"
 
 namespace station {
 
@@ -22,12 +23,17 @@ class StationError : public std::runtime_error {
 class Station {
  public:
   // std::invalid_argument when two boards overlap or the clock speed is bad
-  // (a config from ParseStationConfig never has either).
+  // (a config from ParseStationConfig never has either); StationError when
+  // the job file named as the part cannot be loaded (or no loader is
+  // registered, see part_loader.h). A damaged state file is no error: the
+  // world starts with the demo head and says why in StateFileProblem().
   explicit Station(StationConfig config);
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
   SimClock& Clock() { return clock_; }
+  // The world all boards measure: part, stage, probe head.
+  station::World& World() { return *world_; }
   const StationConfig& Config() const { return config_; }
   // Null when no board answers at that base.
   Board* BoardAt(int32_t base);
@@ -55,6 +61,7 @@ class Station {
 
   StationConfig config_;
   SimClock clock_;
+  std::unique_ptr<station::World> world_;
   std::vector<std::unique_ptr<Board>> boards_;
 };
 

@@ -4,14 +4,24 @@
 //   Boards=0x378,0x278        ; port bases with an interface board, or "none"
 //   Clock=Real                ; Real or Stepped
 //   ClockSpeed=1              ; real-time scale of the Real clock
+//   StateFile=path            ; where lenses and EEPROMs are kept, or "none"
+//   [Part]
+//   File=path                 ; a job file as the part (default: the demo part)
+//   X=0                       ; where the job's first point sits (default:
+//   Y=0                       ; where the job says)
+//   [Stage]
+//   PulsesPerMm=1000          ; encoder resolution of every axis
 //   [Faults]
 //   CorruptReplyEvery=0       ; and CorruptReplyNext, DropReplyByteEvery/Next,
 //   ...                       ; BadParityEvery/Next, CorruptCommandEvery/Next,
 //                             ; LinkResetEvery/Next, ReplyDelayMs,
-//                             ; MuteAfterCommands, NeverReady, RegisterTestFails
+//                             ; MuteAfterCommands, NeverReady, RegisterTestFails,
+//                             ; DropRecordEvery/Next, CorruptRecordEvery/Next,
+//                             ; StallStreamAfter
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +35,14 @@ struct StationConfig {
   std::vector<int32_t> boardBases{0x378};  // where boards answer
   ClockMode clockMode = ClockMode::Real;
   double clockSpeed = 1.0;
+  // The probe's memory: a config made in code keeps it in memory (empty);
+  // one read from a file, and the process-wide station without a file,
+  // keep it in DefaultProbeStatePath() unless told otherwise.
+  std::string stateFile;
+  std::string partFile;            // a job file as the part; empty: the demo part
+  std::optional<double> partXMm;   // placement of the job's first point
+  std::optional<double> partYMm;
+  double pulsesPerMm = 1000.0;
   FaultPlan faults;  // applies to every board
 };
 

@@ -1,0 +1,62 @@
+# One jobtool scenario, run by ctest:
+#   cmake -DCASE=info|convert|bad_file -DJOBTOOL=... -DFIXTURES=... -DEXPECTED=... -P jobtool_case.cmake
+
+function(run_jobtool out_var err_var result_var)
+  execute_process(COMMAND ${JOBTOOL} ${ARGN}
+    WORKING_DIRECTORY ${FIXTURES}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  set(${out_var} "${out}" PARENT_SCOPE)
+  set(${err_var} "${err}" PARENT_SCOPE)
+  set(${result_var} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The JSON must be exactly the expected text.
+function(expect_info file expected_file)
+  run_jobtool(out err result info ${file})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "jobtool info ${file} failed (${result}): ${err}")
+  endif()
+  file(READ ${EXPECTED}/${expected_file} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "jobtool info ${file} printed\n${out}\ninstead of\n${expected}")
+  endif()
+endfunction()
+
+function(expect_refusal)
+  run_jobtool(out err result ${ARGN})
+  if(result EQUAL 0)
+    message(FATAL_ERROR "jobtool ${ARGN} succeeded on a bad file")
+  endif()
+  if(NOT err MATCHES "This is not a valid job file\\.")
+    message(FATAL_ERROR "jobtool ${ARGN} did not give the format's message: ${err}")
+  endif()
+endfunction()
+
+if(CASE STREQUAL "info")
+  expect_info(current.job current.json)
+  expect_info(old.job old.json)
+elseif(CASE STREQUAL "convert")
+  file(REMOVE ${FIXTURES}/converted.job ${FIXTURES}/again.job)
+  run_jobtool(out err result convert old.job converted.job)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "jobtool convert failed (${result}): ${err}")
+  endif()
+  # Same job, now in the current version; converting again changes nothing.
+  expect_info(converted.job converted.json)
+  run_jobtool(out err result convert converted.job again.job)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+    ${FIXTURES}/converted.job ${FIXTURES}/again.job RESULT_VARIABLE differ)
+  if(NOT result EQUAL 0 OR NOT differ EQUAL 0)
+    message(FATAL_ERROR "converting a converted job changed it (${result}, ${err})")
+  endif()
+elseif(CASE STREQUAL "bad_file")
+  expect_refusal(info truncated.job)
+  expect_refusal(info not_a_job.job)
+  file(REMOVE ${FIXTURES}/never.job)
+  expect_refusal(convert truncated.job never.job)
+  if(EXISTS ${FIXTURES}/never.job)
+    message(FATAL_ERROR "a refused conversion left an output file")
+  endif()
+else()
+  message(FATAL_ERROR "unknown CASE ${CASE}")
+endif()

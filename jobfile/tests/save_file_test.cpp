@@ -1,0 +1,121 @@
+// Saving never leaves a half-written or lost job behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "jobfile/job_io.h"
+#include "jobfile/messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using jobfile::ErrorCode;
+using jobfile::TJob;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TJob SmallJob() {
+  TJob job;
+  job.Name = "small";
+  job.SetPointsY(2);
+  job.SetPointsX(2);
+  job.DataFlags = jobfile::kDataZ;
+  job.Z = {1.0f, 2.0f, 3.0f, 4.0f};
+  return job;
+}
+
+class SaveFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "jobfile-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+};
+
+TEST_F(SaveFile, ReplacesTheOldFileAndKeepsItsPermissions) {
+  const fs::path path = folder_ / "job.job";
+  std::ofstream(path) << "old content";
+  ::chmod(path.c_str(), 0640);
+  TJob job = SmallJob();
+  ASSERT_TRUE(jobfile::SaveToFile(job, path).ok());
+  EXPECT_EQ(ReadBytes(path).size(), 632u + 16u);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"job.job"});
+}
+
+TEST_F(SaveFile, AFailedSaveLeavesTheOldFileAndTheJobAlone) {
+  const fs::path path = folder_ / "job.job";
+  std::ofstream(path) << "old content";
+  fs::create_directory(folder_ / "folder.job");
+
+  TJob inconsistent = SmallJob();
+  inconsistent.Z.pop_back();
+  TJob good = SmallJob();
+  jobfile::SaveOptions full = jobfile::ViewerSaveOptions();
+  full.diskSpace = [](const fs::path&) {
+    return std::optional<jobfile::DiskSpace>(jobfile::DiskSpace{647, "/media/usb"});
+  };
+  jobfile::SaveOptions roomy = jobfile::ViewerSaveOptions();
+  roomy.diskSpace = [](const fs::path&) {
+    return std::optional<jobfile::DiskSpace>(jobfile::DiskSpace{648, "/media/usb"});
+  };
+
+  struct Case {
+    const char* name;
+    TJob job;
+    fs::path target;
+    jobfile::SaveOptions options;
+    ErrorCode code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one byte short of space", good, path, full, ErrorCode::DiskFull,
+       "There is not enough disk space available on drive /media/usb."},
+      {"an array that does not fit the grid", inconsistent, path, roomy, ErrorCode::InconsistentJob,
+       "The job cannot be saved: Z holds 3 values but the job needs 4"},
+      {"a folder in the way", good, folder_ / "folder.job", roomy, ErrorCode::WriteFailed,
+       "Could not write to " + (folder_ / "folder.job").string() + ": Is a directory"},
+      {"no such folder", good, folder_ / "missing" / "job.job", roomy, ErrorCode::WriteFailed,
+       "Could not write to " + (folder_ / "missing" / "job.job").string() +
+           ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJob job = c.job;
+    const jobfile::Status status = jobfile::SaveToFile(job, c.target, c.options);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().code, c.code);
+    EXPECT_EQ(status.error().message, c.message);
+    EXPECT_TRUE(job == c.job);
+    EXPECT_EQ(ReadBytes(path), "old content");
+    EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"folder.job", "job.job"}));
+  }
+
+  // Exactly enough room is enough.
+  TJob job = good;
+  EXPECT_TRUE(jobfile::SaveToFile(job, path, roomy).ok());
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "station/world.h"
+
+#include <utility>
+
+#include "station/demo_part.h"
+#include "station/probe_state_file.h"
+
+namespace station {
+
+World::World(SimClock& clock, WorldSettings settings)
+    : clock_(clock),
+      settings_(std::move(settings)),
+      part_(std::make_shared<DemoPart>()),
+      x_(clock, AxisDefaults(-10.0, 210.0, settings_.pulsesPerMm)),
+      y_(clock, AxisDefaults(-10.0, 160.0, settings_.pulsesPerMm)),
+      z_(clock, AxisDefaults(-10.0, 50.0, settings_.pulsesPerMm)) {
+  if (!settings_.stateFile.empty()) stateProblem_ = LoadProbeState(settings_.stateFile, head_);
+}
+
+void World::SetPart(std::shared_ptr<const PartModel> part) {
+  part_ = part ? std::move(part) : std::make_shared<DemoPart>();
+}
+
+std::optional<double> World::ProbeDistanceAt(int64_t timeUs) const {
+  const auto height = part_->HeightAtMm(x_.PositionAtUs(timeUs), y_.PositionAtUs(timeUs));
+  if (!height) return std::nullopt;
+  return head_.ActiveRange().highMm - *height + z_.PositionAtUs(timeUs);
+}
+
+double World::ExpectedSigma(double xMm, double yMm) const { return ProbeModel::ExpectedSigma(*part_, head_, xMm, yMm); }
+
+ProbeSample World::MeasureAt(int64_t timeUs) {
+  return probe_.Measure(*part_, head_, x_.PositionAtUs(timeUs), y_.PositionAtUs(timeUs), z_.PositionAtUs(timeUs));
+}
+
+void World::SaveHead() {
+  if (settings_.stateFile.empty()) return;
+  stateProblem_ = SaveProbeState(settings_.stateFile, head_);
+}
+
+AxisSettings World::AxisDefaults(double minMm, double maxMm, double pulsesPerMm) {
+  AxisSettings axis;
+  axis.minMm = minMm;
+  axis.maxMm = maxMm;
+  axis.pulsesPerMm = pulsesPerMm;
+  return axis;
+}
+
+}  // namespace station
