@@ -10,6 +10,8 @@
 //                      that it reaches the command table
 //   2  register poke:  register offset, value
 //   3  drain:          poll, read headers and the receive FIFO
+#include <stdlib.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -134,6 +136,19 @@ void SendRawFrame(HostPort& host, Input& input) {
 }
 
 }  // namespace
+
+// The station's probe memory stays in memory: the lens and EEPROM writes
+// the fuzzer makes must not reach the user's state file.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char path[] = "/tmp/fuzz-station-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  const char config[] = "[Station]\r\nStateFile=none\r\n";
+  const bool written = write(fd, config, sizeof config - 1) == static_cast<ssize_t>(sizeof config - 1);
+  close(fd);
+  if (written) setenv("STATION_CONFIG", path, 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StationPort* port = StationPortOpen(kBase);

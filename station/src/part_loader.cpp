@@ -1,45 +1,24 @@
 #include "station/part_loader.h"
 
 #include <exception>
-#include <mutex>
-#include <utility>
+
+#include "jobfile/job_io.h"
 
 namespace station {
-namespace {
-
-std::mutex& LoaderMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-JobPartLoader& LoaderSlot() {
-  static JobPartLoader loader;
-  return loader;
-}
-
-}  // namespace
-
-void RegisterJobPartLoader(JobPartLoader loader) {
-  const std::lock_guard lock(LoaderMutex());
-  LoaderSlot() = std::move(loader);
-}
 
 PartLoadResult LoadJobPart(const std::string& path) {
-  JobPartLoader loader;
-  {
-    const std::lock_guard lock(LoaderMutex());
-    loader = LoaderSlot();
-  }
-  if (!loader) return {nullptr, std::string(kNoJobPartLoaderMessage) + " (" + path + ")."};
-  PartLoadResult result;
+  jobfile::Result<jobfile::TJob> loaded = jobfile::LoadJobFile(path);
+  if (!loaded) return {nullptr, "The job file " + path + " cannot serve as a part: " + loaded.error().Describe()};
+  const jobfile::TJob& job = *loaded;
+  if (job.Z.empty()) return {nullptr, "The job file " + path + " holds no height map."};
   try {
-    result = loader(path);
+    // A line job has no step across it; any step will do for one row.
+    const double stepY = job.PointsY > 1 ? static_cast<double>(job.StepY) : 1.0;
+    return {std::make_shared<GridPart>(job.PointsX, job.PointsY, job.StartX, job.StartY, job.StepX, stepY, job.Z),
+            ""};
   } catch (const std::exception& error) {
     return {nullptr, "The job file " + path + " cannot serve as a part: " + error.what()};
   }
-  if (result.error.empty() && !result.part) result.error = "The job file " + path + " holds no height map.";
-  if (!result.error.empty()) result.part.reset();
-  return result;
 }
 
 }  // namespace station

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "host_side.h"
+#include "jobfile/job.h"
+#include "jobfile/job_io.h"
 #include "station/demo_part.h"
 #include "station/part_loader.h"
 #include "station/port_space.h"
@@ -62,34 +65,49 @@ TEST(Station, RejectsOverlappingBoards) {
   EXPECT_THROW(Station{config}, std::invalid_argument);
 }
 
-// A job file becomes the part only through the loader a program registers.
-TEST(StationWorld, TakesItsPartFromTheRegisteredJobLoader) {
+// A job file of the user's becomes the part: its grid at the job's start,
+// or where the config places it; a file that is no job stops the station.
+TEST(StationWorld, TakesItsPartFromAJobFile) {
+  char folderTemplate[] = "/tmp/station-part-XXXXXX";
+  ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+  const std::string folder = folderTemplate;
+  const std::string jobPath = folder + "/part.job";
+  const std::string notAJob = folder + "/notes.job";
+
+  jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
+  job.ScanTableKind = jobfile::kKindTwoAxes;
+  job.SetPointsX(3);
+  job.SetPointsY(3);
+  job.StartX = 5.0F;
+  job.StartY = 7.0F;
+  job.ScanMode = jobfile::kScanModeTime;
+  job.LengthX = 2.0F;  // the steps follow from the lengths
+  job.WidthY = 2.0F;
+  job.UpdateStepX();
+  job.UpdateStepY();
+  job.DataFlags = jobfile::kDataZ;
+  job.Z = {0.25F, 0.5F, 0.5F, 0.25F, 0.5F, 0.5F, 0.25F, 0.5F, jobfile::kBadZ};
+  ASSERT_TRUE(jobfile::SaveToFile(job, jobPath).ok());
+  std::ofstream(notAJob) << "not a job file";
+
   struct Case {
     const char* name;
-    bool registered;
-    const char* loaderError;
+    std::string file;
     std::optional<double> xMm;
     const char* error;        // of the station, when it cannot be made
     double firstPointXMm;     // where the grid's first point lands
   };
   const Case cases[] = {
-      {"no loader in this build", false, "", std::nullopt, "Job-file parts are not available in this build", 0},
-      {"the loader refuses the file", true, "part.job is not a job file", std::nullopt, "part.job is not a job file", 0},
-      {"placed where the job says", true, "", std::nullopt, nullptr, 5.0},
-      {"placed where the config says", true, "", -3.0, nullptr, -3.0},
+      {"a file that is no job", notAJob, std::nullopt, "notes.job cannot serve as a part", 0},
+      {"a missing file", folder + "/missing.job", std::nullopt, "missing.job cannot serve as a part", 0},
+      {"placed where the job says", jobPath, std::nullopt, nullptr, 5.0},
+      {"placed where the config says", jobPath, -3.0, nullptr, -3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.registered) {
-      const std::string refusal = c.loaderError;
-      RegisterJobPartLoader([refusal](const std::string&) {
-        if (!refusal.empty()) return PartLoadResult{nullptr, refusal};
-        return PartLoadResult{std::make_shared<GridPart>(2, 1, 5.0, 7.0, 1.0, 1.0, std::vector<float>{0.25F, 0.5F}), ""};
-      });
-    }
     StationConfig config;
     config.clockMode = ClockMode::Stepped;
-    config.partFile = "part.job";
+    config.partFile = c.file;
     config.partXMm = c.xMm;
     if (c.error != nullptr) {
       try {
@@ -103,9 +121,13 @@ TEST(StationWorld, TakesItsPartFromTheRegisteredJobLoader) {
       EXPECT_EQ(station.World().TrueHeightAt(c.firstPointXMm, 7.0), 0.25);
       EXPECT_EQ(station.World().TrueHeightAt(c.firstPointXMm + 1.0, 7.0), 0.5);
       EXPECT_FALSE(station.World().TrueHeightAt(c.firstPointXMm - 0.5, 7.0).has_value());
+      // A cell with a bad corner is a hole the probe sees as out of range.
+      EXPECT_FALSE(station.World().TrueHeightAt(c.firstPointXMm + 1.5, 8.5).has_value());
     }
-    RegisterJobPartLoader(nullptr);
   }
+  std::remove(jobPath.c_str());
+  std::remove(notAJob.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(StationWorld, StartsWithTheDemoPartAndTheConfiguredEncoders) {
