@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 scripts/build.sh fuzz
 mkdir -p build/fuzz/corpus
+# Seeds made by the build: the job files the jobfile tests write.
+if [[ -x build/fuzz/bin/jobfile_make_fixtures ]]; then
+  mkdir -p build/fuzz/seeds/fuzz_jobfile
+  build/fuzz/bin/jobfile_make_fixtures build/fuzz/seeds/fuzz_jobfile >/dev/null
+fi
 status=0
 for target in build/fuzz/bin/fuzz_*; do
   [[ -x "$target" ]] || continue
@@ -13,7 +18,9 @@ for target in build/fuzz/bin/fuzz_*; do
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
   seeds=()
-  [[ -d fuzz/seeds/$name ]] && seeds=(fuzz/seeds/"$name")
+  for folder in fuzz/seeds/"$name" build/fuzz/seeds/"$name"; do
+    [[ -d $folder ]] && seeds+=("$folder")
+  done
   echo "== $name for ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix=build/fuzz/"$name"- "$corpus" "${seeds[@]}" 2>build/fuzz/"$name".log; then

@@ -170,6 +170,21 @@ TEST_F(ScanLineStreamTest, LostRecordsShowAsGapsAndTheOthersKeepTheirPlace) {
   EXPECT_EQ(gCapture.endIndex, gCapture.indices.back());
 }
 
+// Records carry no checksum: a damaged one cannot be refused by the library,
+// but it must stay in its place and not move the records after it.
+TEST_F(ScanLineStreamTest, ACorruptedRecordStaysInItsPlace) {
+  station_.BoardAt(kBase)->Faults().corruptRecord.every = 9;
+  ASSERT_TRUE(Stream()) << load_.ErrorString();
+  ASSERT_EQ(static_cast<int64_t>(gCapture.records.size()), ExpectedRecords());
+  int64_t outOfRange = 0;
+  for (size_t i = 0; i < gCapture.records.size(); ++i) {
+    ASSERT_EQ(gCapture.indices[i], static_cast<int32_t>(i) + 1);
+    const double height = static_cast<double>(distanceMax_) - static_cast<double>(gCapture.records[i].Distance);
+    if (height < -0.5 || height > 1.5) ++outOfRange;
+  }
+  EXPECT_EQ(outOfRange, station_.BoardAt(kBase)->Faults().corruptRecord.fired);
+}
+
 TEST_F(ScanLineStreamTest, AControllerThatStopsStreamingEndsTheStreamByTimeOut) {
   station_.BoardAt(kBase)->Faults().stallStreamAfter = 10;
   const int64_t before = station_.Clock().NowUs();
