@@ -36,7 +36,7 @@ int main() {
   config.clockMode = station::ClockMode::Real;
   station::Station station(config);
   fifo::TFifoLoad load;
-  load.SetPortOpener(fifo::test::OpenerFor(station));
+  load.SetPortOpener(fifo::inprocess::OpenerFor(station));
   if (!load.Init(0x378) || load.QueryNumber("VE") == 0) {
     std::fprintf(stderr, "bench_fifo_link: the virtual probe did not come up (error %u)\n",
                  load.ErrorCode);

@@ -34,7 +34,7 @@ FifoBool StoreRecord(int32_t index, FifoMeasurement* record) {
 }
 
 bool BringUp(station::Station& station) {
-  fifo::Library().Load.SetPortOpener(fifo::test::OpenerFor(station));
+  fifo::Library().Load.SetPortOpener(fifo::inprocess::OpenerFor(station));
   return FifoInit(kBase) != 0 && FifoGetMCUVersion() > 0 &&
          FifoSetFrequency(station::kMaxFrequencyHz) != 0;
 }
@@ -44,7 +44,7 @@ bool BringUp(station::Station& station) {
 // wall clock running.  Polling for records that have not come yet is not
 // part of the figure.
 double LibraryNsPerRecord(int64_t& recordsRead) {
-  station::StationConfig config = fifo::test::SteppedStation();
+  station::StationConfig config = fifo::inprocess::SteppedStation();
   station::Station station(config);
   if (!BringUp(station) || FifoBeginReadMeasurementStream(0, FIFO_TRIGGER_TIME, 0) == 0) return -1;
   constexpr int kRounds = 400;

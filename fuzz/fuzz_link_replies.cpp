@@ -46,9 +46,9 @@ void ShowFrames(station::Board& board, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  station::Station station(fifo::test::SteppedStation());
+  station::Station station(fifo::inprocess::SteppedStation());
   fifo::TFifoLoad load;
-  load.SetPortOpener(fifo::test::OpenerFor(station));
+  load.SetPortOpener(fifo::inprocess::OpenerFor(station));
   Require(load.Init(kBase));
   station::Board& board = *station.BoardAt(kBase);
   board.Faults().muteAfterCommands = 0;  // only the input answers

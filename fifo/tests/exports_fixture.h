@@ -17,9 +17,9 @@ class ExportsTest : public ::testing::Test {
  protected:
   void Use(station::StationConfig config) {
     station_ = std::make_unique<station::Station>(std::move(config));
-    Library().Load.SetPortOpener(test::OpenerFor(*station_));
+    Library().Load.SetPortOpener(inprocess::OpenerFor(*station_));
   }
-  void UseStation(std::vector<int32_t> boards = {0x378}) { Use(test::SteppedStation(std::move(boards))); }
+  void UseStation(std::vector<int32_t> boards = {0x378}) { Use(inprocess::SteppedStation(std::move(boards))); }
 
   void TearDown() override {
     // Release the station before it goes, and leave the library as loaded.

@@ -17,7 +17,7 @@ constexpr int32_t kBase = 0x378;
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    load_.SetPortOpener(test::OpenerFor(station_));
+    load_.SetPortOpener(inprocess::OpenerFor(station_));
     ASSERT_TRUE(load_.Init(kBase));
     ASSERT_EQ(load_.ErrorCode, kErrorNone);
   }
@@ -60,7 +60,7 @@ class LinkTest : public ::testing::Test {
                                            type << 3));
   }
 
-  station::Station station_{test::SteppedStation()};
+  station::Station station_{inprocess::SteppedStation()};
   TFifoLoad load_;
 };
 
@@ -300,11 +300,11 @@ TEST(PortFaults, BoardFaultsEndInitWithTheirPortError) {
                         {"register test fails", false, true, kPortRegisterTestFailed}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    station::Station station(test::SteppedStation());
+    station::Station station(inprocess::SteppedStation());
     station.BoardAt(kBase)->Faults().neverReady.on = c.neverReady;
     station.BoardAt(kBase)->Faults().registerTestFails.on = c.registerTestFails;
     TFifoLoad load;
-    load.SetPortOpener(test::OpenerFor(station));
+    load.SetPortOpener(inprocess::OpenerFor(station));
     EXPECT_FALSE(load.Init(kBase));
     EXPECT_EQ(load.ErrorCode, kErrorCommunication);
     EXPECT_EQ(load.PortError, c.portError);

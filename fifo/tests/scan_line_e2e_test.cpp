@@ -27,7 +27,7 @@ constexpr double kVelocityMmPerS = 10.0;
 class ScanLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    load_.SetPortOpener(test::OpenerFor(station_));
+    load_.SetPortOpener(inprocess::OpenerFor(station_));
     ASSERT_TRUE(load_.Init(kBase));
     load_.TimeOut = 200;
     std::array<uint8_t, kLensRecordSize> lens{};
@@ -70,7 +70,7 @@ class ScanLineTest : public ::testing::Test {
     EXPECT_GE(valid * 10, records.size() * 9) << valid << " valid of " << records.size();
   }
 
-  station::Station station_{test::SteppedStation()};
+  station::Station station_{inprocess::SteppedStation()};
   TFifoLoad load_;
   float distanceMax_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "fifo_load.h"
 #include "station/station.h"
+#include "station_port.h"
 
 namespace {
 
@@ -23,28 +24,6 @@ constexpr double kLineLengthMm = 40.0;
 constexpr double kVelocityMmPerS = 20.0;
 constexpr int32_t kPulsesPerRecord = 100;
 constexpr uint16_t kEncoderMode = 0x8000;
-
-class StationClockAdapter final : public fifo::Clock {
- public:
-  explicit StationClockAdapter(station::SimClock& clock) : clock_(clock) {}
-  int64_t NowUs() override { return clock_.NowUs(); }
-  void SleepUs(int64_t microseconds) override { clock_.SleepUs(microseconds); }
-
- private:
-  station::SimClock& clock_;
-};
-
-class StationPort final : public fifo::PortAccess {
- public:
-  explicit StationPort(station::Station& station) : station_(station), clock_(station.Clock()) {}
-  uint8_t In(int32_t address) override { return station_.In(address); }
-  void Out(int32_t address, uint8_t value) override { station_.Out(address, value); }
-  fifo::Clock& GetClock() override { return clock_; }
-
- private:
-  station::Station& station_;
-  StationClockAdapter clock_;
-};
 
 struct Summary {
   size_t records = 0;
@@ -118,7 +97,7 @@ int main() {
   station::World& world = station.World();
 
   fifo::TFifoLoad load;
-  load.SetPortOpener([&station](int32_t) { return std::make_unique<StationPort>(station); });
+  load.SetPortOpener(fifo::inprocess::OpenerFor(station));
   if (!load.Init(kBase) || load.QueryNumber("VE") == 0) return Fail("Bringing up the probe", load);
   std::array<uint8_t, fifo::kLensRecordSize> lens{};
   if (!load.GetLens(static_cast<uint32_t>(load.QueryNumber("LA")), lens.data())) return Fail("Reading the lens", load);

@@ -1,6 +1,6 @@
 // The virtual station in the same process, reached through the same port
-// boundary as hardware: for tests that need to reach into the station
-// (faults, counters) while the library talks to it.
+// boundary as hardware: for tests, tools and benchmarks that reach into the
+// station (faults, counters, the stage) while the library talks to it.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 #include "port_access.h"
 #include "station/station.h"
 
-namespace fifo::test {
+namespace fifo::inprocess {
 
 class StationClockAdapter final : public Clock {
  public:
@@ -45,4 +45,4 @@ inline station::StationConfig SteppedStation(std::vector<int32_t> boards = {0x37
   return config;
 }
 
-}  // namespace fifo::test
+}  // namespace fifo::inprocess
