@@ -8,6 +8,7 @@
 #include "library.h"
 
 using fifo::Guarded;
+using fifo::RefuseParameters;
 using fifo::TFifoLoad;
 
 namespace {
@@ -24,11 +25,6 @@ bool ValidArgument(const char* argument) {
 
 std::string_view Text(const char* argument) {
   return argument == nullptr ? std::string_view() : std::string_view(argument);
-}
-
-bool RefuseParameters(TFifoLoad& load) {
-  load.ErrorCode = fifo::kErrorParameters;
-  return false;
 }
 
 }  // namespace

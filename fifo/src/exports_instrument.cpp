@@ -3,12 +3,11 @@
 
 #include "library.h"
 
+using fifo::AsBool;
 using fifo::Guarded;
 using fifo::TFifoLoad;
 
 namespace {
-
-FifoBool AsBool(bool value) { return value ? FifoBool{1} : FifoBool{0}; }
 
 // The controller version this library was made for; the library itself
 // never compares against it, callers may.

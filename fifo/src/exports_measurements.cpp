@@ -6,19 +6,10 @@
 
 #include "library.h"
 
+using fifo::AsBool;
 using fifo::Guarded;
+using fifo::RefuseParameters;
 using fifo::TFifoLoad;
-
-namespace {
-
-FifoBool AsBool(bool value) { return value ? FifoBool{1} : FifoBool{0}; }
-
-FifoBool RefuseParameters(TFifoLoad& load) {
-  load.ErrorCode = fifo::kErrorParameters;
-  return 0;
-}
-
-}  // namespace
 
 extern "C" {
 

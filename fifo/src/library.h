@@ -26,6 +26,15 @@ Result Guarded(Result failed, Body&& body) noexcept {
   }
 }
 
+// The one-byte bool of the exports.
+inline FifoBool AsBool(bool value) { return value ? FifoBool{1} : FifoBool{0}; }
+
+// A caller's argument the export cannot use: error 2, nothing sent.
+inline FifoBool RefuseParameters(TFifoLoad& load) {
+  load.ErrorCode = kErrorParameters;
+  return 0;
+}
+
 template <typename Body>
 void GuardedVoid(Body&& body) noexcept {
   try {
