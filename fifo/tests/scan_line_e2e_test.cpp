@@ -96,6 +96,24 @@ TEST_F(ScanLineTest, ABufferedRunInPulseModeMeasuresTheTrueHeights) {
   ExpectTrueHeights(records);
 }
 
+// Time-trigger: the run waits for the controller's trigger input, which the
+// stage's first move gives, and then measures at the set period.
+TEST_F(ScanLineTest, ATimeTriggeredRunWaitsForTheStageToStart) {
+  constexpr int32_t kPeriodUs = 1000;
+  ASSERT_TRUE(load_.BeginReadMeasurements(kMaxRunRecords, 0, true, kPeriodUs, FIFO_TRIGGER_TIME_TRIGGER, 0))
+      << load_.ErrorString();
+  station_.Clock().AdvanceUs(50'000);
+  EXPECT_EQ(load_.GetMeasurementsCount(), 0);
+  World().X().MoveTo(kLineLengthMm, kVelocityMmPerS);
+  const int64_t startUs = station_.Clock().NowUs();
+  station_.Clock().AdvanceUs(100'000);
+  const int32_t collected = load_.GetMeasurementsCount();
+  const auto elapsedUs = station_.Clock().NowUs() - startUs;
+  EXPECT_GE(collected, 100);
+  EXPECT_LE(collected, elapsedUs / kPeriodUs + 1);
+  load_.AbortMeasurements();
+}
+
 // A plain C handler has no context of its own.
 struct StreamCapture {
   station::World* world = nullptr;
