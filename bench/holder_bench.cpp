@@ -1,0 +1,201 @@
+// The viewer's height-map passes on N x N maps, timed the way the peer
+// benchmark times Gwyddion's (best and median of REPS runs, data restored
+// outside the timed region), one thread and all cores. Prints JSON; the
+// script scripts/run-holder-bench.sh sets it beside Gwyddion's figures and
+// the memcpy floor of the same run.
+//
+// Each operation's extra memory is counted by this program's own operator
+// new: the highest number of live bytes during the operation, less what was
+// live before it, as a multiple of the map's height array.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "viewer/filters.h"
+#include "viewer/parallel_for.h"
+#include "viewer/z_holder.h"
+
+namespace {
+
+std::atomic<std::size_t> gLiveBytes{0};
+std::atomic<std::size_t> gPeakBytes{0};
+constexpr std::size_t kPrefix = alignof(std::max_align_t);
+
+void* CountedAllocate(std::size_t bytes) {
+  void* block = std::malloc(bytes + kPrefix);
+  if (block == nullptr) throw std::bad_alloc();
+  *static_cast<std::size_t*>(block) = bytes;
+  const std::size_t live = gLiveBytes.fetch_add(bytes) + bytes;
+  std::size_t peak = gPeakBytes.load();
+  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(block) + kPrefix;
+}
+
+void CountedFree(void* pointer) noexcept {
+  if (pointer == nullptr) return;
+  void* block = static_cast<char*>(pointer) - kPrefix;
+  gLiveBytes.fetch_sub(*static_cast<std::size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t bytes) { return CountedAllocate(bytes); }
+void* operator new[](std::size_t bytes) { return CountedAllocate(bytes); }
+void operator delete(void* pointer) noexcept { CountedFree(pointer); }
+void operator delete[](void* pointer) noexcept { CountedFree(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { CountedFree(pointer); }
+
+namespace {
+
+// The peer's surface: a tilted plane, three sine terms and a little noise
+// from a fixed-seed generator, in millimetres, no bad points.
+std::vector<float> MakeSurface(int n) {
+  std::vector<float> z(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  std::uint32_t state = 12345u;
+  const double pi = 3.14159265358979323846;
+  for (int i = 0; i < n; ++i) {
+    const double y = double(i) / n;
+    for (int j = 0; j < n; ++j) {
+      const double x = double(j) / n;
+      state = 1664525u * state + 1013904223u;
+      const double noise = (state >> 8) * (1.0 / 16777216.0);
+      const double h = 2e-3 * x + 1e-3 * y + 300e-6 * std::sin(2 * pi * 3 * x) * std::cos(2 * pi * 2 * y) +
+                       80e-6 * std::sin(2 * pi * (17 * x + 11 * y)) + 25e-6 * std::sin(2 * pi * 41 * x) +
+                       20e-6 * (noise - 0.5);
+      z[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] =
+          static_cast<float>(h);
+    }
+  }
+  return z;
+}
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Result {
+  std::string op;
+  int n;
+  double bestMs;
+  double medianMs;
+  double extraMemory;  // peak extra bytes / height array bytes
+};
+
+// Times `op` reps times; `prepare` restores the data outside the timing.
+Result Time(const char* name, int n, int reps, const std::function<void()>& prepare,
+            const std::function<void()>& op) {
+  std::vector<double> times;
+  double extra = 0;
+  for (int r = 0; r < reps; ++r) {
+    prepare();
+    const std::size_t before = gLiveBytes.load();
+    gPeakBytes.store(before);
+    const double start = NowMs();
+    op();
+    times.push_back(NowMs() - start);
+    extra = std::max(extra, double(gPeakBytes.load() - before));
+  }
+  std::sort(times.begin(), times.end());
+  const double mapBytes = double(n) * double(n) * sizeof(float);
+  return {name, n, times.front(), times[times.size() / 2], extra / mapBytes};
+}
+
+std::vector<Result> RunSize(int n, int reps) {
+  std::vector<Result> results;
+  const std::vector<float> surface = MakeSurface(n);
+  viewer::TZHolder holder;
+  viewer::THolderArrays& own = holder.Own();
+  own.Z = surface;
+  own.X.assign(static_cast<std::size_t>(n), 0.0f);
+  own.Y.assign(static_cast<std::size_t>(n), 0.0f);
+  holder.PointsX = n;
+  holder.PointsY = n;
+  holder.LengthX = 10;
+  holder.WidthY = 10;
+  holder.ScanTableKind = jobfile::kKindTwoAxes;
+  holder.Build(viewer::kAlongX);
+  auto none = [] {};
+  auto restore = [&] { std::copy(surface.begin(), surface.end(), own.Z.begin()); };
+
+  results.push_back(Time("stats", n, reps, none, [&] { holder.ComputeStatistics(); }));
+  results.push_back(Time("histogram", n, reps, none, [&] {
+    holder.ComputeHistograms();
+    holder.ComputeCumulative();
+  }));
+  results.push_back(Time("colors", n, reps, none, [&] { holder.UpdateColors(); }));
+  results.push_back(Time("bitmap", n, reps, none, [&] { holder.UpdateBitmap(); }));
+  results.push_back(Time("flip_horizontal", n, reps, none, [&] { holder.Flip(viewer::FlipKind::Horizontal); }));
+  results.push_back(Time("rotate90", n, reps, none, [&] { holder.Rotate(viewer::RotateKind::Quarter); }));
+  auto window = [&](bool median, int radius) {
+    return [&holder, median, radius] {
+      std::unique_ptr<viewer::TWindowFilter> filter;
+      if (median) {
+        filter = std::make_unique<viewer::TMedianFilter>(holder);
+      } else {
+        filter = std::make_unique<viewer::TAverageFilter>(holder);
+      }
+      filter->Radius = radius;
+      filter->Execute();
+    };
+  };
+  results.push_back(Time("average_3x3", n, reps, restore, window(false, 1)));
+  results.push_back(Time("median_3x3", n, reps, restore, window(true, 1)));
+  results.push_back(Time("median_5x5", n, reps, restore, window(true, 2)));
+  results.push_back(Time("build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); }));
+  return results;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1024, 4096};
+  int reps = 5;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+      sizes.clear();
+      for (const char* p = argv[i] + 8; *p != '\0';) {
+        char* end = nullptr;
+        sizes.push_back(static_cast<int>(std::strtol(p, &end, 10)));
+        p = *end == ',' ? end + 1 : end;
+        if (end == p && *p != '\0') break;
+      }
+    } else if (std::strncmp(argv[i], "--reps=", 7) == 0) {
+      reps = std::max(1, std::atoi(argv[i] + 7));
+    } else {
+      std::fputs("usage: bench_holder [--sizes=1024,4096] [--reps=5]\n", stderr);
+      return 2;
+    }
+  }
+  std::printf("{\"threads_all\": %u, \"runs\": {", viewer::ThreadCount());
+  const char* separator = "";
+  for (const unsigned threads : {1u, 0u}) {
+    viewer::SetThreadCount(threads);
+    std::printf("%s\n\"%s\": [", separator, threads == 1 ? "st" : "mt");
+    separator = ",";
+    const char* item = "";
+    for (int n : sizes) {
+      for (const Result& r : RunSize(n, reps)) {
+        std::printf("%s\n  {\"op\": \"%s\", \"N\": %d, \"best_ms\": %.4f, \"median_ms\": %.4f, \"extra_memory\": %.3f}",
+                    item, r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
+        item = ",";
+        std::fprintf(stderr, "%s %-16s N=%5d best %9.3f ms  median %9.3f ms  extra memory %.2f x map\n",
+                     threads == 1 ? "st" : "mt", r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
+      }
+    }
+    std::printf("]");
+  }
+  std::printf("}}\n");
+  return 0;
+}

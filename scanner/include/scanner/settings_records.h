@@ -1,0 +1,94 @@
+// The five settings records the scanner loads at start and saves after its
+// configuration and preferences dialogs. Each refers to the ini file it lives
+// in (not owned); Read replaces every stored field by the file's value or the
+// read default, Write stores them and reports a failed batch once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "scanner/operator_messages.h"
+#include "scanner/settings_ini.h"
+
+namespace scanner {
+
+// Section "Calibration" of "scanner.ini".
+struct TCalibration {
+  TZarventIniFile* Ini = nullptr;
+  float RadiusFactor = 1.0F;
+  float ZFactor = 1.0F;
+
+  // A factor whose text is not a number reads as 1, the neutral factor.
+  void Read();
+  void Write(OperatorMessages& messages);
+};
+
+// Section "OperatorSettings" of the operator file.
+struct TPreferences {
+  TZarventIniFile* Ini = nullptr;
+  bool AutoSaveJob = false;
+  bool AutoSaveTMeasurements = false;
+  bool AutoRunViewer = false;
+  bool AutoRunProbe = false;
+  bool UseExStatisticsView = false;
+  bool UseExGraphView = false;
+  bool UseVideo = true;
+  bool UseAO = false;
+  std::int32_t Units = 0;  // 0 mm, 1 mils, 2 micrometres for heights
+  std::string TMeasurementsFile = "TMeasurements.txt";  // never stored
+
+  void Read();
+  void Write(OperatorMessages& messages);
+};
+
+// Section "ManagerSettings" of the manager file.
+struct TPreprocessing {
+  TZarventIniFile* Ini = nullptr;
+  bool Enabled = false;
+  std::uint8_t SnrThreshold = 0;  // read default 20
+  std::uint8_t Filter = 0;        // read default 1: 0 none, 1 "Average 3"
+
+  void Read();
+  void Write(OperatorMessages& messages);
+};
+
+// Section "OperatorSettings" of the operator file. The probe options after
+// Frequency live only as long as the process.
+struct TProbe {
+  TZarventIniFile* Ini = nullptr;
+  std::int32_t ProbePort = 1;  // 1: LPT1 at 0x378, anything else LPT2 at 0x278; read default 0
+  std::int32_t Frequency = 0;
+  bool NotchFilter = false;
+  bool RDE = false;
+  bool XyValues = false;
+  bool JitterFilter = false;
+  bool DoublePeakAnalysis = false;
+  bool ResetCounter = false;
+
+  void Read();
+  void Write(OperatorMessages& messages);
+};
+
+// Section "OperatorSettings" of the operator file: which table is fitted.
+struct TScanTable_ {
+  TZarventIniFile* Ini = nullptr;
+  std::uint8_t Type = 0;  // 0 none, 1..3 Kestrascan 1000..3000, 4 microscope
+  std::int16_t Kind = 0;
+  std::int16_t Port = 0;  // COM number, or an I/O base address for port and card tables
+  std::int16_t SwapAxis = 0;
+
+  // True when Port is an I/O address and is written as "0x" + upper-case hex.
+  bool PortIsAddress() const;
+  void Read();
+  void Write(OperatorMessages& messages);
+};
+
+// Display units of the preferences. Lateral lengths (lengthFlag true) and
+// heights (false) are millimetres inside; unit 1 shows both in mils, unit 2
+// shows heights in micrometres and lateral lengths in millimetres.
+float ToDisplayUnits(std::int32_t units, bool lengthFlag, float value);
+float FromDisplayUnits(std::int32_t units, bool lengthFlag, float value);
+std::string LengthUnitLabel(std::int32_t units);
+std::string StepUnitLabel(std::int32_t units);
+
+}  // namespace scanner

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The viewer's height-map passes beside Gwyddion's, measured in one run on
+# this machine: builds bench_holder (Release), runs the peer benchmark and
+# ours on the same sizes, and prints a table of ratios. Figures wander
+# 10-30 % between runs on shared machines; only the ratios of one run count.
+#
+# Env: SIZES (default 1024,4096), REPS (default 5), BUILD (default
+# build/holder-helper-release).
+#
+#   ours / Gwyddion  below 1 = faster than Gwyddion (its field is float64,
+#                    ours float32 heights)
+#   ours / memcpy    the pass against a memcpy of the map's height bytes
+#                    (N * N * 4) at the rate membw measured in the same run,
+#                    one thread and all cores
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SIZES=${SIZES:-1024,4096}
+REPS=${REPS:-5}
+BUILD=${BUILD:-build/holder-helper-release}
+PEER=${PEER:-/work/shared/peers/gwyddion}
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C "$BUILD" -j2 bench_holder >/dev/null
+
+mkdir -p "$BUILD/holder-bench"
+OUT="$(pwd)/$BUILD/holder-bench/gwyddion" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
+  sh "$PEER/run.sh" > "$BUILD/holder-bench/gwyddion.json" 2> "$BUILD/holder-bench/gwyddion.log"
+"$BUILD/bin/bench_holder" --sizes="$SIZES" --reps="$REPS" \
+  > "$BUILD/holder-bench/holder.json" 2> "$BUILD/holder-bench/holder.log"
+
+python3 - "$BUILD/holder-bench/gwyddion.json" "$BUILD/holder-bench/holder.json" <<'PY'
+import json, sys
+
+peer = json.load(open(sys.argv[1]))
+ours = json.load(open(sys.argv[2]))
+
+# Our operation -> Gwyddion's (None: Gwyddion's library has no counterpart).
+PEER_OP = {
+    "stats": "stats_min_max_avg_rms", "histogram": "histogram_dh_8000", "colors": None,
+    "bitmap": None, "flip_horizontal": "flip_horizontal", "rotate90": "rotate90_new",
+    "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
+    "build": None,
+}
+MEMORY_BOUND = {"stats", "histogram", "colors", "bitmap", "flip_horizontal"}
+
+bw = {m["threads"]: m for m in peer["membw"]["membw"]}
+all_threads = max(bw)
+
+def best(results, op, n):
+    for r in results:
+        if r["op"] == op and r["N"] == n:
+            return r["best_ms"]
+    return None
+
+def floor_ms(n, threads):
+    return n * n * 4 / (bw[threads]["copy_GBps"] * 1e9) * 1e3
+
+def cell(v, digits=2):
+    return "-" if v is None else f"{v:.{digits}f}"
+
+print(f"machine: {peer['machine']['cpu']}, {peer['machine']['nproc']} threads; "
+      f"memcpy {bw[1]['copy_GBps']:.1f} GB/s (1 thread), {bw[all_threads]['copy_GBps']:.1f} GB/s "
+      f"({all_threads} threads)")
+print()
+print("| op | N | ours 1T ms | Gwyddion 1T ms | ours/Gwy 1T | ours all ms | Gwyddion all ms "
+      "| ours/Gwy all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | extra memory (x heights) |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+runs = ours["runs"]
+sizes = sorted({r["N"] for r in runs["st"]})
+for n in sizes:
+    for op in PEER_OP:
+        st = best(runs["st"], op, n)
+        mt = best(runs["mt"], op, n)
+        if st is None:
+            continue
+        gop = PEER_OP[op]
+        gst = best(peer["runs"]["st"]["results"], gop, n) if gop else None
+        gmt = best(peer["runs"]["mt"]["results"], gop, n) if gop else None
+        extra = next(r["extra_memory"] for r in runs["st"] if r["op"] == op and r["N"] == n)
+        bound = op in MEMORY_BOUND
+        f1 = floor_ms(n, 1) if bound else None
+        fa = floor_ms(n, all_threads) if bound else None
+        print(f"| {op} | {n} | {cell(st)} | {cell(gst)} | {cell(st / gst if gst else None)} "
+              f"| {cell(mt)} | {cell(gmt)} | {cell(mt / gmt if gmt else None)} | {cell(f1)} "
+              f"| {cell(st / f1 if f1 else None)} | {cell(mt / fa if fa else None)} | {extra:.2f} |")
+PY

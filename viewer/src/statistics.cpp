@@ -1,0 +1,259 @@
+// Statistics, histograms and the cumulative table of the height-map holder.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "bins.h"
+#include "viewer/parallel_for.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+
+namespace {
+
+// Sums are combined in chunk order, and chunk bounds depend only on the
+// number of points, so the mean is the same with any number of threads.
+constexpr std::size_t kMaxChunks = 256;
+constexpr std::size_t kMinChunkPoints = std::size_t{1} << 16;
+
+std::size_t StatisticsChunk(std::size_t points) {
+  return std::max(kMinChunkPoints, (points + kMaxChunks - 1) / kMaxChunks);
+}
+
+struct Partial {
+  double sumZ = 0;
+  std::uint64_t sumSnr = 0;
+  std::int64_t good = 0;
+  double minZ = std::numeric_limits<double>::infinity();
+  double maxZ = -std::numeric_limits<double>::infinity();
+  std::size_t minIndex = 0;
+  std::size_t maxIndex = 0;
+};
+
+// The same test as jobfile::IsBadZ, in float so that it vectorises: no float
+// lies strictly between -1e10 and -9999999999.9999.
+constexpr float kBadLimit = -1e10f;
+static_assert(static_cast<double>(kBadLimit) <= -9999999999.9999);
+
+// Points per block: extremes and sums vectorise over a block, and only a
+// block that improves an extreme is scanned again (from cache) for the index
+// of its first occurrence.
+constexpr std::size_t kBlock = 2048;
+// Independent partial sums per block, added in a fixed order.
+constexpr std::size_t kLanes = 8;
+
+// One block into lane-wise partials (lane l takes the points i with
+// i - first = l mod 8), added up in a fixed order at the end of the block.
+template <bool kWithSnr>
+void ScanBlock(const float* z, const std::uint8_t* snr, std::size_t first, std::size_t last,
+               float& blockLow, float& blockHigh, Partial& p) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  std::array<double, kLanes> sums{};
+  std::array<float, kLanes> low, high;
+  std::uint64_t goods = 0;
+  std::uint64_t snrSum = 0;
+  std::size_t i = first;
+#if defined(__SSE2__)
+  // Two sets of four lanes: two independent chains of additions.
+  const __m128 limit = _mm_set1_ps(kBadLimit);
+  const __m128 inf = _mm_set1_ps(kInf);
+  const __m128 minusInf = _mm_set1_ps(-kInf);
+  __m128 lowV[2] = {inf, inf};
+  __m128 highV[2] = {minusInf, minusInf};
+  __m128d sumV[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+  __m128i countV = _mm_setzero_si128();
+  for (; i + kLanes <= last; i += kLanes) {
+    for (int half = 0; half < 2; ++half) {
+      const __m128 h = _mm_loadu_ps(z + i + 4 * static_cast<std::size_t>(half));
+      const __m128 good = _mm_cmpgt_ps(h, limit);
+      lowV[half] = _mm_min_ps(_mm_or_ps(_mm_and_ps(good, h), _mm_andnot_ps(good, inf)), lowV[half]);
+      highV[half] = _mm_max_ps(_mm_or_ps(_mm_and_ps(good, h), _mm_andnot_ps(good, minusInf)), highV[half]);
+      const __m128d goodLow = _mm_castps_pd(_mm_unpacklo_ps(good, good));
+      const __m128d goodHigh = _mm_castps_pd(_mm_unpackhi_ps(good, good));
+      sumV[2 * half] = _mm_add_pd(sumV[2 * half], _mm_and_pd(_mm_cvtps_pd(h), goodLow));
+      sumV[2 * half + 1] =
+          _mm_add_pd(sumV[2 * half + 1], _mm_and_pd(_mm_cvtps_pd(_mm_movehl_ps(h, h)), goodHigh));
+      countV = _mm_sub_epi32(countV, _mm_castps_si128(good));
+      if constexpr (kWithSnr) {
+        const int mask = _mm_movemask_ps(good);
+        const std::uint8_t* bytes = snr + i + 4 * static_cast<std::size_t>(half);
+        if (mask == 0xF) {
+          snrSum += static_cast<std::uint64_t>(bytes[0] + bytes[1] + bytes[2] + bytes[3]);
+        } else {
+          for (int l = 0; l < 4; ++l) {
+            if ((mask >> l) & 1) snrSum += bytes[l];
+          }
+        }
+      }
+    }
+  }
+  for (int half = 0; half < 2; ++half) {
+    _mm_storeu_ps(low.data() + 4 * half, lowV[half]);
+    _mm_storeu_ps(high.data() + 4 * half, highV[half]);
+  }
+  for (int k = 0; k < 4; ++k) _mm_storeu_pd(sums.data() + 2 * k, sumV[k]);
+  alignas(16) std::array<std::int32_t, 4> counts;
+  _mm_store_si128(reinterpret_cast<__m128i*>(counts.data()), countV);
+  for (std::int32_t n : counts) goods += static_cast<std::uint64_t>(n);
+#else
+  low.fill(kInf);
+  high.fill(-kInf);
+  for (; i + kLanes <= last; i += kLanes) {
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      const float h = z[i + l];
+      if (!(h > kBadLimit)) continue;
+      low[l] = std::min(low[l], h);
+      high[l] = std::max(high[l], h);
+      sums[l] += static_cast<double>(h);
+      ++goods;
+      if constexpr (kWithSnr) snrSum += snr[i + l];
+    }
+  }
+#endif
+  for (; i < last; ++i) {
+    const float h = z[i];
+    if (!(h > kBadLimit)) continue;
+    low[0] = std::min(low[0], h);
+    high[0] = std::max(high[0], h);
+    sums[0] += static_cast<double>(h);
+    ++goods;
+    if constexpr (kWithSnr) snrSum += snr[i];
+  }
+  blockLow = kInf;
+  blockHigh = -kInf;
+  for (std::size_t l = 0; l < kLanes; ++l) {
+    blockLow = std::min(blockLow, low[l]);
+    blockHigh = std::max(blockHigh, high[l]);
+    p.sumZ += sums[l];
+  }
+  p.sumSnr += snrSum;
+  p.good += static_cast<std::int64_t>(goods);
+}
+
+void ScanChunk(const float* z, const std::uint8_t* snr, std::size_t begin, std::size_t end, Partial& p) {
+  float lowest = std::numeric_limits<float>::infinity();
+  float highest = -std::numeric_limits<float>::infinity();
+  for (std::size_t first = begin; first < end; first += kBlock) {
+    const std::size_t last = std::min(end, first + kBlock);
+    float blockLow = 0, blockHigh = 0;
+    if (snr != nullptr) {
+      ScanBlock<true>(z, snr, first, last, blockLow, blockHigh, p);
+    } else {
+      ScanBlock<false>(z, snr, first, last, blockLow, blockHigh, p);
+    }
+    if (blockLow < lowest) {
+      lowest = blockLow;
+      p.minIndex = static_cast<std::size_t>(std::find(z + first, z + last, blockLow) - z);
+    }
+    if (blockHigh > highest) {
+      highest = blockHigh;
+      p.maxIndex = static_cast<std::size_t>(std::find(z + first, z + last, blockHigh) - z);
+    }
+  }
+  p.minZ = static_cast<double>(lowest);
+  p.maxZ = static_cast<double>(highest);
+}
+
+}  // namespace
+
+void TZHolder::ComputeStatistics() {
+  const std::size_t points = std::min(static_cast<std::size_t>(std::max(Points, 0)), z_->size());
+  const bool haveSnr = snr_->size() >= points && points > 0;
+  const std::size_t chunk = StatisticsChunk(points);
+  std::array<Partial, kMaxChunks> partials{};
+  ParallelFor(points, chunk, [&](std::size_t k, std::size_t begin, std::size_t end) {
+    ScanChunk(z_->data(), haveSnr ? snr_->data() : nullptr, begin, end, partials[k]);
+  });
+
+  Partial all;
+  for (std::size_t k = 0; k < ChunkCount(points, chunk); ++k) {
+    const Partial& p = partials[k];
+    // Strict comparisons: the first occurrence wins across chunks too.
+    if (p.minZ < all.minZ) {
+      all.minZ = p.minZ;
+      all.minIndex = p.minIndex;
+    }
+    if (p.maxZ > all.maxZ) {
+      all.maxZ = p.maxZ;
+      all.maxIndex = p.maxIndex;
+    }
+    all.sumZ += p.sumZ;
+    all.sumSnr += p.sumSnr;
+    all.good += p.good;
+  }
+  GoodPoints = static_cast<std::int32_t>(all.good);
+  MinZ = all.good > 0 ? static_cast<float>(all.minZ) : 0.0f;
+  MaxZ = all.good > 0 ? static_cast<float>(all.maxZ) : 0.0f;
+  MinIndex = static_cast<std::int32_t>(all.minIndex);
+  MaxIndex = static_cast<std::int32_t>(all.maxIndex);
+  RangeZ = MaxZ - MinZ;
+  if (RangeZ == 0) RangeZ = 1;
+  AverageZ = all.good > 0 ? static_cast<float>(all.sumZ / static_cast<double>(all.good)) : 0.0f;
+  AverageSnr = all.good > 0 && haveSnr
+                   ? static_cast<std::uint8_t>(all.sumSnr / static_cast<std::uint64_t>(all.good))
+                   : std::uint8_t{0};
+  BadPoints = Points - GoodPoints;
+}
+
+void TZHolder::ComputeHistograms() {
+  ZHistogram.fill(0);
+  SnrHistogram.fill(0);
+  const std::size_t points = std::min(static_cast<std::size_t>(std::max(Points, 0)), z_->size());
+  if (points == 0) return;
+  const float* z = z_->data();
+  const bool haveSnr = snr_->size() >= points;
+  const std::uint8_t* snr = snr_->data();
+  // Counts add up the same in any order: one slice per thread, each with
+  // tables on its stack, merged under a lock.
+  const std::size_t threads = ThreadCount();
+  const std::size_t slice = std::max(kMinChunkPoints, (points + threads - 1) / threads);
+  const detail::BinMapper binOf(MinZ, BinWidth, kHistogramBins);
+  std::mutex merge;
+  ParallelFor(points, slice, [&](std::size_t, std::size_t begin, std::size_t end) {
+    // Neighbouring points mostly share a bin: spread them over four tables
+    // so that consecutive increments do not wait for each other.
+    constexpr std::size_t kTables = 4;
+    std::array<std::array<std::int32_t, kHistogramBins>, kTables> bins{};
+    std::array<std::int32_t, kSnrBins> snrBins{};
+    constexpr std::size_t kBatch = 256;
+    std::array<std::int32_t, kBatch> batch;
+    for (std::size_t first = begin; first < end; first += kBatch) {
+      const std::size_t count = std::min(kBatch, end - first);
+      binOf.Many(z + first, count, batch.data());
+      for (std::size_t j = 0; j < count; ++j) {
+        if (batch[j] < 0) continue;
+        ++bins[j % kTables][static_cast<std::size_t>(batch[j])];
+      }
+      if (haveSnr) {
+        for (std::size_t j = 0; j < count; ++j) {
+          if (batch[j] >= 0) ++snrBins[snr[first + j]];
+        }
+      }
+    }
+    const std::lock_guard lock(merge);
+    for (std::size_t b = 0; b < ZHistogram.size(); ++b) {
+      for (std::size_t t = 0; t < kTables; ++t) ZHistogram[b] += bins[t][b];
+    }
+    for (std::size_t b = 0; b < snrBins.size(); ++b) SnrHistogram[b] += snrBins[b];
+  });
+}
+
+void TZHolder::ComputeCumulative() {
+  // From the running count rather than by adding float shares bin after bin,
+  // which drifts by thousands of roundings over the table.
+  Cumulative[0] = 0;
+  std::int64_t below = 0;
+  for (std::size_t i = 1; i < Cumulative.size(); ++i) {
+    below += ZHistogram[i - 1];
+    Cumulative[i] = GoodPoints > 0
+                        ? static_cast<float>(static_cast<double>(below) / static_cast<double>(GoodPoints))
+                        : 0.0f;
+  }
+}
+
+}  // namespace viewer

@@ -1,0 +1,213 @@
+// Flips and quarter-turn rotations of the height map, in place.
+#include <algorithm>
+#include <utility>
+
+#include "viewer/parallel_for.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr std::size_t kLinesPerChunk = 16;
+// Quarter turns read and write in square tiles so that both sides stay in
+// cache.
+constexpr std::size_t kTile = 32;
+
+// Exchanges column c and width - 1 - c within every line; the middle column
+// of an odd width stays.
+template <typename T>
+void FlipColumns(std::vector<T>& values, std::size_t width, std::size_t height) {
+  if (values.size() < width * height || width < 2) return;
+  ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t line = begin; line < end; ++line) {
+      T* row = values.data() + line * width;
+      std::reverse(row, row + width);
+    }
+  });
+}
+
+// Exchanges line r and height - 1 - r.
+template <typename T>
+void FlipLines(std::vector<T>& values, std::size_t width, std::size_t height) {
+  if (values.size() < width * height || height < 2) return;
+  ParallelFor(height / 2, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t line = begin; line < end; ++line) {
+      T* a = values.data() + line * width;
+      T* b = values.data() + (height - 1 - line) * width;
+      std::swap_ranges(a, a + width, b);
+    }
+  });
+}
+
+// Transposes a square n x n grid in place, tile pair by tile pair.
+// Tiles stay small: on power-of-two widths the lines of a tile fall into the
+// same cache sets.
+template <typename T>
+void TransposeSquare(std::vector<T>& values, std::size_t n) {
+  constexpr std::size_t kSquareTile = 8;
+  ParallelFor(ChunkCount(n, kSquareTile), 1, [&](std::size_t, std::size_t tileRow, std::size_t) {
+    const std::size_t r0 = tileRow * kSquareTile;
+    const std::size_t r1 = std::min(n, r0 + kSquareTile);
+    for (std::size_t c0 = r0; c0 < n; c0 += kSquareTile) {
+      const std::size_t c1 = std::min(n, c0 + kSquareTile);
+      for (std::size_t r = r0; r < r1; ++r) {
+        for (std::size_t c = std::max(c0, r + 1); c < c1; ++c) {
+          std::swap(values[r * n + c], values[c * n + r]);
+        }
+      }
+    }
+  });
+}
+
+// A quarter turn of a square grid needs no second array: a transposition
+// followed by a flip.
+template <typename T>
+void RotateSquareInPlace(std::vector<T>& values, std::size_t n, RotateKind kind) {
+  TransposeSquare(values, n);
+  if (kind == RotateKind::Quarter) {
+    FlipLines(values, n, n);  // new line i = transposed line n - 1 - i
+  } else {
+    FlipColumns(values, n, n);  // new column j = transposed column n - 1 - j
+  }
+}
+
+// New array with point (line r, column c) of a width x height grid moved as
+// the rotation kind says; arrays of another size are left alone.
+template <typename T>
+void RotateArray(std::vector<T>& values, std::size_t width, std::size_t height, RotateKind kind) {
+  const std::size_t points = width * height;
+  if (values.size() != points || points == 0) return;
+  if (width == height && kind != RotateKind::Half) {
+    RotateSquareInPlace(values, width, kind);
+    return;
+  }
+  std::vector<T> rotated(points);
+  const T* from = values.data();
+  T* to = rotated.data();
+  switch (kind) {
+    case RotateKind::Quarter:  // new grid height columns x width lines
+      ParallelFor(width, kTile, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t tile = 0; tile < height; tile += kTile) {
+          const std::size_t tileEnd = std::min(height, tile + kTile);
+          for (std::size_t newLine = begin; newLine < end; ++newLine) {
+            const std::size_t c = width - 1 - newLine;
+            T* out = to + newLine * height;
+            for (std::size_t r = tile; r < tileEnd; ++r) out[r] = from[r * width + c];
+          }
+        }
+      });
+      break;
+    case RotateKind::Half:
+      ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t newLine = begin; newLine < end; ++newLine) {
+          const T* in = from + (height - 1 - newLine) * width;
+          std::reverse_copy(in, in + width, to + newLine * width);
+        }
+      });
+      break;
+    case RotateKind::ThreeQuarters:
+      ParallelFor(width, kTile, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t tile = 0; tile < height; tile += kTile) {
+          const std::size_t tileEnd = std::min(height, tile + kTile);
+          for (std::size_t newLine = begin; newLine < end; ++newLine) {
+            T* out = to + newLine * height;
+            for (std::size_t newColumn = tile; newColumn < tileEnd; ++newColumn) {
+              out[newColumn] = from[(height - 1 - newColumn) * width + newLine];
+            }
+          }
+        }
+      });
+      break;
+  }
+  values.swap(rotated);
+}
+
+}  // namespace
+
+void TZHolder::Flip(FlipKind kind) {
+  const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
+  auto apply = [&](auto& values) {
+    if (kind == FlipKind::Horizontal) {
+      FlipColumns(values, width, height);
+    } else {
+      FlipLines(values, width, height);
+    }
+  };
+  apply(*z_);
+  apply(*snr_);
+  apply(*total_);
+  apply(*rawA_);
+  apply(*rawB_);
+  apply(Colors);
+  UpdateBitmap();
+}
+
+void TZHolder::Rotate(RotateKind kind) {
+  const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
+  RotateArray(*z_, width, height, kind);
+  RotateArray(*snr_, width, height, kind);
+  RotateArray(*total_, width, height, kind);
+  RotateArray(*rawA_, width, height, kind);
+  RotateArray(*rawB_, width, height, kind);
+  RotateArray(Colors, width, height, kind);
+  if (kind != RotateKind::Half) {
+    // The axes change places, their values unreordered.
+    std::swap(*x_, *y_);
+    std::swap(AspectX, AspectY);
+    std::swap(StepX, StepY);
+    std::swap(PointsX, PointsY);
+    std::swap(LengthX, WidthY);
+    std::swap(StartX, StartY);
+  }
+  FireChange();
+  UpdateBitmap();
+}
+
+void TZHolder::SaveUndo() {
+  undo_.Valid = true;
+  undo_.AspectX = AspectX;
+  undo_.AspectY = AspectY;
+  undo_.StepX = StepX;
+  undo_.StepY = StepY;
+  undo_.PointsX = PointsX;
+  undo_.PointsY = PointsY;
+  undo_.LengthX = LengthX;
+  undo_.WidthY = WidthY;
+  undo_.StartX = StartX;
+  undo_.StartY = StartY;
+  undo_.X = *x_;
+  undo_.Y = *y_;
+  undo_.Z = *z_;
+}
+
+void TZHolder::DropUndo() {
+  undo_.Valid = false;
+  undo_.X = {};
+  undo_.Y = {};
+  undo_.Z = {};
+}
+
+bool TZHolder::Undo() {
+  if (!undo_.Valid) return false;
+  AspectX = undo_.AspectX;
+  AspectY = undo_.AspectY;
+  StepX = undo_.StepX;
+  StepY = undo_.StepY;
+  PointsX = undo_.PointsX;
+  PointsY = undo_.PointsY;
+  LengthX = undo_.LengthX;
+  WidthY = undo_.WidthY;
+  StartX = undo_.StartX;
+  StartY = undo_.StartY;
+  *x_ = std::move(undo_.X);
+  *y_ = std::move(undo_.Y);
+  *z_ = std::move(undo_.Z);
+  DropUndo();
+  FireChange();
+  return true;
+}
+
+}  // namespace viewer

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "map_builder.h"
+#include "viewer/filters.h"
+#include "viewer/parallel_for.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+namespace {
+
+using test::Fill;
+using test::kBad;
+
+enum class Window { Average, Median };
+
+std::unique_ptr<TWindowFilter> MakeWindowFilter(Window kind, TZHolder& holder, std::int32_t radius,
+                                                bool badOnly, std::uint8_t passes = 1) {
+  std::unique_ptr<TWindowFilter> filter;
+  if (kind == Window::Average) {
+    filter = std::make_unique<TAverageFilter>(holder);
+  } else {
+    filter = std::make_unique<TMedianFilter>(holder);
+  }
+  filter->Radius = radius;
+  filter->BadPointsOnly = badOnly;
+  filter->Passes = passes;
+  return filter;
+}
+
+TEST(WindowFilters, WindowCases) {
+  struct Case {
+    const char* name;
+    Window kind;
+    bool badOnly;
+    std::int32_t width, height;
+    std::vector<float> z;
+    std::size_t at;
+    float expected;
+  };
+  const Case cases[] = {
+      {"bad centre filled from its eight neighbours", Window::Average, true, 3, 3,
+       {1, 2, 3, 4, kBad, 5, 6, 7, 8}, 4, 4.5f},
+      {"good neighbour kept with bad points only", Window::Average, true, 3, 3,
+       {1, 2, 3, 4, kBad, 5, 6, 7, 8}, 1, 2.0f},
+      {"corner averages its 2 x 2 window", Window::Average, false, 3, 3,
+       {1, 2, 30, 4, 5, 60, 70, 80, 90}, 0, 3.0f},
+      {"corner window skips a bad point", Window::Average, false, 3, 3,
+       {1, 2, 30, kBad, 6, 60, 70, 80, 90}, 0, 3.0f},
+      {"median of four is the upper middle", Window::Median, false, 2, 2, {1, 5, 2, 9}, 0, 5.0f},
+      {"median of 1 2 3 4 is 3", Window::Median, false, 2, 2, {4, 1, 3, 2}, 3, 3.0f},
+      {"median ignores bad points", Window::Median, false, 3, 1, {kBad, 7, kBad}, 0, 7.0f},
+      {"no good value keeps the point bad", Window::Average, false, 3, 1, {kBad, kBad, kBad}, 1, kBad},
+      {"no good value, median", Window::Median, true, 1, 1, {kBad}, 0, kBad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZHolder holder;
+    Fill(holder, c.width, c.height, c.z);
+    MakeWindowFilter(c.kind, holder, 1, c.badOnly)->Execute();
+    EXPECT_EQ(holder.Z()[c.at], c.expected);
+  }
+}
+
+TEST(WindowFilters, BadBlockStaysBadAtItsCentre) {
+  std::vector<float> z(25, 1.0f);
+  for (std::size_t line = 1; line <= 3; ++line) {
+    for (std::size_t column = 1; column <= 3; ++column) z[line * 5 + column] = kBad;
+  }
+  TZHolder holder;
+  Fill(holder, 5, 5, z);
+  MakeWindowFilter(Window::Average, holder, 1, true)->Execute();
+  EXPECT_EQ(holder.Z()[12], kBad);
+  EXPECT_EQ(holder.Z()[6], 1.0f);
+  // The second pass reads the first one's result.
+  MakeWindowFilter(Window::Average, holder, 1, true)->Execute();
+  EXPECT_EQ(holder.Z()[12], 1.0f);
+}
+
+TEST(WindowFilters, PassesRunOnThePreviousResult) {
+  std::mt19937 random(3);
+  const test::RandomMap map = test::MakeRandomMap(random, 23, 19, 0.3);
+  for (Window kind : {Window::Average, Window::Median}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TZHolder twice, onceOnce;
+    Fill(twice, map.width, map.height, map.z);
+    Fill(onceOnce, map.width, map.height, map.z);
+    int done = 0;
+    auto filter = MakeWindowFilter(kind, twice, 1, false, 2);
+    filter->OnDone = [&](TCustomFilter&) { ++done; };
+    filter->Execute();
+    EXPECT_EQ(done, 2);
+    MakeWindowFilter(kind, onceOnce, 1, false)->Execute();
+    MakeWindowFilter(kind, onceOnce, 1, false)->Execute();
+    EXPECT_EQ(twice.Z(), onceOnce.Z());
+  }
+}
+
+// The plain way: every window gathered, sorted and averaged in full.
+std::vector<float> ReferenceFilter(const test::RandomMap& map, Window kind, int radius, bool badOnly) {
+  std::vector<float> out = map.z;
+  for (int line = 0; line < map.height; ++line) {
+    for (int column = 0; column < map.width; ++column) {
+      const float own = map.z[static_cast<std::size_t>(line * map.width + column)];
+      if (badOnly && own > -1e10f) continue;
+      std::vector<float> good;
+      double sum = 0;
+      for (int r = line - radius; r <= line + radius; ++r) {
+        for (int c = column - radius; c <= column + radius; ++c) {
+          if (r < 0 || c < 0 || r >= map.height || c >= map.width) continue;
+          const float h = map.z[static_cast<std::size_t>(r * map.width + c)];
+          if (h <= -1e10f) continue;
+          good.push_back(h);
+          sum += double{h};
+        }
+      }
+      if (good.empty()) continue;
+      std::sort(good.begin(), good.end());
+      out[static_cast<std::size_t>(line * map.width + column)] =
+          kind == Window::Median ? good[good.size() / 2]
+                                 : static_cast<float>(sum / static_cast<double>(good.size()));
+    }
+  }
+  return out;
+}
+
+TEST(WindowFilters, RandomMapsMatchAPlainComputation) {
+  struct Case {
+    Window kind;
+    std::int32_t radius;
+    bool badOnly;
+    std::int32_t width, height;
+    double badShare;
+  };
+  const Case cases[] = {
+      {Window::Average, 1, false, 31, 17, 0.2}, {Window::Average, 2, true, 12, 40, 0.5},
+      {Window::Average, 4, false, 9, 70, 0.3},  {Window::Median, 1, false, 33, 20, 0.2},
+      {Window::Median, 2, false, 20, 21, 0.4},  {Window::Median, 3, true, 15, 15, 0.6},
+      {Window::Median, 4, false, 1, 90, 0.1},   {Window::Median, 2, false, 70, 1, 0.9},
+      // Mostly or wholly good maps: the inner windows take the fast ways.
+      {Window::Median, 1, false, 150, 40, 0.01}, {Window::Median, 2, false, 140, 30, 0.0},
+      {Window::Average, 1, false, 150, 30, 0.0}, {Window::Average, 3, true, 90, 20, 0.02},
+      {Window::Median, 4, false, 30, 30, 0.0},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " radius " << c.radius
+                                    << " bad only " << c.badOnly << " " << c.width << " x " << c.height);
+    const test::RandomMap map = test::MakeRandomMap(random, c.width, c.height, c.badShare);
+    TZHolder holder;
+    Fill(holder, map.width, map.height, map.z);
+    MakeWindowFilter(c.kind, holder, c.radius, c.badOnly)->Execute();
+    EXPECT_EQ(holder.Z(), ReferenceFilter(map, c.kind, c.radius, c.badOnly));
+  }
+}
+
+TEST(WindowFilters, SameResultsWithAnyNumberOfThreads) {
+  std::mt19937 random(5);
+  const test::RandomMap map = test::MakeRandomMap(random, 130, 300, 0.25);
+  for (Window kind : {Window::Average, Window::Median}) {
+    std::vector<float> first;
+    for (unsigned threads : {1u, 2u, 3u, 7u}) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " threads " << threads);
+      SetThreadCount(threads);
+      TZHolder holder;
+      Fill(holder, map.width, map.height, map.z);
+      MakeWindowFilter(kind, holder, 2, false)->Execute();
+      SetThreadCount(0);
+      if (first.empty()) {
+        first = holder.Z();
+      } else {
+        EXPECT_EQ(holder.Z(), first);
+      }
+    }
+  }
+}
+
+TEST(WindowFilters, ProgressRunsFromZeroToHundred) {
+  std::mt19937 random(8);
+  const test::RandomMap map = test::MakeRandomMap(random, 10, 200, 0.1);
+  for (std::int32_t height : {1, 200}) {
+    SCOPED_TRACE(height);
+    TZHolder holder;
+    Fill(holder, map.width, height,
+         std::vector<float>(map.z.begin(), map.z.begin() + map.width * height));
+    std::vector<int> seen;
+    auto filter = MakeWindowFilter(Window::Median, holder, 1, false);
+    filter->OnProgress = [&](TCustomFilter&, int percent) { seen.push_back(percent); };
+    filter->Execute();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  }
+}
+
+TEST(Gates, OutOfRangeValuesBecomeBad) {
+  struct Case {
+    const char* name;
+    bool snr;
+    int min, max;
+    std::vector<int> values;
+    std::vector<float> z, expected;
+  };
+  const Case cases[] = {
+      {"SNR 10..100", true, 10, 100, {9, 10, 100, 101}, {1, 2, 3, 4}, {kBad, 2, 3, kBad}},
+      {"SNR keeps bad points bad", true, 0, 255, {5, 5}, {kBad, 1}, {kBad, 1}},
+      {"total 0..20000", false, 0, 20000, {0, 20000, 20001, 65535}, {1, 2, 3, 4}, {1, 2, kBad, kBad}},
+      {"total 500..600", false, 500, 600, {499, 500, 600, 601}, {1, 2, 3, 4}, {kBad, 2, 3, kBad}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZHolder holder;
+    std::vector<std::uint8_t> snr;
+    std::vector<std::uint16_t> total;
+    for (int v : c.values) {
+      if (c.snr) snr.push_back(static_cast<std::uint8_t>(v));
+      if (!c.snr) total.push_back(static_cast<std::uint16_t>(v));
+    }
+    Fill(holder, static_cast<std::int32_t>(c.values.size()), 1, c.z, snr, total);
+    std::vector<int> seen;
+    int done = 0;
+    std::unique_ptr<TCustomFilter> gate;
+    if (c.snr) {
+      auto f = std::make_unique<TSnrFilter>(holder);
+      f->MinSnr = static_cast<std::uint8_t>(c.min);
+      f->MaxSnr = static_cast<std::uint8_t>(c.max);
+      gate = std::move(f);
+    } else {
+      auto f = std::make_unique<TTotalFilter>(holder);
+      f->MinTotal = static_cast<std::uint16_t>(c.min);
+      f->MaxTotal = static_cast<std::uint16_t>(c.max);
+      gate = std::move(f);
+    }
+    gate->Passes = 3;  // gates run once whatever the passes
+    gate->OnProgress = [&](TCustomFilter&, int percent) { seen.push_back(percent); };
+    gate->OnDone = [&](TCustomFilter&) { ++done; };
+    gate->Execute();
+    EXPECT_EQ(holder.Z(), c.expected);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 100);
+  }
+}
+
+TEST(Gates, HolderWithoutSnrIsLeftAlone) {
+  TZHolder holder;
+  Fill(holder, 2, 1, {1, 2});
+  TSnrFilter gate(holder);
+  gate.MinSnr = 200;
+  gate.Execute();
+  EXPECT_EQ(holder.Z(), (std::vector<float>{1, 2}));
+}
+
+TEST(Filters, MacroParametersAsRecorded) {
+  TZHolder holder;
+  TMedianFilter median(holder);
+  median.BadPointsOnly = true;
+  median.Radius = 3;
+  EXPECT_EQ(median.MacroParameters(), (std::vector<std::uint8_t>{1, 3, 0, 0, 0}));
+  TSnrFilter snr(holder);
+  EXPECT_EQ(snr.MacroParameters(), (std::vector<std::uint8_t>{100, 1}));
+  TTotalFilter total(holder);
+  total.MinTotal = 0x0102;
+  EXPECT_EQ(total.MacroParameters(), (std::vector<std::uint8_t>{0x20, 0x4E, 0x02, 0x01}));
+  EXPECT_EQ(static_cast<int>(total.Kind), 4);
+}
+
+}  // namespace
+}  // namespace viewer

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <variant>
+
+#include "jobfile/job.h"
+#include "map_builder.h"
+#include "viewer/filters.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+namespace {
+
+using test::Fill;
+using test::kBad;
+
+// Heights 0..7 on 4 columns x 2 lines; SNR and total follow the heights.
+void FillFourByTwo(TZHolder& holder) {
+  Fill(holder, 4, 2, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7},
+       {100, 101, 102, 103, 104, 105, 106, 107});
+}
+
+TEST(HolderTransform, RotationsMovePointsAndGeometry) {
+  struct Case {
+    RotateKind kind;
+    std::int32_t width, height;
+    std::vector<float> z;
+  };
+  const Case cases[] = {
+      // First line: the old last column from the bottom line up.
+      {RotateKind::Quarter, 2, 4, {3, 7, 2, 6, 1, 5, 0, 4}},
+      {RotateKind::Half, 4, 2, {7, 6, 5, 4, 3, 2, 1, 0}},
+      {RotateKind::ThreeQuarters, 2, 4, {4, 0, 5, 1, 6, 2, 7, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    TZHolder holder;
+    FillFourByTwo(holder);
+    holder.StartX = 10;
+    holder.StartY = 20;
+    int changes = 0;
+    holder.OnChange = [&](TZHolder&) { ++changes; };
+    const float lengthX = holder.LengthX, widthY = holder.WidthY, stepX = holder.StepX,
+                stepY = holder.StepY, aspectY = holder.AspectY;
+    const std::vector<float> x = holder.X(), y = holder.Y();
+    holder.Rotate(c.kind);
+
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(holder.PointsX, c.width);
+    EXPECT_EQ(holder.PointsY, c.height);
+    EXPECT_EQ(holder.Z(), c.z);
+    std::vector<std::uint8_t> snr(c.z.begin(), c.z.end());
+    EXPECT_EQ(holder.Snr(), snr);
+    EXPECT_EQ(holder.Total()[0], 100 + static_cast<int>(c.z[0]));
+    const bool quarter = c.kind != RotateKind::Half;
+    EXPECT_EQ(holder.LengthX, quarter ? widthY : lengthX);
+    EXPECT_EQ(holder.WidthY, quarter ? lengthX : widthY);
+    EXPECT_EQ(holder.StepX, quarter ? stepY : stepX);
+    EXPECT_EQ(holder.StepY, quarter ? stepX : stepY);
+    EXPECT_EQ(holder.AspectX, quarter ? aspectY : 1.0f);
+    EXPECT_EQ(holder.StartX, quarter ? 20.0f : 10.0f);
+    EXPECT_EQ(holder.X(), quarter ? y : x);
+    EXPECT_EQ(holder.Y(), quarter ? x : y);
+    // The colours moved with their points and the image follows.
+    EXPECT_EQ(holder.Bitmap.Width, c.width);
+    EXPECT_EQ(holder.Bitmap.Height, c.height);
+    TZHolder fresh;
+    Fill(fresh, c.width, c.height, c.z);
+    EXPECT_EQ(holder.Colors, fresh.Colors);
+  }
+}
+
+// Square maps turn in place, others into new arrays: both must follow the
+// same rule, across the tile edges too.
+TEST(HolderTransform, RotationsFollowTheRuleOnEveryShape) {
+  struct Shape {
+    std::int32_t width, height;
+  };
+  const Shape shapes[] = {{5, 3}, {3, 5}, {1, 4}, {1, 1}, {6, 6}, {37, 37}, {70, 33}};
+  std::mt19937 random(21);
+  for (const Shape& shape : shapes) {
+    const test::RandomMap map = test::MakeRandomMap(random, shape.width, shape.height, 0.1);
+    for (RotateKind kind : {RotateKind::Quarter, RotateKind::Half, RotateKind::ThreeQuarters}) {
+      SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " kind "
+                                      << static_cast<int>(kind));
+      TZHolder holder;
+      Fill(holder, map.width, map.height, map.z, map.snr, map.total);
+      holder.Rotate(kind);
+      const int w = map.width, h = map.height;
+      const int newWidth = kind == RotateKind::Half ? w : h;
+      for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+          int line = 0, column = 0;
+          if (kind == RotateKind::Quarter) line = w - 1 - c, column = r;
+          if (kind == RotateKind::Half) line = h - 1 - r, column = w - 1 - c;
+          if (kind == RotateKind::ThreeQuarters) line = c, column = h - 1 - r;
+          const auto from = static_cast<std::size_t>(r * w + c);
+          const auto to = static_cast<std::size_t>(line * newWidth + column);
+          ASSERT_EQ(holder.Z()[to], map.z[from]) << r << ", " << c;
+          ASSERT_EQ(holder.Snr()[to], map.snr[from]);
+          ASSERT_EQ(holder.Total()[to], map.total[from]);
+        }
+      }
+    }
+  }
+}
+
+TEST(HolderTransform, CompositionsOfRotationsAndFlips) {
+  using Step = std::variant<RotateKind, FlipKind>;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Step> same;
+  };
+  const Case cases[] = {
+      {"two quarters make a half", {RotateKind::Quarter, RotateKind::Quarter}, {RotateKind::Half}},
+      {"quarter then three quarters", {RotateKind::Quarter, RotateKind::ThreeQuarters}, {}},
+      {"three quarters then quarter", {RotateKind::ThreeQuarters, RotateKind::Quarter}, {}},
+      {"four quarters", {RotateKind::Quarter, RotateKind::Quarter, RotateKind::Quarter, RotateKind::Quarter}, {}},
+      {"two halves", {RotateKind::Half, RotateKind::Half}, {}},
+      {"both flips make a half", {FlipKind::Horizontal, FlipKind::Vertical}, {RotateKind::Half}},
+      {"flip twice", {FlipKind::Horizontal, FlipKind::Horizontal}, {}},
+      {"vertical flip twice", {FlipKind::Vertical, FlipKind::Vertical}, {}},
+  };
+  std::mt19937 random(7);
+  for (const auto& [width, height] : {std::pair{5, 3}, std::pair{34, 34}}) {
+    const test::RandomMap map = test::MakeRandomMap(random, width, height, 0.2);
+    auto apply = [&](const std::vector<Step>& steps, TZHolder& holder) {
+      Fill(holder, map.width, map.height, map.z, map.snr, map.total);
+      for (const Step& s : steps) {
+        if (const auto* r = std::get_if<RotateKind>(&s)) holder.Rotate(*r);
+        if (const auto* f = std::get_if<FlipKind>(&s)) holder.Flip(*f);
+      }
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TZHolder a, b;
+      apply(c.steps, a);
+      apply(c.same, b);
+      EXPECT_EQ(a.PointsX, b.PointsX);
+      EXPECT_EQ(a.LengthX, b.LengthX);
+      EXPECT_EQ(a.Z(), b.Z());
+      EXPECT_EQ(a.Snr(), b.Snr());
+      EXPECT_EQ(a.Total(), b.Total());
+      EXPECT_EQ(a.X(), b.X());
+      EXPECT_EQ(a.Colors, b.Colors);
+      EXPECT_EQ(a.Bitmap.Pixels, b.Bitmap.Pixels);
+    }
+  }
+}
+
+TEST(HolderTransform, FlipsOfOddSizesKeepTheMiddle) {
+  struct Case {
+    FlipKind kind;
+    std::int32_t width, height;
+    std::vector<float> before, after;
+  };
+  const Case cases[] = {
+      {FlipKind::Horizontal, 3, 2, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4}},
+      {FlipKind::Vertical, 2, 3, {1, 2, 3, 4, 5, 6}, {5, 6, 3, 4, 1, 2}},
+      {FlipKind::Horizontal, 1, 2, {1, 2}, {1, 2}},
+      {FlipKind::Vertical, 3, 1, {1, 2, 3}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    TZHolder holder;
+    std::vector<std::uint16_t> total(c.before.begin(), c.before.end());
+    Fill(holder, c.width, c.height, c.before, {}, total);
+    const std::vector<float> x = holder.X();
+    holder.Flip(c.kind);
+    EXPECT_EQ(holder.Z(), c.after);
+    EXPECT_EQ(holder.Total(), std::vector<std::uint16_t>(c.after.begin(), c.after.end()));
+    EXPECT_EQ(holder.X(), x);  // the axes stay
+  }
+}
+
+TEST(HolderUndo, RestoresHeightsAndGeometryOnce) {
+  TZHolder holder;
+  FillFourByTwo(holder);
+  holder.Z()[5] = kBad;
+  holder.Build(kAlongX);
+  const std::vector<float> before = holder.Z();
+  EXPECT_FALSE(holder.Undo());  // nothing saved yet
+
+  holder.SaveUndo();
+  TAverageFilter filter(holder);
+  filter.Execute();
+  holder.Build(kAlongX);
+  ASSERT_NE(holder.Z(), before);
+  int changes = 0;
+  holder.OnChange = [&](TZHolder&) { ++changes; };
+  EXPECT_TRUE(holder.Undo());
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(holder.Z(), before);
+  EXPECT_FALSE(holder.Undo());
+  EXPECT_EQ(changes, 1);
+
+  // Geometry comes back too; the heights return in the old orientation.
+  const std::vector<float> x = holder.X(), y = holder.Y();
+  holder.SaveUndo();
+  holder.Rotate(RotateKind::Quarter);
+  ASSERT_EQ(holder.PointsX, 2);
+  EXPECT_TRUE(holder.Undo());
+  EXPECT_EQ(holder.PointsX, 4);
+  EXPECT_EQ(holder.PointsY, 2);
+  EXPECT_EQ(holder.X(), x);
+  EXPECT_EQ(holder.Y(), y);
+  EXPECT_EQ(holder.Z(), before);
+
+  holder.SaveUndo();
+  holder.DropUndo();
+  EXPECT_FALSE(holder.Undo());
+}
+
+jobfile::TJob MakeAreaJob() {
+  jobfile::TJob job;
+  job.ScanTableKind = jobfile::kKindTwoAxes;
+  job.ScanMode = jobfile::kScanModePulse;
+  job.LengthX = 4;
+  job.WidthY = 1;
+  job.StartX = 3;
+  job.StartY = 5;
+  job.SetPointsX(4);  // pulse mode: StepX = 4 / 4 = 1
+  job.SetPointsY(2);
+  job.ZFactor = 2;
+  job.DataFlags = jobfile::kDataZ | jobfile::kDataSnr;
+  job.Z = {1, 2, kBad, 4, 5, 6, 7, 8};
+  job.Snr = {1, 2, 3, 4, 5, 6, 7, 8};
+  return job;
+}
+
+TEST(HolderJob, SharesTheJobsArraysAndHandsBackGeometry) {
+  jobfile::TJob job = MakeAreaJob();
+  TZHolder holder;
+  holder.AttachJob(job, false);
+  EXPECT_FALSE(holder.OwnsData());
+  EXPECT_EQ(holder.LengthX, 3.0f);  // spans the points: 3 steps of 1
+  EXPECT_EQ(holder.StepX, 1.0f);
+  EXPECT_EQ(holder.StartX, 3.0f);
+  EXPECT_EQ(job.Z, (std::vector<float>{2, 4, kBad, 8, 10, 12, 14, 16}));  // Z factor, once
+  EXPECT_EQ(holder.MaxZ, 16.0f);
+  EXPECT_EQ(holder.X(), (std::vector<float>{0, 1, 2, 3}));
+
+  holder.Rotate(RotateKind::Quarter);
+  EXPECT_EQ(job.PointsX, 2);
+  EXPECT_EQ(job.PointsY, 4);
+  EXPECT_EQ(job.Points, 8);
+  EXPECT_EQ(job.StartX, 5.0f);
+  EXPECT_EQ(job.Snr, (std::vector<std::uint8_t>{4, 8, 3, 7, 2, 6, 1, 5}));
+  EXPECT_EQ(job.Z[0], 8.0f);
+
+  jobfile::TJob profileJob = MakeAreaJob();
+  TZHolder profile;
+  profile.AttachJob(profileJob, true);
+  EXPECT_EQ(profile.StartX, 0.0f);
+  EXPECT_EQ(profile.StartY, 0.0f);
+}
+
+}  // namespace
+}  // namespace viewer
