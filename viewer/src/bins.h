@@ -22,7 +22,10 @@ class BinMapper {
       : minZ_(static_cast<double>(minZ)),
         binWidth_(static_cast<double>(binWidth)),
         reciprocal_(1.0 / static_cast<double>(binWidth)),
-        top_(static_cast<double>(bins - 1)) {}
+        top_(static_cast<double>(bins - 1)),
+        minZFloat_(minZ),
+        reciprocalFloat_(static_cast<float>(reciprocal_)),
+        topFloat_(static_cast<float>(bins - 1)) {}
 
   int operator()(float z) const {
     const double offset = static_cast<double>(z) - minZ_;
@@ -37,49 +40,41 @@ class BinMapper {
     return static_cast<int>(std::min(bin, top_));
   }
 
-  // Bins of count heights, -1 for a bad one. The loop over the batch has no
-  // calls or branches, so it vectorises; the rare near-half quotients are
-  // redone by division afterwards.
+  // Bins of count heights, -1 for a bad one. Four at a time in float, whose
+  // quotient is within kFloatMargin of the double one; the few that land
+  // that near a half, where the two could round apart, are redone exactly.
   void Many(const float* z, std::size_t count, std::int32_t* out) const {
     constexpr float kBadLimit = -1e10f;  // the bad-height test, in float
-    // Locals, not members: the stores through `out` could otherwise alias
-    // them and keep the loop scalar.
-    const double minZ = minZ_, reciprocal = reciprocal_, top = top_;
-    unsigned nearHalf = 0;
+    constexpr std::int32_t kRedo = -2;
+    bool redo = false;
     std::size_t j = 0;
 #if defined(__SSE2__)
     const __m128 limit = _mm_set1_ps(kBadLimit);
-    const __m128d minV = _mm_set1_pd(minZ), reciprocalV = _mm_set1_pd(reciprocal);
-    const __m128d zero = _mm_setzero_pd(), above = _mm_set1_pd(top + 1), topV = _mm_set1_pd(top);
-    const __m128d shift = _mm_set1_pd(kShift), half = _mm_set1_pd(0.5), margin = _mm_set1_pd(1e-6);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    auto bins = [&](__m128d x) {
-      const __m128d quotient = _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_sub_pd(x, minV), reciprocalV), zero), above);
-      const __m128d bin = _mm_sub_pd(_mm_add_pd(quotient, shift), shift);
-      const __m128d distance = _mm_andnot_pd(sign, _mm_sub_pd(quotient, bin));
-      const __m128d nearer = _mm_cmplt_pd(_mm_andnot_pd(sign, _mm_sub_pd(distance, half)), margin);
-      nearHalf |= static_cast<unsigned>(_mm_movemask_pd(nearer));
-      return _mm_cvttpd_epi32(_mm_min_pd(bin, topV));
-    };
+    const __m128 minV = _mm_set1_ps(minZFloat_), reciprocalV = _mm_set1_ps(reciprocalFloat_);
+    const __m128 zero = _mm_setzero_ps(), above = _mm_set1_ps(topFloat_ + 1), topV = _mm_set1_ps(topFloat_);
+    const __m128 shift = _mm_set1_ps(kFloatShift), half = _mm_set1_ps(0.5f);
+    const __m128 margin = _mm_set1_ps(kFloatMargin), sign = _mm_set1_ps(-0.0f);
+    const __m128i bad = _mm_set1_epi32(-1), again = _mm_set1_epi32(kRedo);
     for (; j + 4 <= count; j += 4) {
       const __m128 h = _mm_loadu_ps(z + j);
       const __m128i good = _mm_castps_si128(_mm_cmpgt_ps(h, limit));
-      const __m128i whole = _mm_unpacklo_epi64(bins(_mm_cvtps_pd(h)), bins(_mm_cvtps_pd(_mm_movehl_ps(h, h))));
-      const __m128i result = _mm_or_si128(_mm_and_si128(good, whole), _mm_andnot_si128(good, _mm_set1_epi32(-1)));
+      const __m128 quotient = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_sub_ps(h, minV), reciprocalV), zero), above);
+      const __m128 bin = _mm_sub_ps(_mm_add_ps(quotient, shift), shift);
+      const __m128 distance = _mm_andnot_ps(sign, _mm_sub_ps(quotient, bin));
+      const __m128i nearHalf =
+          _mm_castps_si128(_mm_cmplt_ps(_mm_andnot_ps(sign, _mm_sub_ps(distance, half)), margin));
+      const __m128i whole = _mm_cvttps_epi32(_mm_min_ps(bin, topV));
+      const __m128i checked = _mm_or_si128(_mm_and_si128(nearHalf, again), _mm_andnot_si128(nearHalf, whole));
+      const __m128i result = _mm_or_si128(_mm_and_si128(good, checked), _mm_andnot_si128(good, bad));
+      redo = redo || _mm_movemask_epi8(_mm_and_si128(good, nearHalf)) != 0;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), result);
     }
 #endif
-    for (; j < count; ++j) {
-      const double offset = static_cast<double>(z[j]) - minZ;
-      const double quotient = std::clamp(offset * reciprocal, 0.0, top + 1);
-      const double bin = Nearest(quotient);
-      nearHalf |= std::fabs(std::fabs(quotient - bin) - 0.5) < 1e-6 ? 1u : 0u;
-      const auto whole = static_cast<std::int32_t>(std::min(bin, top));
-      out[j] = z[j] > kBadLimit ? whole : -1;
-    }
-    if (nearHalf == 0) return;
+    redo = redo || j < count;
+    for (; j < count; ++j) out[j] = z[j] > kBadLimit ? kRedo : -1;
+    if (!redo) return;
     for (std::size_t k = 0; k < count; ++k) {
-      if (out[k] >= 0) out[k] = (*this)(z[k]);
+      if (out[k] == kRedo) out[k] = (*this)(z[k]);
     }
   }
 
@@ -89,6 +84,10 @@ class BinMapper {
   // library call would not be (no rounding instruction in the base x86-64
   // set).
   static constexpr double kShift = 4503599627370496.0;  // 2^52
+  static constexpr float kFloatShift = 8388608.0f;        // 2^23, the same for floats below 2^22
+  // Float subtraction and product each err by at most 2^-24 relative, so a
+  // quotient below 8070 is off by less than 2e-3.
+  static constexpr float kFloatMargin = 4e-3f;
   static double Nearest(double x) {
     return (x + kShift) - kShift;
   }
@@ -98,6 +97,9 @@ class BinMapper {
   double binWidth_;
   double reciprocal_;
   double top_;
+  float minZFloat_;
+  float reciprocalFloat_;
+  float topFloat_;
 };
 
 }  // namespace viewer::detail

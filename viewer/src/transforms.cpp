@@ -40,9 +40,9 @@ void FlipLines(std::vector<T>& values, std::size_t width, std::size_t height) {
   });
 }
 
-// Transposes a square n x n grid in place, tile pair by tile pair.
-// Tiles stay small: on power-of-two widths the lines of a tile fall into the
-// same cache sets.
+// Transposes a square n x n grid in place, tile pair by tile pair. Tiles
+// stay small: on power-of-two widths the lines of a tile fall into the same
+// cache sets.
 template <typename T>
 void TransposeSquare(std::vector<T>& values, std::size_t n) {
   constexpr std::size_t kSquareTile = 8;
@@ -140,8 +140,24 @@ void TZHolder::Flip(FlipKind kind) {
   apply(*total_);
   apply(*rawA_);
   apply(*rawB_);
-  apply(Colors);
-  UpdateBitmap();
+  const std::size_t points = width * height;
+  const bool imageInStep = Colors.size() == points && Bitmap.Pixels.size() == points &&
+                           Bitmap.Width == PointsX && Bitmap.Height == PointsY;
+  if (!imageInStep || kind != FlipKind::Horizontal) {
+    apply(Colors);
+    UpdateBitmap();
+    return;
+  }
+  // Each colour line goes into its image row while it is still in cache,
+  // rather than in a second pass over all the colours.
+  ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t line = begin; line < end; ++line) {
+      std::uint32_t* row = Colors.data() + line * width;
+      std::reverse(row, row + width);
+      std::uint32_t* pixels = Bitmap.Pixels.data() + (height - 1 - line) * width;
+      for (std::size_t c = 0; c < width; ++c) pixels[c] = row[c] | kOpaque;
+    }
+  });
 }
 
 void TZHolder::Rotate(RotateKind kind) {

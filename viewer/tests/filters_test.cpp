@@ -114,7 +114,7 @@ std::vector<float> ReferenceFilter(const test::RandomMap& map, Window kind, int 
           const float h = map.z[static_cast<std::size_t>(r * map.width + c)];
           if (h <= -1e10f) continue;
           good.push_back(h);
-          sum += double{h};
+          sum += static_cast<double>(h);
         }
       }
       if (good.empty()) continue;

@@ -113,7 +113,7 @@ TEST(HolderStatistics, RandomMapsMatchAPlainComputation) {
       if (h <= -1e10f) continue;
       if (good == 0 || h < lowest) lowest = h, lowestAt = static_cast<int>(i);
       if (good == 0 || h > highest) highest = h, highestAt = static_cast<int>(i);
-      sum += double{h};
+      sum += static_cast<double>(h);
       snrSum += map.snr[i];
       ++good;
     }
@@ -130,7 +130,7 @@ TEST(HolderStatistics, RandomMapsMatchAPlainComputation) {
     std::vector<int> bins(8070, 0), snrBins(256, 0);
     for (std::size_t i = 0; i < map.z.size(); ++i) {
       if (map.z[i] <= -1e10f) continue;
-      const double exact = (double{map.z[i]} - double{lowest}) / double{binWidth};
+      const double exact = (static_cast<double>(map.z[i]) - static_cast<double>(lowest)) / static_cast<double>(binWidth);
       double whole = std::floor(exact);
       const double fraction = exact - whole;
       if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
