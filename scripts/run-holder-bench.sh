@@ -5,7 +5,7 @@
 # 10-30 % between runs on shared machines; only the ratios of one run count.
 #
 # Env: SIZES (default 1024,4096), REPS (default 5), BUILD (default
-# build/holder-helper-release).
+# build/release).
 #
 #   ours / Gwyddion  below 1 = faster than Gwyddion (its field is float64,
 #                    ours float32 heights)
@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SIZES=${SIZES:-1024,4096}
 REPS=${REPS:-5}
-BUILD=${BUILD:-build/holder-helper-release}
+BUILD=${BUILD:-build/release}
 PEER=${PEER:-/work/shared/peers/gwyddion}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
