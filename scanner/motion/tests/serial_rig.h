@@ -42,7 +42,7 @@ struct SerialRig {
   explicit SerialRig(const DriverFamily& family)
       : controller(family.makeController(world)),
         server(*controller),
-        clock(simClock, [this] { server.WaitIdle(); }),
+        clock(simClock, [this](bool afterWrite) { server.WaitIdle(afterWrite); }),
         context(clock) {
     SerialPortMap ports;
     ports.devices[1] = server.SlavePath();

@@ -18,20 +18,22 @@ namespace scanner::testing_support {
 
 class StationMotionClock final : public MotionClock {
  public:
-  StationMotionClock(station::SimClock& clock, std::function<void()> settle)
+  // settle(afterWrite) returns once the emulator has answered everything.
+  StationMotionClock(station::SimClock& clock, std::function<void(bool afterWrite)> settle)
       : clock_(clock), settle_(std::move(settle)) {}
 
   std::uint32_t TickMs() override {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(clock_.NowUs() / 1000));
   }
   void SleepMs(std::int32_t ms) override { clock_.SleepUs(static_cast<std::int64_t>(ms) * 1000); }
+  // The terminal sleeps for the line time of what it has just written.
   void SleepUs(std::int64_t us) override {
     clock_.SleepUs(us);
-    settle_();
+    settle_(true);
   }
   bool WaitReadable(int fd, std::int32_t ms) override {
     if (Readable(fd)) return true;
-    settle_();
+    settle_(false);
     if (Readable(fd)) return true;
     SleepMs(ms);
     return false;
@@ -44,7 +46,7 @@ class StationMotionClock final : public MotionClock {
   }
 
   station::SimClock& clock_;
-  std::function<void()> settle_;
+  std::function<void(bool afterWrite)> settle_;
 };
 
 }  // namespace scanner::testing_support

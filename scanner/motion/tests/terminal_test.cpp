@@ -37,7 +37,7 @@ TEST(Terminal, ReadsOneBufferWithinTheTimeOutsAndIsExclusive) {
   station::World world(simClock);
   station::serial::FaulhaberController controller(world.X(), simClock, 1000.0);
   station::serial::PtyServer server(controller);
-  testing_support::StationMotionClock clock(simClock, [&] { server.WaitIdle(); });
+  testing_support::StationMotionClock clock(simClock, [&](bool afterWrite) { server.WaitIdle(afterWrite); });
   TTerminal term(clock, server.SlavePath(), 9600, 8, 0, 0);
   ASSERT_TRUE(term.OK());
   TTerminal second(clock, server.SlavePath(), 9600, 8, 0, 0);

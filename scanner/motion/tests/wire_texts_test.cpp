@@ -51,7 +51,7 @@ class WireTexts : public ::testing::Test {
   WireTexts()
       : recorder_(simClock_),
         server_(recorder_),
-        clock_(simClock_, [this] { server_.WaitIdle(); }),
+        clock_(simClock_, [this](bool afterWrite) { server_.WaitIdle(afterWrite); }),
         context_(clock_),
         term_(clock_, server_.SlavePath(), 9600, 8, 0, 0) {
     context_.Term = &term_;

@@ -95,17 +95,21 @@ void PtyServer::Answer(std::string reply) {
   }
 }
 
-void PtyServer::WaitIdle() {
+void PtyServer::WaitIdle(bool afterWrite) {
   using namespace std::chrono;
   // Bytes cross the pty through the kernel's buffers a little later than
   // the write returns; give them that moment before and after the answer.
   const auto settle = microseconds(300);
   std::this_thread::sleep_for(settle);
   const auto deadline = steady_clock::now() + milliseconds(200);
+  while (afterWrite && handled_ == handledAtLastIdle_ && !working_ && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(microseconds(100));
+  }
   while ((working_ || HasInput(master_)) && steady_clock::now() < deadline) {
     std::this_thread::sleep_for(microseconds(100));
   }
   std::this_thread::sleep_for(settle);
+  handledAtLastIdle_ = handled_;
 }
 
 }  // namespace station::serial

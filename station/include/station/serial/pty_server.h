@@ -50,8 +50,11 @@ class PtyServer {
   SerialFaults& Faults() { return faults_; }
 
   // Returns once every byte the host wrote has been answered (or up to
-  // 200 ms of real time when the line keeps busy).
-  void WaitIdle();
+  // 200 ms of real time when the line keeps busy). After a write, first
+  // waits (up to 200 ms of real time) until the server has taken in
+  // something new: on a loaded machine the kernel may pass the bytes across
+  // the pty well after the write returned.
+  void WaitIdle(bool afterWrite = false);
 
  private:
   void Serve();
@@ -65,6 +68,7 @@ class PtyServer {
   std::string slavePath_;
   std::atomic<bool> stop_{false};
   std::atomic<int64_t> handled_{0};  // batches of bytes answered so far
+  int64_t handledAtLastIdle_ = 0;     // handled_ when WaitIdle last returned
   std::atomic<bool> working_{false};
   std::thread thread_;
 };
