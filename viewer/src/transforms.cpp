@@ -42,11 +42,13 @@ void FlipLines(std::vector<T>& values, std::size_t width, std::size_t height) {
 
 // Transposes a square n x n grid in place, tile pair by tile pair. Tiles
 // stay small: on power-of-two widths the lines of a tile fall into the same
-// cache sets.
+// cache sets. One thread: every swap touches a line and a column, so
+// threads working on different lines fight over the same cache lines and
+// two cores took longer than one (measured).
 template <typename T>
 void TransposeSquare(std::vector<T>& values, std::size_t n) {
   constexpr std::size_t kSquareTile = 8;
-  ParallelFor(ChunkCount(n, kSquareTile), 1, [&](std::size_t, std::size_t tileRow, std::size_t) {
+  for (std::size_t tileRow = 0; tileRow < ChunkCount(n, kSquareTile); ++tileRow) {
     const std::size_t r0 = tileRow * kSquareTile;
     const std::size_t r1 = std::min(n, r0 + kSquareTile);
     for (std::size_t c0 = r0; c0 < n; c0 += kSquareTile) {
@@ -57,7 +59,7 @@ void TransposeSquare(std::vector<T>& values, std::size_t n) {
         }
       }
     }
-  });
+  }
 }
 
 // A quarter turn of a square grid needs no second array: a transposition
