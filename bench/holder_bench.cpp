@@ -8,7 +8,6 @@
 // new: the highest number of live bytes during the operation, less what was
 // live before it, as a multiple of the map's height array.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,46 +15,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "viewer/filters.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
-
-namespace {
-
-std::atomic<std::size_t> gLiveBytes{0};
-std::atomic<std::size_t> gPeakBytes{0};
-constexpr std::size_t kPrefix = alignof(std::max_align_t);
-
-void* CountedAllocate(std::size_t bytes) {
-  void* block = std::malloc(bytes + kPrefix);
-  if (block == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = bytes;
-  const std::size_t live = gLiveBytes.fetch_add(bytes) + bytes;
-  std::size_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(block) + kPrefix;
-}
-
-void CountedFree(void* pointer) noexcept {
-  if (pointer == nullptr) return;
-  void* block = static_cast<char*>(pointer) - kPrefix;
-  gLiveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return CountedAllocate(bytes); }
-void* operator new[](std::size_t bytes) { return CountedAllocate(bytes); }
-void operator delete(void* pointer) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer) noexcept { CountedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { CountedFree(pointer); }
 
 namespace {
 
@@ -100,12 +66,11 @@ Result Time(const char* name, int n, int reps, const std::function<void()>& prep
   double extra = 0;
   for (int r = 0; r < reps; ++r) {
     prepare();
-    const std::size_t before = gLiveBytes.load();
-    gPeakBytes.store(before);
+    const std::size_t before = bench::ResetPeak();
     const double start = NowMs();
     op();
     times.push_back(NowMs() - start);
-    extra = std::max(extra, double(gPeakBytes.load() - before));
+    extra = std::max(extra, double(bench::PeakBytes() - before));
   }
   std::sort(times.begin(), times.end());
   const double mapBytes = double(n) * double(n) * sizeof(float);

@@ -14,53 +14,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "jobfile/job_io.h"
-
-namespace {
-
-std::atomic<std::size_t> gLiveBytes{0};
-std::atomic<std::size_t> gPeakBytes{0};
-
-// Each block carries its size in front of it so that delete can count it.
-constexpr std::size_t kPrefix = alignof(std::max_align_t);
-
-void* CountedAllocate(std::size_t bytes) {
-  void* block = std::malloc(bytes + kPrefix);
-  if (block == nullptr) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = bytes;
-  const std::size_t live = gLiveBytes.fetch_add(bytes) + bytes;
-  std::size_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(block) + kPrefix;
-}
-
-void CountedFree(void* pointer) noexcept {
-  if (pointer == nullptr) return;
-  void* block = static_cast<char*>(pointer) - kPrefix;
-  gLiveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t bytes) { return CountedAllocate(bytes); }
-void* operator new[](std::size_t bytes) { return CountedAllocate(bytes); }
-void operator delete(void* pointer) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer) noexcept { CountedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { CountedFree(pointer); }
 
 namespace {
 
@@ -165,10 +129,9 @@ int main() {
     save = std::min(save, Seconds([&] { return jobfile::SaveToFile(job, jobPath).ok(); }));
     rawWrite = std::min(rawWrite, Seconds([&] { return RawWrite(rawPath, rawBytes); }));
     rawRead = std::min(rawRead, Seconds([&] { return RawRead(rawPath); }));
-    const std::size_t before = gLiveBytes.load();
-    gPeakBytes.store(before);
+    const std::size_t before = bench::ResetPeak();
     load = std::min(load, Seconds([&] { return jobfile::LoadJobFile(jobPath).ok(); }));
-    peakRatio = std::max(peakRatio, static_cast<double>(gPeakBytes.load() - before) / arrayBytes);
+    peakRatio = std::max(peakRatio, static_cast<double>(bench::PeakBytes() - before) / arrayBytes);
   }
   std::error_code ignored;
   fs::remove(jobPath, ignored);
