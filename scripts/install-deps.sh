@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev                       # unit tests
   libbenchmark-dev                                # benchmarks under bench/
   clang-14 libclang-rt-14-dev                     # the fuzz preset (libFuzzer, sanitizers)
+  qt6-base-dev libgl-dev                          # the programs' windows (Qt 6 Widgets)
+  qt6-qpa-plugins                                 # offscreen platform for UI tests and --batch
+  libqcustomplot-dev                              # charts: profiles, probe signals
 )
 
 missing=()
