@@ -211,7 +211,7 @@ Status SaveToFile(TJob& job, const std::filesystem::path& path, const SaveOption
 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const std::optional<DiskSpace> space =
-      options.diskSpace ? options.diskSpace(folder) : detail::RealDiskSpace(folder);
+      options.diskSpace ? options.diskSpace(folder) : FreeDiskSpace(folder);
   if (space && space->availableBytes < *size) {
     return Error{ErrorCode::DiskFull, DiskSpaceMessage(space->mountPoint.string()),
                  std::to_string(*size) + " bytes needed, " +

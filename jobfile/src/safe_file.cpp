@@ -38,13 +38,6 @@ fs::path MountPointOf(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<DiskSpace> RealDiskSpace(const fs::path& folder) {
-  std::error_code error;
-  const fs::space_info space = fs::space(folder, error);
-  if (error) return std::nullopt;
-  return DiskSpace{space.available, MountPointOf(folder)};
-}
-
 Result<SafeFile> SafeFile::Create(const fs::path& target) {
   fs::path resolved = target;
   std::error_code error;
@@ -125,3 +118,14 @@ Status SafeFile::Commit() {
 }
 
 }  // namespace jobfile::detail
+
+namespace jobfile {
+
+std::optional<DiskSpace> FreeDiskSpace(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(folder, error);
+  if (error) return std::nullopt;
+  return DiskSpace{space.available, detail::MountPointOf(folder)};
+}
+
+}  // namespace jobfile

@@ -14,9 +14,6 @@
 
 namespace jobfile::detail {
 
-// The free space of the file system holding `folder` and its mount point.
-std::optional<DiskSpace> RealDiskSpace(const std::filesystem::path& folder);
-
 class SafeFile {
  public:
   // Creates the temporary file beside `target` (beside the file a symbolic

@@ -45,6 +45,17 @@ fs::path SettingsFolder(const std::optional<fs::path>& commandLineDir) {
   return WithSeparator(".");
 }
 
+fs::path ProgramFilesFolder() {
+  if (auto dir = Environment("SCANNER_DATA_DIR")) return WithSeparator(*dir);
+  if (auto xdg = Environment("XDG_DATA_HOME"); xdg && xdg->front() == '/') {
+    return WithSeparator(fs::path(*xdg) / "kestra-station");
+  }
+  if (auto home = Environment("HOME")) {
+    return WithSeparator(fs::path(*home) / ".local" / "share" / "kestra-station");
+  }
+  return WithSeparator(".");
+}
+
 SettingsFiles FindSettingsFiles(const fs::path& settingsFolder) {
   const fs::path folder = WithSeparator(settingsFolder);
   SettingsFiles files;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scanner/scripted_operator.h"
 #include "scanner/serial_port_settings.h"
 #include "scanner/settings_location.h"
 #include "scanner/settings_records.h"
@@ -16,10 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordingMessages : OperatorMessages {
-  std::vector<std::string> shown;
-  void ShowError(std::string_view text) override { shown.emplace_back(text); }
-};
+// Settings files only ever show error boxes.
+std::vector<std::string> ErrorTexts(const ScriptedOperator& op) {
+  std::vector<std::string> texts;
+  for (const ShownBox& box : op.Shown()) {
+    texts.push_back(box.kind == BoxKind::Error ? box.text : "not an error box: " + box.text);
+  }
+  return texts;
+}
 
 class SettingsFolderFixture : public ::testing::Test {
  protected:
@@ -163,13 +168,13 @@ TEST_F(SettingsFolderFixture, WritesThenReadsBackUnchangedWithThePortInItsForm) 
     written.table.Kind = c.kind;
     written.table.Port = 768;
     written.table.SwapAxis = 1;
-    RecordingMessages messages;
+    ScriptedOperator messages;
     written.calibration.Write(messages);
     written.preferences.Write(messages);
     written.preprocessing.Write(messages);
     written.probe.Write(messages);
     written.table.Write(messages);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(ErrorTexts(messages).empty());
 
     const std::string text = Slurp(path);
     EXPECT_NE(text.find(c.portLine), std::string::npos) << text;
@@ -221,7 +226,7 @@ TEST_F(SettingsFolderFixture, NamedOperatorFileTakesOperatorKeysAndScannerIniThe
   preprocessing.Read();
   EXPECT_EQ(preprocessing.Filter, 0);
 
-  RecordingMessages messages;
+  ScriptedOperator messages;
   preferences.AutoSaveJob = true;
   preferences.Write(messages);
   EXPECT_NE(Slurp(operatorPath).find("AutoSaveJob=1"), std::string::npos);
@@ -249,11 +254,11 @@ TEST_F(SettingsFolderFixture, WriteProtectedFileGivesOneMessagePerRecordAndKeeps
   preferences.Units = 2;
   TProbe probe;
   probe.Ini = &ini;
-  RecordingMessages messages;
+  ScriptedOperator messages;
   preferences.Write(messages);
   probe.Write(messages);
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0], "Could not write to " + path.string() + " - it may be write-protected");
+  ASSERT_EQ(ErrorTexts(messages).size(), 2u);
+  EXPECT_EQ(ErrorTexts(messages)[0], "Could not write to " + path.string() + " - it may be write-protected");
   EXPECT_EQ(preferences.Units, 2);
   EXPECT_NE(Slurp(path).find("Units=0"), std::string::npos);
 
@@ -261,8 +266,8 @@ TEST_F(SettingsFolderFixture, WriteProtectedFileGivesOneMessagePerRecordAndKeeps
   ini.EraseSection("OperatorSettings");
   EXPECT_EQ(ini.WriteError, 2);
   ini.ReportError(messages);
-  ASSERT_EQ(messages.shown.size(), 3u);
-  EXPECT_EQ(messages.shown[2],
+  ASSERT_EQ(ErrorTexts(messages).size(), 3u);
+  EXPECT_EQ(ErrorTexts(messages)[2],
             "Could not Erase section in " + path.string() + " - it may be write-protected");
 }
 

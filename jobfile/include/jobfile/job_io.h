@@ -57,6 +57,9 @@ struct DiskSpace {
 };
 // Free space for a file in `folder`; nothing when it cannot be determined.
 using DiskSpaceProbe = std::function<std::optional<DiskSpace>(const std::filesystem::path& folder)>;
+// The free space of the file system holding `folder`, and its mount point;
+// nothing when it cannot be determined.
+std::optional<DiskSpace> FreeDiskSpace(const std::filesystem::path& folder);
 
 struct SaveOptions {
   // The scanner keeps its automatic-power settings in the extension block;

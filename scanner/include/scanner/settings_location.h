@@ -16,6 +16,15 @@ namespace scanner {
 // are appended to it without one.
 std::filesystem::path SettingsFolder(const std::optional<std::filesystem::path>& commandLineDir);
 
+// Where the scanner keeps the files that other programs look for beside the
+// executable ("temp.sct" for the point-cloud program, the run script): the
+// program's own folder is not writable on Linux. In this order:
+//   1. the environment variable SCANNER_DATA_DIR when set and not empty,
+//   2. $XDG_DATA_HOME/kestra-station/ when XDG_DATA_HOME is an absolute path,
+//   3. $HOME/.local/share/kestra-station/, and the current folder without HOME.
+// Ends with a path separator; the folder is not created here.
+std::filesystem::path ProgramFilesFolder();
+
 struct SettingsFiles {
   std::filesystem::path scannerPath;   // settings folder + "scanner.ini"
   std::filesystem::path operatorPath;  // named in General/OperatorSettings, else scannerPath
