@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scanner::ParseImsStatus(reply);
     scanner::ParseSb212Busy(reply, 'X');
     scanner::ParseSb212Busy(reply, 'Y');
+    scanner::ParseSb214Busy(reply, 'X');
+    scanner::ParseSb214Busy(reply, 'Y');
+    if (const auto code = scanner::ParseAcsplEndCode(reply)) Require(*code >= -99999 && *code <= 999999);
     Require(std::isfinite(scanner::StrToFloatIndep(reply)));
     const auto trimmed = scanner::TrimReply(reply);
     Require(trimmed.data() >= reply.data() &&

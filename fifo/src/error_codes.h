@@ -21,7 +21,13 @@ enum ErrorCodeValue : uint8_t {
   kErrorUploadSize = FIFO_ERROR_UPLOAD_SIZE,
   kErrorBadStatus = FIFO_ERROR_BAD_STATUS,
   kErrorProbeMessage = FIFO_ERROR_PROBE_MESSAGE,
-  kErrorUnknown = 38,
+  kErrorDoublePeakInit = FIFO_ERROR_DOUBLE_PEAK_INIT,
+  kErrorDoublePeakUninitialised = FIFO_ERROR_DOUBLE_PEAK_UNINITIALISED,
+  kErrorDoublePeakTimeout = FIFO_ERROR_DOUBLE_PEAK_TIMEOUT,
+  kErrorDoublePeakReplySize = FIFO_ERROR_DOUBLE_PEAK_REPLY_SIZE,
+  kErrorDoublePeakReplyData = FIFO_ERROR_DOUBLE_PEAK_REPLY_DATA,
+  kErrorDoublePeakAnalysisFirst = FIFO_ERROR_DOUBLE_PEAK_ANALYSIS_FIRST,
+  kErrorUnknown = FIFO_ERROR_UNKNOWN,
 };
 
 constexpr size_t kErrorTextSize = 503;

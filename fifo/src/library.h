@@ -2,6 +2,7 @@
 // when it is unloaded.
 #pragma once
 
+#include "double_peak.h"
 #include "fifo_load.h"
 
 namespace fifo {
@@ -10,6 +11,8 @@ namespace fifo {
 // declared after the connection (and may refer to it) goes first.
 struct FifoLibrary {
   TFifoLoad Load;
+  // Ends a running analysis (and its program) before the connection goes.
+  TFifoDP DoublePeak{&Load};
 };
 
 FifoLibrary& Library();

@@ -57,4 +57,24 @@ FifoBool FifoSetFrequency(int32_t hertz) { return ::FifoSetFrequency(hertz); }
 FifoBool FifoSetInBitSet(int32_t flags) { return ::FifoSetInBitSet(flags); }
 FifoBool FifoGetInBitSetAvailability(int32_t flags) { return ::FifoGetInBitSetAvailability(flags); }
 
+FifoBool FifoInitDoublePeak() { return ::FifoInitDoublePeak(); }
+FifoBool FifoTerminateDoublePeak() { return ::FifoTerminateDoublePeak(); }
+FifoBool FifoSetDoublePeakLens() { return ::FifoSetDoublePeakLens(); }
+FifoBool FifoGetMaxDoublePeakFrequency(int32_t argument, int32_t* maximum) {
+  return ::FifoGetMaxDoublePeakFrequency(argument, maximum);
+}
+FifoBool FifoBeginReadDoublePeakMeasurements(uint16_t count, int32_t periodUs, uint8_t flag) {
+  return ::FifoBeginReadDoublePeakMeasurements(count, periodUs, flag);
+}
+FifoBool FifoGetDoublePeakMeasurementsNum(int32_t* count) {
+  return ::FifoGetDoublePeakMeasurementsNum(count);
+}
+FifoBool FifoGetDoublePeakMeasurements(FifoMeasurement* records, uint16_t count, int32_t* first,
+                                       int32_t* second) {
+  return ::FifoGetDoublePeakMeasurements(records, count, first, second);
+}
+FifoBool FifoShowDoublePeakGraph(float startX, float stepX) {
+  return ::FifoShowDoublePeakGraph(startX, stepX);
+}
+
 }  // namespace scanner::fifowrapper

@@ -93,5 +93,14 @@ TEST_F(LibraryOnStation, TheDoublePeakCountQueryHasItsOwnWording) {
             "want to continue?");
 }
 
+TEST_F(LibraryOnStation, AnAnalysisNotStartedAnswersWithItsStatusInTheQuestion) {
+  int32_t maximum = 0;
+  const FifoBool status = fifowrapper::FifoGetMaxDoublePeakFrequency(10, &maximum);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(FifoFailureText("GetMaxDoublePeakFrequency", FailureEnding::StatusAskContinue, status),
+            "GetMaxDoublePeakFrequency failed, error: 24, Error message :Double Peak Uninitialised "
+            "Error, Status is 0.\r\nDo you want to continue?");
+}
+
 }  // namespace
 }  // namespace scanner

@@ -172,6 +172,10 @@ std::vector<Key> AllKeys() {
       {"Part", "X", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partXMm); }},
       {"Part", "Y", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partYMm); }},
       {"Stage", "PulsesPerMm", ReadPulsesPerMm},
+      {"Motion", "Controller", [](std::string_view value, StationConfig& config) { return ReadMotionController(value, config.motion); }},
+      {"Motion", "UnitsPerMm", [](std::string_view value, StationConfig& config) { return ReadMotionUnitsPerMm(value, config.motion); }},
+      {"Motion", "ComPort", [](std::string_view value, StationConfig& config) { return ReadMotionComPort(value, config.motion); }},
+      {"Motion", "PortBase", [](std::string_view value, StationConfig& config) { return ReadMotionPortBase(value, config.motion); }},
       {"Faults", "StallStreamAfter",
        [](std::string_view value, StationConfig& config) {
          return ReadCount(value, -1, INT32_MAX, config.faults.stallStreamAfter);

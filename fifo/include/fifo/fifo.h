@@ -128,7 +128,15 @@ enum {
   FIFO_ERROR_REENTRANCE = 6,
   FIFO_ERROR_UPLOAD_SIZE = 9,
   FIFO_ERROR_BAD_STATUS = 11,
-  FIFO_ERROR_PROBE_MESSAGE = 21
+  FIFO_ERROR_PROBE_MESSAGE = 21,
+  FIFO_ERROR_DOUBLE_PEAK_INIT = 23,
+  FIFO_ERROR_DOUBLE_PEAK_UNINITIALISED = 24,
+  FIFO_ERROR_DOUBLE_PEAK_TIMEOUT = 25,
+  FIFO_ERROR_DOUBLE_PEAK_REPLY_SIZE = 26,
+  FIFO_ERROR_DOUBLE_PEAK_REPLY_DATA = 27,
+  /* 28..37: the analysis program's statuses 6..15 */
+  FIFO_ERROR_DOUBLE_PEAK_ANALYSIS_FIRST = 28,
+  FIFO_ERROR_UNKNOWN = 38
 };
 
 /* Port error codes (FifoGetPortError). */
@@ -229,6 +237,22 @@ FIFO_API FifoBool FifoSetDACValue(uint16_t value);
 FIFO_API FifoBool FifoSetAOVoltage(float volts);
 FIFO_API FifoBool FifoSetInBitSet(int32_t flags);
 FIFO_API FifoBool FifoGetInBitSetAvailability(int32_t flags);
+
+/* Double-peak analysis, done by an outside program the library starts (or
+   finds running) and talks to through a shared block and two named
+   semaphores; see the README for how the program and the names are found.
+   Each call blocks its caller until the program answers or the call's wait
+   runs out (error 25, the bridge stays set up). */
+FIFO_API FifoBool FifoInitDoublePeak(void);
+FIFO_API FifoBool FifoTerminateDoublePeak(void);
+FIFO_API FifoBool FifoSetDoublePeakLens(void);
+FIFO_API FifoBool FifoGetMaxDoublePeakFrequency(int32_t argument, int32_t* maximum);
+FIFO_API FifoBool FifoBeginReadDoublePeakMeasurements(uint16_t count, int32_t periodUs, uint8_t flag);
+FIFO_API FifoBool FifoGetDoublePeakMeasurementsNum(int32_t* count);
+FIFO_API FifoBool FifoGetDoublePeakMeasurements(FifoMeasurement* records, uint16_t count, int32_t* first,
+                                                int32_t* second);
+/* The result carries no meaning. */
+FIFO_API FifoBool FifoShowDoublePeakGraph(float startX, float stepX);
 
 #ifdef __cplusplus
 }

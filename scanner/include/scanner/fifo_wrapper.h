@@ -52,4 +52,14 @@ FifoBool FifoSetFrequency(int32_t hertz);
 FifoBool FifoSetInBitSet(int32_t flags);
 FifoBool FifoGetInBitSetAvailability(int32_t flags);
 
+FifoBool FifoInitDoublePeak();
+FifoBool FifoTerminateDoublePeak();
+FifoBool FifoSetDoublePeakLens();
+FifoBool FifoGetMaxDoublePeakFrequency(int32_t argument, int32_t* maximum);
+FifoBool FifoBeginReadDoublePeakMeasurements(uint16_t count, int32_t periodUs, uint8_t flag);
+FifoBool FifoGetDoublePeakMeasurementsNum(int32_t* count);
+FifoBool FifoGetDoublePeakMeasurements(FifoMeasurement* records, uint16_t count, int32_t* first,
+                                       int32_t* second);
+FifoBool FifoShowDoublePeakGraph(float startX, float stepX);
+
 }  // namespace scanner::fifowrapper

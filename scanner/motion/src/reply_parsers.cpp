@@ -66,6 +66,29 @@ std::optional<bool> ParseSb212Busy(std::string_view text, char axisLetter) {
   return (*after)[0] == '0';
 }
 
+std::optional<bool> ParseSb214Busy(std::string_view text, char axisLetter) {
+  const char entry[2] = {axisLetter, ' '};
+  const auto after = AfterMarker(text, std::string_view(entry, 2), 1);
+  if (!after || after->empty()) return std::nullopt;
+  return (*after)[0] == 'R';
+}
+
+std::optional<int> ParseAcsplEndCode(std::string_view text) {
+  if (text.size() < 3) return std::nullopt;
+  const std::string_view six = TrimReply(text.substr(2, 6));
+  if (six.empty()) return std::nullopt;
+  std::size_t i = 0;
+  const bool negative = six[0] == '-';
+  if (six[0] == '-' || six[0] == '+') ++i;
+  if (i == six.size()) return std::nullopt;
+  int value = 0;
+  for (; i < six.size(); ++i) {
+    if (!IsDigit(six[i])) return std::nullopt;
+    value = value * 10 + (six[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
 std::optional<float> ParsePlainNumber(std::string_view text) {
   const std::string_view trimmed = TrimReply(text);
   if (trimmed.empty()) return std::nullopt;

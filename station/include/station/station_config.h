@@ -11,6 +11,8 @@
 //   Y=0                       ; where the job says)
 //   [Stage]
 //   PulsesPerMm=1000          ; encoder resolution of every axis
+//   [Motion]                  ; the table's controller, see motion_config.h
+//   Controller=None
 //   [Faults]
 //   CorruptReplyEvery=0       ; and CorruptReplyNext, DropReplyByteEvery/Next,
 //   ...                       ; BadParityEvery/Next, CorruptCommandEvery/Next,
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "station/faults.h"
+#include "station/motion_config.h"
 #include "station/sim_clock.h"
 
 namespace station {
@@ -44,6 +47,7 @@ struct StationConfig {
   std::optional<double> partYMm;
   double pulsesPerMm = 1000.0;
   FaultPlan faults;  // applies to every board
+  MotionConfig motion;  // the table's controller ([Motion], motion_config.h)
 };
 
 // Either a config or the reason there is none.

@@ -34,6 +34,7 @@ enum class MotionFault : std::uint8_t {
   MoveTimeout,       // the axis still reported busy when its wait ran out
   TargetNotReached,  // the axis stopped, but not where it was sent (limit, stall)
   WriteFailed,       // the line refused the command
+  Unconfigured,      // the axis's settings are incomplete and nobody can complete them
 };
 
 class TMotor {
@@ -72,6 +73,12 @@ class TMotor {
   // axis stopped in time.
   bool Wait();
 
+  // Sets how long the next Wait() may take: the travel time of distanceMm
+  // at Velocity, twice over for ramps and settling, plus a fixed margin.
+  // Public for callers that start moves behind the motor's back (a table's
+  // combined moves).
+  void ExpectTravel(float distanceMm);
+
   MotionFault LastFault() const { return fault_; }
   const std::string& FaultText() const { return faultText_; }
   void ClearFault();
@@ -106,9 +113,6 @@ class TMotor {
   // The distance of a move that the controller takes relatively; reads the
   // position once for mrHome and mrAbsolute.
   float DistanceFor(float x, TMotorRefers refers);
-  // Sets how long the next Wait() may take: the travel time of distanceMm
-  // at Velocity, twice over for ramps and settling, plus a fixed margin.
-  void ExpectTravel(float distanceMm);
   // After a waited move: the axis must stand within a step (or a micrometre)
   // of targetMm, else TargetNotReached.
   void CheckArrival(float targetMm);

@@ -38,6 +38,9 @@ class TOmegaMotor final : public TMotor {
   void Move(float x, TMotorRefers refers, bool wait) override;
   void Stop() override {}
 
+  // True when the last step run ended on a limit switch instead of its
+  // count (for callers that waited with Wait() rather than a waited Move).
+  bool StoppedAtLimit() { return (Status() & kOmegaStatusLimit) != 0; }
   bool CheckHardware();
   void WriteCommand(TWriteCommand command, bool positive, bool third);
   void WriteData(std::uint8_t value);

@@ -38,6 +38,16 @@ std::optional<float> ParseSb212PositionSteps(std::string_view text);
 // Nothing (repeat) when the axis's entry is missing or cut short.
 std::optional<bool> ParseSb212Busy(std::string_view text, char axisLetter);
 
+// Motion report of the Nanomotion stage ("T0"): the axis is busy when the
+// character after the first axis letter + blank is 'R'. Nothing when that
+// entry is missing or cut short.
+std::optional<bool> ParseSb214Busy(std::string_view text, char axisLetter);
+
+// The end code of an ACSPL vector move ("AIRE0"): the six characters from
+// the third on, a whole number (blanks around it allowed); nothing when they
+// are not one.
+std::optional<int> ParseAcsplEndCode(std::string_view text);
+
 // A whole trimmed reply as a number (Faulhaber and piezo controllers).
 // Nothing for an empty reply or one that does not start like a number
 // (digit, sign or point): line noise, to be asked again rather than read as

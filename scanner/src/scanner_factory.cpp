@@ -1,0 +1,280 @@
+#include "scanner/scanner_factory.h"
+
+#include <cstring>
+
+#include "scanner/fifo_failure.h"
+#include "scanner/fifo_wrapper.h"
+#include "scanner/settings_location.h"
+#include "scanner/motion/scan_table_factory.h"
+
+namespace scanner {
+namespace {
+
+constexpr std::int16_t kLpt1 = 0x378;
+constexpr std::int16_t kLpt2 = 0x278;
+constexpr std::int32_t kOldestMcu = 214;
+constexpr std::int32_t kFirstStreamingMcu = 219;
+// A capability query that fails with this code means "not available".
+constexpr std::uint8_t kErrorNotAvailable = 4;
+// Controllers that predate the query answer RDE and notch with this code,
+// and have both.
+constexpr std::uint8_t kErrorUncalibrated = 5;
+constexpr int kVideoDriver = 0;
+
+std::string PortStageText(std::uint8_t portError) {
+  switch (portError) {
+    case 1:
+      return "Driver (NT)";
+    case 2:
+      return "Reset";
+    case 3:
+      return "Detection test";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+TScannerFactory::TScannerFactory(const std::filesystem::path& settingsFolder,
+                                 OperatorMessages& messages, TableEnvironment& tables)
+    : messages_(messages), tables_(tables) {
+  const SettingsFiles files = FindSettingsFiles(settingsFolder);
+  WorkingDir = files.workingDir;
+  OperatorSettingsPath = files.operatorPath;
+  ManagerSettingsPath = files.managerPath;
+  ScannerIni = std::make_unique<TZarventIniFile>(files.scannerPath);
+  OperatorIni = std::make_unique<TZarventIniFile>(files.operatorPath);
+  ManagerIni = std::make_unique<TZarventIniFile>(files.managerPath);
+  Calibration.Ini = ScannerIni.get();
+  Preferences.Ini = OperatorIni.get();
+  Probe.Ini = OperatorIni.get();
+  ScanTableSettings.Ini = OperatorIni.get();
+  Preprocessing.Ini = ManagerIni.get();
+}
+
+TScannerFactory::~TScannerFactory() {
+  // The settings files go first, then the lenses and the table; the table
+  // was taken out of service by the main window before.
+  Calibration.Ini = Preferences.Ini = Probe.Ini = ScanTableSettings.Ini = Preprocessing.Ini =
+      nullptr;
+  ScannerIni.reset();
+  OperatorIni.reset();
+  ManagerIni.reset();
+  Lenses.clear();
+  ScanTable.reset();
+}
+
+bool TScannerFactory::InitProbe() {
+  ProbeReady = false;
+  StatusList.AddTask("Initializing probe", TaskStatus::Executing);
+  const std::int16_t base = Probe.ProbePort == 1 ? kLpt1 : kLpt2;
+  if (!fifowrapper::FifoInit(base)) {
+    StatusList.SetInformation("Error: " + PortStageText(fifowrapper::FifoGetPortError()));
+  } else {
+    const std::int32_t mcu = fifowrapper::FifoGetMCUVersion();
+    if (fifowrapper::FifoGetError() != 0) {
+      ShowFifoFailure(messages_, FifoFailureText("GetMCUVersion", FailureEnding::Period),
+                      FailureEnding::Period);
+    }
+    if (mcu < kOldestMcu) {
+      StatusList.SetInformation(mcu != 0 ? "Error: MCU: " + std::to_string(mcu) + " < " +
+                                               std::to_string(kOldestMcu) + " requires"
+                                         : std::string("Error: Establishing connection"));
+    } else {
+      Capabilities = mcu >= kFirstStreamingMcu ? kCapabilityStream : 0;
+      struct Query {
+        std::int32_t flag;
+        std::uint8_t bits;
+        bool silentOnUncalibrated;
+      };
+      constexpr Query kQueries[] = {
+          {1, kCapabilityRde, true},
+          {4, kCapabilityNotch, true},
+          {2, kCapabilityXyValues | kCapabilityTimeTrigger, false},
+          {8192, kCapabilityDoublePeak, false},
+          {0x4000, kCapabilityJitterFilter, false},
+      };
+      for (const Query& query : kQueries) {
+        const bool available = fifowrapper::FifoGetInBitSetAvailability(query.flag) != 0;
+        const std::uint8_t error = fifowrapper::FifoGetError();
+        if (available || (query.silentOnUncalibrated && error == kErrorUncalibrated)) {
+          Capabilities |= query.bits;
+        }
+        const bool silent = error == 0 || error == kErrorNotAvailable ||
+                            (query.silentOnUncalibrated && error == kErrorUncalibrated);
+        if (!silent) {
+          ShowFifoFailure(messages_,
+                          FifoFailureText("GetInBitSetAvailability", FailureEnding::Period),
+                          FailureEnding::Period);
+        }
+      }
+      MaxFrequency = fifowrapper::FifoGetMaxFrequency();
+      if (fifowrapper::FifoGetError() != 0) {
+        ShowFifoFailure(messages_, FifoFailureText("GetMaxFrequency", FailureEnding::Period),
+                        FailureEnding::Period);
+      }
+      MinFrequency = 20;
+      HeadSN = fifowrapper::FifoGetHeadSN();
+      StatusList.SetInformation("SN: " + std::to_string(HeadSN) + " MCU: " + std::to_string(mcu));
+      ProbeReady = true;
+    }
+  }
+  StatusList.SetStatus(ProbeReady ? TaskStatus::Completed : TaskStatus::Failed);
+  return ProbeReady;
+}
+
+bool TScannerFactory::InitTable() {
+  if (ScanTableSettings.Type == 1) {
+    TableReady = true;
+    return TableReady;
+  }
+  TableReady = false;
+  StatusList.AddTask("Initializing table", TaskStatus::Executing);
+  if (ScanTable) {
+    ScanTable->ClearFailure();
+    TableReady = ScanTable->Init(static_cast<std::uint16_t>(ScanTableSettings.Port), true);
+    if (!TableReady) StatusList.SetInformation("Error: " + ScanTable->FailureText());
+  } else {
+    StatusList.SetInformation("Error: " + (ScanTableError.empty() ? std::string("no scan table")
+                                                                  : ScanTableError));
+  }
+  StatusList.SetStatus(TableReady ? TaskStatus::Completed : TaskStatus::Failed);
+  return TableReady;
+}
+
+bool TScannerFactory::InitVideo() {
+  if (VideoWindow == nullptr || !Preferences.UseVideo) {
+    VideoReady = true;
+    return VideoReady;
+  }
+  VideoReady = false;
+  StatusList.AddTask("Initializing video", TaskStatus::Executing);
+  StatusList.SetInformation(VideoDriverName);
+  if (VideoWindow->ConnectDriver(kVideoDriver)) {
+    VideoWindow->SetOverlay(true);
+    VideoReady = true;
+  }
+  StatusList.SetStatus(VideoReady ? TaskStatus::Completed : TaskStatus::Failed);
+  return VideoReady;
+}
+
+bool TScannerFactory::LoadLenses() {
+  StatusList.AddTask("Loading lens", TaskStatus::Executing);
+  Lenses.clear();
+  const std::int32_t count = fifowrapper::FifoGetLensCount();
+  if (fifowrapper::FifoGetError() != 0) {
+    ShowFifoFailure(messages_, FifoFailureText("GetLensCount", FailureEnding::Period),
+                    FailureEnding::Period);
+    return false;
+  }
+  for (std::int32_t k = 1; k <= count; ++k) {
+    FifoLens lens{};
+    if (!fifowrapper::FifoGetLens(static_cast<std::uint8_t>(k), &lens)) {
+      ShowFifoFailure(messages_, FifoFailureText("GetLens", FailureEnding::Period),
+                      FailureEnding::Period);
+      return false;
+    }
+    Lenses.push_back(lens);
+    StatusList.SetInformation(std::to_string(k) + " / " + std::to_string(count));
+  }
+  const std::int32_t active = fifowrapper::FifoGetActiveLensIndex();
+  if (fifowrapper::FifoGetError() != 0) {
+    ShowFifoFailure(messages_, FifoFailureText("GetActiveLensIndex", FailureEnding::Period),
+                    FailureEnding::Period);
+    return false;
+  }
+  ActiveLens = static_cast<std::uint8_t>(active);
+  if (ActiveLens == 0) SelectLens(1);
+  // A probe that names a lens it does not list keeps the record it had.
+  if (ActiveLens >= 1 && ActiveLens <= Lenses.size()) ActiveLensRecord = Lenses[ActiveLens - 1U];
+  StatusList.SetStatus(Lenses.empty() ? TaskStatus::Failed : TaskStatus::Completed);
+  return !Lenses.empty();
+}
+
+void TScannerFactory::SelectLens(std::uint8_t number) {
+  if (number == ActiveLens) return;
+  if (!fifowrapper::FifoSetActiveLensIndex(number)) {
+    ShowFifoFailure(messages_, FifoFailureText("SetActiveLensIndex", FailureEnding::Period),
+                    FailureEnding::Period);
+    return;
+  }
+  ActiveLens = number;
+  if (number >= 1 && number <= Lenses.size()) ActiveLensRecord = Lenses[number - 1U];
+}
+
+std::string TScannerFactory::LensName(int index) const {
+  if (index == 0) return "Default";
+  if (index < 0 || static_cast<std::size_t>(index) >= Lenses.size()) return "";
+  return LensDisplayName(Lenses[static_cast<std::size_t>(index)]);
+}
+
+void TScannerFactory::CreateScanTable() {
+  const int type = ScanTableSettings.Type;
+  if (type < 1 || type > 4) return;
+  MadeScanTable made = MakeScanTable(
+      ScanTableChoice{type, ScanTableSettings.Kind, ScanTableSettings.SwapAxis != 0}, tables_);
+  ScanTable = std::move(made.Table);
+  ScanTableError = made.Error;
+  if (made.StoreTypeAs3) ScanTableSettings.Type = 3;
+}
+
+void TScannerFactory::ShutdownTable() {
+  if (TableReady && ScanTable) ScanTable->DeInit();
+}
+
+void TScannerFactory::SetJobAvailable(bool value) {
+  if (value != JobCommandsEnabled) {
+    JobCommandsEnabled = value;
+    if (JobCommands != nullptr) JobCommands->SetJobCommandsEnabled(value);
+  }
+  if (value && ScanTableSettings.Type <= 2 && JobCommands != nullptr) {
+    JobCommands->SetPointCloudCommandEnabled(false);
+  }
+}
+
+void TScannerFactory::LoadSettings() {
+  Calibration.Read();
+  Preferences.Read();
+  Preprocessing.Read();
+  Probe.Read();
+  ScanTableSettings.Read();
+}
+
+void TScannerFactory::SaveSettings() {
+  Calibration.Write(messages_);
+  Preferences.Write(messages_);
+  Preprocessing.Write(messages_);
+  Probe.Write(messages_);
+  ScanTableSettings.Write(messages_);
+}
+
+std::uint8_t TScannerFactory::JobStationView::ScanTableType() const {
+  return factory_.ScanTableSettings.Type;
+}
+
+std::int32_t TScannerFactory::JobStationView::HeadSN() const { return factory_.HeadSN; }
+
+ActiveLensFacts TScannerFactory::JobStationView::ActiveLens() const {
+  const FifoLens& lens = factory_.ActiveLensRecord;
+  return {factory_.LensName(factory_.ActiveLens - 1), lens.DefaultPower, lens.DefaultFinePower,
+          lens.RangeMin, lens.RangeMax};
+}
+
+std::int32_t TScannerFactory::JobStationView::ProbeFrequency() const {
+  return factory_.Probe.Frequency;
+}
+
+float TScannerFactory::JobStationView::RadiusFactor() const {
+  return factory_.Calibration.RadiusFactor;
+}
+
+float TScannerFactory::JobStationView::ZFactor() const { return factory_.Calibration.ZFactor; }
+
+std::int32_t TScannerFactory::JobStationView::Units() const { return factory_.Preferences.Units; }
+
+void TScannerFactory::JobStationView::SetJobAvailable(bool available) {
+  factory_.SetJobAvailable(available);
+}
+
+}  // namespace scanner

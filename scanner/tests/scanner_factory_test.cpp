@@ -1,0 +1,177 @@
+// The factory bringing a station into service: the status rows the
+// operator sees, the capabilities and lenses it finds, and the job commands
+// it switches. The probe is the virtual station's, through the shared
+// probe library, as the scanner meets it in service.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scanner/fifo_wrapper.h"
+#include "scanner/scanner_factory.h"
+#include "scanner/scripted_operator.h"
+
+namespace scanner {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingCommands : public JobCommandsView {
+ public:
+  std::optional<bool> enabled;
+  std::optional<bool> pointCloud;
+  void SetJobCommandsEnabled(bool value) override {
+    enabled = value;
+    pointCloud = value;
+  }
+  void SetPointCloudCommandEnabled(bool value) override { pointCloud = value; }
+};
+
+class FactoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("FIFO_BACKEND", "virtual", 1);
+    ::setenv("FIFO_STATION_LIBRARY", STATION_LIBRARY_PATH, 1);
+    ::setenv("STATION_CONFIG", STATION_CONFIG_PATH, 1);
+    folder_ = fs::temp_directory_path() /
+              ("scanner-factory-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    fifowrapper::FifoTerminate();
+    fs::remove_all(folder_);
+  }
+  TScannerFactory& Factory(const std::string& operatorSettings) {
+    std::ofstream(folder_ / "scanner.ini")
+        << "[OperatorSettings]\r\nWorkingDir=" << (folder_ / "work").string() << "/\r\n"
+        << operatorSettings;
+    factory_.emplace(folder_, op_, tables_);
+    factory_->LoadSettings();
+    factory_->CreateScanTable();
+    return *factory_;
+  }
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> rows;
+    for (const StatusRow& row : factory_->StatusList.Rows()) {
+      rows.push_back(row.task + " | " + row.information + " | " + row.status);
+    }
+    return rows;
+  }
+
+  fs::path folder_;
+  ScriptedOperator op_;
+  SteadyMotionClock clock_;
+  TableEnvironment tables_{clock_};
+  std::optional<TScannerFactory> factory_;
+};
+
+TEST_F(FactoryTest, AStationWithoutAxesComesIntoServiceStepByStep) {
+  TScannerFactory& factory = Factory("Type=1\r\nProbePort=1\r\n");
+  ASSERT_TRUE(factory.InitProbe());
+  ASSERT_TRUE(factory.InitTable());
+  ASSERT_TRUE(factory.InitVideo());
+  ASSERT_TRUE(factory.LoadLenses());
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{
+                            "Initializing probe | SN: 41234 MCU: 264 | Completed",
+                            "Loading lens | 4 / 4 | Completed",
+                        }));
+  EXPECT_TRUE(op_.Shown().empty());
+  // Firmware 264 streams; the controller offers the rough distance
+  // estimate, the notch filter and XY values, nothing else.
+  EXPECT_EQ(factory.Capabilities, kCapabilityStream | kCapabilityRde | kCapabilityNotch |
+                                      kCapabilityXyValues | kCapabilityTimeTrigger);
+  EXPECT_EQ(factory.MaxFrequency, 8000);
+  EXPECT_EQ(factory.Lenses.size(), 4u);
+  EXPECT_GE(factory.ActiveLens, 1);
+  EXPECT_EQ(std::memcmp(&factory.ActiveLensRecord, &factory.Lenses[factory.ActiveLens - 1U],
+                        sizeof(FifoLens)),
+            0);
+}
+
+TEST_F(FactoryTest, AProbeOnTheOtherPortIsNotFound) {
+  TScannerFactory& factory = Factory("Type=1\r\nProbePort=2\r\n");
+  EXPECT_FALSE(factory.InitProbe());
+  ASSERT_EQ(factory.StatusList.Rows().size(), 1u);
+  const StatusRow& row = factory.StatusList.Rows()[0];
+  EXPECT_EQ(row.task, "Initializing probe");
+  EXPECT_EQ(row.status, "Failed");
+  EXPECT_EQ(row.image, TaskStatus::Failed);
+  // Nothing answers at 0x278: the FIFO reset never completes.
+  EXPECT_EQ(row.information, "Error: Reset");
+}
+
+TEST_F(FactoryTest, ALensTheProbeRefusesLeavesThePreviousOneActive) {
+  TScannerFactory& factory = Factory("Type=1\r\nProbePort=1\r\n");
+  ASSERT_TRUE(factory.InitProbe());
+  ASSERT_TRUE(factory.LoadLenses());
+  const std::uint8_t before = factory.ActiveLens;
+  factory.SelectLens(200);
+  EXPECT_EQ(factory.ActiveLens, before);
+  ASSERT_EQ(op_.Shown().size(), 1u);
+  EXPECT_EQ(op_.Shown()[0],
+            (ShownBox{BoxKind::Warning,
+                      "SetActiveLensIndex failed, error: 2, Error message :Parameters."}));
+
+  const std::uint8_t other = before == 2 ? 3 : 2;
+  factory.SelectLens(other);
+  EXPECT_EQ(factory.ActiveLens, other);
+  EXPECT_EQ(std::memcmp(&factory.ActiveLensRecord, &factory.Lenses[other - 1U], sizeof(FifoLens)),
+            0);
+}
+
+TEST_F(FactoryTest, LensNamesShowRangeLetterAndVariant) {
+  TScannerFactory& factory = Factory("Type=1\r\n");
+  FifoLens plain{};
+  plain.NominalSize = 10;
+  FifoLens lettered{};
+  lettered.NominalSize = 25;
+  lettered.Letter = 'b';
+  lettered.Reserved20[6] = 'S';  // the variant, byte 26 of the record
+  factory.Lenses = {lettered, plain, lettered};
+  EXPECT_EQ(factory.LensName(0), "Default");
+  EXPECT_EQ(factory.LensName(1), "10 mm");
+  EXPECT_EQ(factory.LensName(2), "25 mm (B)-S");
+}
+
+TEST_F(FactoryTest, ThePointCloudCommandNeedsATwoAxisTable) {
+  struct Case {
+    const char* settings;
+    bool pointCloud;
+  };
+  for (const Case c : {Case{"Type=1\r\n", false}, Case{"Type=2\r\nKind=0\r\n", false},
+                       Case{"Type=3\r\nKind=0\r\n", true}, Case{"Type=4\r\nKind=0\r\n", true}}) {
+    SCOPED_TRACE(c.settings);
+    TScannerFactory& factory = Factory(c.settings);
+    RecordingCommands commands;
+    factory.JobCommands = &commands;
+    factory.SetJobAvailable(true);
+    EXPECT_EQ(commands.enabled, true);
+    EXPECT_EQ(commands.pointCloud, c.pointCloud);
+    factory.SetJobAvailable(false);
+    EXPECT_EQ(commands.enabled, false);
+  }
+}
+
+TEST_F(FactoryTest, ANewJobTakesTheActiveLensOfTheProbe) {
+  TScannerFactory& factory = Factory("Type=3\r\nKind=0\r\nProbePort=1\r\nFrequency=1000\r\n");
+  ASSERT_TRUE(factory.InitProbe());
+  ASSERT_TRUE(factory.LoadLenses());
+  factory.Job.NewJob(std::chrono::system_clock::now());
+  EXPECT_EQ(factory.Job.ProbeSN, 41234);
+  EXPECT_EQ(factory.Job.Frequency, 1000);
+  EXPECT_FLOAT_EQ(factory.Job.DistanceMin, factory.ActiveLensRecord.RangeMin);
+  EXPECT_FLOAT_EQ(factory.Job.DistanceMax, factory.ActiveLensRecord.RangeMax);
+  EXPECT_EQ(factory.Job.Power, factory.ActiveLensRecord.DefaultPower);
+  EXPECT_EQ(factory.Job.Lens, factory.LensName(factory.ActiveLens - 1));
+}
+
+}  // namespace
+}  // namespace scanner
