@@ -4,6 +4,8 @@
 // script scripts/run-holder-bench.sh sets it beside Gwyddion's figures and
 // the memcpy floor of the same run.
 //
+// --ops= runs only the named operations (quick checks while tuning).
+//
 // Each operation's extra memory is counted by this program's own operator
 // new: the highest number of live bytes during the operation, less what was
 // live before it, as a multiple of the map's height array.
@@ -59,9 +61,17 @@ struct Result {
   double extraMemory;  // peak extra bytes / height array bytes
 };
 
+// Operations to run; empty = all.
+std::vector<std::string> gOps;
+
+bool Wanted(const char* name) {
+  return gOps.empty() || std::find(gOps.begin(), gOps.end(), name) != gOps.end();
+}
+
 // Times `op` reps times; `prepare` restores the data outside the timing.
-Result Time(const char* name, int n, int reps, const std::function<void()>& prepare,
-            const std::function<void()>& op) {
+void Time(std::vector<Result>& results, const char* name, int n, int reps, const std::function<void()>& prepare,
+          const std::function<void()>& op) {
+  if (!Wanted(name)) return;
   std::vector<double> times;
   double extra = 0;
   for (int r = 0; r < reps; ++r) {
@@ -74,7 +84,7 @@ Result Time(const char* name, int n, int reps, const std::function<void()>& prep
   }
   std::sort(times.begin(), times.end());
   const double mapBytes = double(n) * double(n) * sizeof(float);
-  return {name, n, times.front(), times[times.size() / 2], extra / mapBytes};
+  results.push_back({name, n, times.front(), times[times.size() / 2], extra / mapBytes});
 }
 
 std::vector<Result> RunSize(int n, int reps) {
@@ -94,15 +104,27 @@ std::vector<Result> RunSize(int n, int reps) {
   auto none = [] {};
   auto restore = [&] { std::copy(surface.begin(), surface.end(), own.Z.begin()); };
 
-  results.push_back(Time("stats", n, reps, none, [&] { holder.ComputeStatistics(); }));
-  results.push_back(Time("histogram", n, reps, none, [&] {
+  // The floor of the memory-bound passes: a copy of the height bytes, one
+  // memcpy per thread, timed beside them so that a machine loaded by other
+  // work slows both alike.
+  std::vector<float> copy(surface.size(), 1.0f);
+  Time(results, "memcpy", n, reps, none, [&] {
+    const std::size_t threads = viewer::ThreadCount();
+    const std::size_t share = (surface.size() + threads - 1) / threads;
+    viewer::ParallelFor(surface.size(), share, [&](std::size_t, std::size_t begin, std::size_t end) {
+      std::memcpy(copy.data() + begin, surface.data() + begin, (end - begin) * sizeof(float));
+    });
+  });
+
+  Time(results, "stats", n, reps, none, [&] { holder.ComputeStatistics(); });
+  Time(results, "histogram", n, reps, none, [&] {
     holder.ComputeHistograms();
     holder.ComputeCumulative();
-  }));
-  results.push_back(Time("colors", n, reps, none, [&] { holder.UpdateColors(); }));
-  results.push_back(Time("bitmap", n, reps, none, [&] { holder.UpdateBitmap(); }));
-  results.push_back(Time("flip_horizontal", n, reps, none, [&] { holder.Flip(viewer::FlipKind::Horizontal); }));
-  results.push_back(Time("rotate90", n, reps, none, [&] { holder.Rotate(viewer::RotateKind::Quarter); }));
+  });
+  Time(results, "colors", n, reps, none, [&] { holder.UpdateColors(); });
+  Time(results, "bitmap", n, reps, none, [&] { holder.UpdateBitmap(); });
+  Time(results, "flip_horizontal", n, reps, none, [&] { holder.Flip(viewer::FlipKind::Horizontal); });
+  Time(results, "rotate90", n, reps, none, [&] { holder.Rotate(viewer::RotateKind::Quarter); });
   auto window = [&](bool median, int radius) {
     return [&holder, median, radius] {
       std::unique_ptr<viewer::TWindowFilter> filter;
@@ -115,10 +137,10 @@ std::vector<Result> RunSize(int n, int reps) {
       filter->Execute();
     };
   };
-  results.push_back(Time("average_3x3", n, reps, restore, window(false, 1)));
-  results.push_back(Time("median_3x3", n, reps, restore, window(true, 1)));
-  results.push_back(Time("median_5x5", n, reps, restore, window(true, 2)));
-  results.push_back(Time("build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); }));
+  Time(results, "average_3x3", n, reps, restore, window(false, 1));
+  Time(results, "median_3x3", n, reps, restore, window(true, 1));
+  Time(results, "median_5x5", n, reps, restore, window(true, 2));
+  Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });
   return results;
 }
 
@@ -136,10 +158,18 @@ int main(int argc, char** argv) {
         p = *end == ',' ? end + 1 : end;
         if (end == p && *p != '\0') break;
       }
+    } else if (std::strncmp(argv[i], "--ops=", 6) == 0) {
+      for (const char* p = argv[i] + 6; *p != '\0';) {
+        const char* end = std::strchr(p, ',');
+        const std::size_t length = end == nullptr ? std::strlen(p) : static_cast<std::size_t>(end - p);
+        gOps.emplace_back(p, length);
+        p += length;
+        if (*p == ',') ++p;
+      }
     } else if (std::strncmp(argv[i], "--reps=", 7) == 0) {
       reps = std::max(1, std::atoi(argv[i] + 7));
     } else {
-      std::fputs("usage: bench_holder [--sizes=1024,4096] [--reps=5]\n", stderr);
+      std::fputs("usage: bench_holder [--sizes=1024,4096] [--reps=5] [--ops=stats,histogram,...]\n", stderr);
       return 2;
     }
   }

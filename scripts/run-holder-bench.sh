@@ -12,6 +12,10 @@
 #   ours / memcpy    the pass against a memcpy of the map's height bytes
 #                    (N * N * 4) at the rate membw measured in the same run,
 #                    one thread and all cores
+#   ours / copy here the same against the copy bench_holder times beside the
+#                    passes (one memcpy per thread): on a machine loaded by
+#                    other work the two slow down together, where membw ran
+#                    minutes earlier. At 1024 the copy stays in cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SIZES=${SIZES:-1024,4096}
@@ -55,6 +59,9 @@ def best(results, op, n):
 def floor_ms(n, threads):
     return n * n * 4 / (bw[threads]["copy_GBps"] * 1e9) * 1e3
 
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
 def cell(v, digits=2):
     return "-" if v is None else f"{v:.{digits}f}"
 
@@ -63,8 +70,9 @@ print(f"machine: {peer['machine']['cpu']}, {peer['machine']['nproc']} threads; "
       f"({all_threads} threads)")
 print()
 print("| op | N | ours 1T ms | Gwyddion 1T ms | ours/Gwy 1T | ours all ms | Gwyddion all ms "
-      "| ours/Gwy all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | extra memory (x heights) |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+      "| ours/Gwy all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | copy here 1T ms "
+      "| ours/copy here 1T | ours/copy here all | extra memory (x heights) |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 runs = ours["runs"]
 sizes = sorted({r["N"] for r in runs["st"]})
 for n in sizes:
@@ -80,7 +88,10 @@ for n in sizes:
         bound = op in MEMORY_BOUND
         f1 = floor_ms(n, 1) if bound else None
         fa = floor_ms(n, all_threads) if bound else None
-        print(f"| {op} | {n} | {cell(st)} | {cell(gst)} | {cell(st / gst if gst else None)} "
-              f"| {cell(mt)} | {cell(gmt)} | {cell(mt / gmt if gmt else None)} | {cell(f1)} "
-              f"| {cell(st / f1 if f1 else None)} | {cell(mt / fa if fa else None)} | {extra:.2f} |")
+        c1 = best(runs["st"], "memcpy", n) if bound else None
+        ca = best(runs["mt"], "memcpy", n) if bound else None
+        print(f"| {op} | {n} | {cell(st)} | {cell(gst)} | {cell(ratio(st, gst))} "
+              f"| {cell(mt)} | {cell(gmt)} | {cell(ratio(mt, gmt))} | {cell(f1)} "
+              f"| {cell(ratio(st, f1))} | {cell(ratio(mt, fa))} | {cell(c1)} "
+              f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} |")
 PY

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job on the virtual station: install what is missing, build, and
-# bring the virtual probe into service through libfifo.
+# The main job on the virtual station: install what is missing, build,
+# bring the virtual probe into service through libfifo, and render the demo
+# part with the viewer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,3 +13,8 @@ echo "== One command through the generic interface: the maximum frequency"
 build/default/bin/fifotool query MF
 echo "== One line over the demo part: a buffered run and a stream in pulse mode"
 build/default/bin/linescan
+echo "== The demo part as a job, rendered by the viewer without a window"
+mkdir -p build/default/demo
+build/default/bin/station-demo-job build/default/demo/demo-part.job
+build/default/bin/viewer --batch build/default/demo/demo-part.job --render build/default/demo/demo-part.png
+echo "The top view of the demo part: $(pwd)/build/default/demo/demo-part.png"

@@ -1,6 +1,7 @@
 #include "scanner/scanner_factory.h"
 
 #include <cstring>
+#include <exception>
 
 #include "scanner/fifo_failure.h"
 #include "scanner/fifo_wrapper.h"
@@ -51,6 +52,8 @@ TScannerFactory::TScannerFactory(const std::filesystem::path& settingsFolder,
   Probe.Ini = OperatorIni.get();
   ScanTableSettings.Ini = OperatorIni.get();
   Preprocessing.Ini = ManagerIni.get();
+  // The ACSPL axes keep their settings beside the scanner's own.
+  if (tables_.AcsplSettings.IniFile.empty()) tables_.AcsplSettings.IniFile = files.scannerPath;
 }
 
 TScannerFactory::~TScannerFactory() {
@@ -133,8 +136,13 @@ bool TScannerFactory::InitTable() {
   StatusList.AddTask("Initializing table", TaskStatus::Executing);
   if (ScanTable) {
     ScanTable->ClearFailure();
-    TableReady = ScanTable->Init(static_cast<std::uint16_t>(ScanTableSettings.Port), true);
-    if (!TableReady) StatusList.SetInformation("Error: " + ScanTable->FailureText());
+    try {
+      TableReady = ScanTable->Init(static_cast<std::uint16_t>(ScanTableSettings.Port), true);
+      if (!TableReady) StatusList.SetInformation("Error: " + ScanTable->FailureText());
+    } catch (const std::exception& error) {
+      // A value typed into an axis's settings that the drive cannot take.
+      StatusList.SetInformation(std::string("Error: ") + error.what());
+    }
   } else {
     StatusList.SetInformation("Error: " + (ScanTableError.empty() ? std::string("no scan table")
                                                                   : ScanTableError));

@@ -4,9 +4,9 @@
 #include "station/port_space.h"
 
 #include <exception>
-#include <mutex>
 #include <string>
 
+#include "last_error.h"
 #include "station/station.h"
 
 struct StationPort {
@@ -16,21 +16,6 @@ struct StationPort {
 namespace {
 
 constexpr uint8_t kFloatingBus = 0xFF;
-
-std::mutex& ErrorMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::string& LastError() {
-  static std::string text;
-  return text;
-}
-
-void SetLastError(std::string text) {
-  const std::lock_guard lock(ErrorMutex());
-  LastError() = std::move(text);
-}
 
 bool OwnsAddress(const StationPort* port, int32_t address) {
   return port != nullptr && address >= port->base && address - port->base <= 2;
@@ -45,9 +30,9 @@ StationPort* StationPortOpen(int32_t base) {
     station::Station::Instance();
     return new StationPort{base};
   } catch (const std::exception& error) {
-    SetLastError(error.what());
+    station::SetLastError(error.what());
   } catch (...) {
-    SetLastError("The virtual station could not be made.");
+    station::SetLastError("The virtual station could not be made.");
   }
   return nullptr;
 }
@@ -88,10 +73,6 @@ void StationClockSleepUs(int64_t microseconds) {
   }
 }
 
-const char* StationLastError(void) {
-  const std::lock_guard lock(ErrorMutex());
-  // Stays valid until the next failing StationPortOpen.
-  return LastError().c_str();
-}
+const char* StationLastError(void) { return station::LastErrorText(); }
 
 }  // extern "C"

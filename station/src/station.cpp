@@ -75,18 +75,35 @@ Board* Station::BoardAt(int32_t base) {
   return nullptr;
 }
 
+MotionRig* Station::Motion() {
+  switch (config_.motion.controller) {
+    case MotionController::None:
+    case MotionController::CardLibrary:
+    case MotionController::AcsLibrary:
+      return nullptr;
+    default:
+      break;
+  }
+  if (!motion_) motion_ = std::make_unique<MotionRig>(*world_, config_.motion);
+  return motion_.get();
+}
+
 uint8_t Station::In(int32_t address) {
-  if (Board* board = BoardHolding(address)) return board->In(address - board->Base());
-  clock_.OnPortAccess();
-  return 0x00;
+  return WithWorld([&]() -> uint8_t {
+    if (Board* board = BoardHolding(address)) return board->In(address - board->Base());
+    clock_.OnPortAccess();
+    return 0x00;
+  });
 }
 
 void Station::Out(int32_t address, uint8_t value) {
-  if (Board* board = BoardHolding(address)) {
-    board->Out(address - board->Base(), value);
-    return;
-  }
-  clock_.OnPortAccess();
+  WithWorld([&] {
+    if (Board* board = BoardHolding(address)) {
+      board->Out(address - board->Base(), value);
+      return;
+    }
+    clock_.OnPortAccess();
+  });
 }
 
 Board* Station::BoardHolding(int32_t address) {

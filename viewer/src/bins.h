@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -91,6 +92,23 @@ class BinMapper {
   static double Nearest(double x) {
     return (x + kShift) - kShift;
   }
+
+  // The float forms of the mapping, for vector code.
+  float MinZFloat() const { return minZFloat_; }
+  // A finite height difference already past the last bin: larger ones (an
+  // infinite height) can be held to it without changing their bin, and their
+  // products stay finite.
+  float DifferenceCapFloat() const {
+    return static_cast<float>(std::min((top_ + 2) * binWidth_, static_cast<double>(std::numeric_limits<float>::max())));
+  }
+  float ReciprocalFloat() const { return reciprocalFloat_; }
+  // What the float reciprocal lacks of the double one (0 when that is not
+  // finite): the two together carry it to twice float precision.
+  float ReciprocalRestFloat() const {
+    const double rest = reciprocal_ - static_cast<double>(reciprocalFloat_);
+    return std::isfinite(rest) ? static_cast<float>(rest) : 0.0f;
+  }
+  float TopFloat() const { return topFloat_; }
 
  private:
   double minZ_;

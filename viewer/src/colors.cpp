@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bin_passes.h"
 #include "bins.h"
+#include "cpu_features.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
 
@@ -26,12 +28,18 @@ std::uint32_t Shade(double value, bool invert) {
 
 void TZHolder::UpdateColors() {
   const std::size_t points = static_cast<std::size_t>(std::max(Points, 0));
-  Colors.assign(points, 0);
+  // Every colour is written below: clearing them first would cost a pass.
+  if (Colors.size() != points) Colors.assign(points, 0);
   Levels.ClearPoints();
-  if (z_->size() < points) return;
+  if (z_->size() < points) {
+    std::fill(Colors.begin(), Colors.end(), 0u);
+    return;
+  }
 
-  // Colouring is one table look-up per point: every bin's colour first.
-  std::array<std::uint32_t, kHistogramBins> table{};
+  // Colouring is one table look-up per point: every bin's colour first, and
+  // the bad colour after the last bin.
+  std::array<std::uint32_t, detail::kHeightBins + 1> table{};
+  table[detail::kBadSlot] = kBadPointColor;
   if (!CutLevels) {
     for (int b = 0; b < kHistogramBins; ++b) {
       const std::uint32_t v = Shade(static_cast<double>(Cumulative[static_cast<std::size_t>(b)]) * 255.0, InvertColor);
@@ -78,16 +86,9 @@ void TZHolder::UpdateColors() {
   std::uint32_t* colors = Colors.data();
   const detail::BinMapper binOf(MinZ, BinWidth, kHistogramBins);
   if (Levels.Items.empty()) {
+    const bool streamed = points * sizeof(std::uint32_t) >= detail::kStreamBytes;
     ParallelFor(points, kColorChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-      constexpr std::size_t kBatch = 256;
-      std::array<std::int32_t, kBatch> batch;
-      for (std::size_t first = begin; first < end; first += kBatch) {
-        const std::size_t count = std::min(kBatch, end - first);
-        binOf.Many(z + first, count, batch.data());
-        for (std::size_t j = 0; j < count; ++j) {
-          colors[first + j] = batch[j] < 0 ? kBadPointColor : table[static_cast<std::size_t>(batch[j])];
-        }
-      }
+      detail::ColorBins(binOf, z + begin, end - begin, table, colors + begin, streamed);
     });
     return;
   }

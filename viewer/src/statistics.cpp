@@ -8,11 +8,14 @@
 #include <emmintrin.h>
 #endif
 
+#include "bin_passes.h"
 #include "bins.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
 
 namespace viewer {
+
+static_assert(kHistogramBins == detail::kHeightBins && kSnrBins == detail::kSnrValues);
 
 namespace {
 
@@ -215,31 +218,13 @@ void TZHolder::ComputeHistograms() {
   const detail::BinMapper binOf(MinZ, BinWidth, kHistogramBins);
   std::mutex merge;
   ParallelFor(points, slice, [&](std::size_t, std::size_t begin, std::size_t end) {
-    // Neighbouring points mostly share a bin: spread them over four tables
-    // so that consecutive increments do not wait for each other.
-    constexpr std::size_t kTables = 4;
-    std::array<std::array<std::int32_t, kHistogramBins>, kTables> bins{};
-    std::array<std::int32_t, kSnrBins> snrBins{};
-    constexpr std::size_t kBatch = 256;
-    std::array<std::int32_t, kBatch> batch;
-    for (std::size_t first = begin; first < end; first += kBatch) {
-      const std::size_t count = std::min(kBatch, end - first);
-      binOf.Many(z + first, count, batch.data());
-      for (std::size_t j = 0; j < count; ++j) {
-        if (batch[j] < 0) continue;
-        ++bins[j % kTables][static_cast<std::size_t>(batch[j])];
-      }
-      if (haveSnr) {
-        for (std::size_t j = 0; j < count; ++j) {
-          if (batch[j] >= 0) ++snrBins[snr[first + j]];
-        }
-      }
-    }
+    detail::BinCounts counts;
+    detail::CountBins(binOf, z + begin, haveSnr ? snr + begin : nullptr, end - begin, counts);
     const std::lock_guard lock(merge);
     for (std::size_t b = 0; b < ZHistogram.size(); ++b) {
-      for (std::size_t t = 0; t < kTables; ++t) ZHistogram[b] += bins[t][b];
+      for (const auto& table : counts.Heights) ZHistogram[b] += table[b];
     }
-    for (std::size_t b = 0; b < snrBins.size(); ++b) SnrHistogram[b] += snrBins[b];
+    for (std::size_t b = 0; b < SnrHistogram.size(); ++b) SnrHistogram[b] += counts.Snr[b];
   });
 }
 

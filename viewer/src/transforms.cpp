@@ -1,7 +1,10 @@
 // Flips and quarter-turn rotations of the height map, in place.
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "cpu_features.h"
+#include "line_passes.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
 
@@ -20,10 +23,7 @@ template <typename T>
 void FlipColumns(std::vector<T>& values, std::size_t width, std::size_t height) {
   if (values.size() < width * height || width < 2) return;
   ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t line = begin; line < end; ++line) {
-      T* row = values.data() + line * width;
-      std::reverse(row, row + width);
-    }
+    for (std::size_t line = begin; line < end; ++line) detail::ReverseLine(values.data() + line * width, width);
   });
 }
 
@@ -137,27 +137,42 @@ void TZHolder::Flip(FlipKind kind) {
       FlipLines(values, width, height);
     }
   };
-  apply(*z_);
+  const std::size_t points = width * height;
+  const bool imageInStep = Colors.size() == points && Bitmap.Pixels.size() == points &&
+                           Bitmap.Width == PointsX && Bitmap.Height == PointsY;
+  // A horizontal flip of a coloured map moves heights, colours and image
+  // line by line in one pass (below).
+  const bool oneSweep = kind == FlipKind::Horizontal && imageInStep && width >= 2;
+  if (!oneSweep) apply(*z_);
+  // The undo copy turns with the map, or Undo would put back heights in the
+  // old orientation under SNR and totals in the new one.
+  if (undo_.Valid) {
+    const std::size_t undoWidth = static_cast<std::size_t>(std::max(undo_.PointsX, 0));
+    const std::size_t undoHeight = static_cast<std::size_t>(std::max(undo_.PointsY, 0));
+    if (kind == FlipKind::Horizontal) {
+      FlipColumns(undo_.Z, undoWidth, undoHeight);
+    } else {
+      FlipLines(undo_.Z, undoWidth, undoHeight);
+    }
+  }
   apply(*snr_);
   apply(*total_);
   apply(*rawA_);
   apply(*rawB_);
-  const std::size_t points = width * height;
-  const bool imageInStep = Colors.size() == points && Bitmap.Pixels.size() == points &&
-                           Bitmap.Width == PointsX && Bitmap.Height == PointsY;
-  if (!imageInStep || kind != FlipKind::Horizontal) {
+  if (!oneSweep) {
     apply(Colors);
     UpdateBitmap();
     return;
   }
   // Each colour line goes into its image row while it is still in cache,
   // rather than in a second pass over all the colours.
+  const bool streamed = points * sizeof(std::uint32_t) >= detail::kStreamBytes;
+  float* z = z_->size() >= points ? z_->data() : nullptr;
   ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t line = begin; line < end; ++line) {
-      std::uint32_t* row = Colors.data() + line * width;
-      std::reverse(row, row + width);
-      std::uint32_t* pixels = Bitmap.Pixels.data() + (height - 1 - line) * width;
-      for (std::size_t c = 0; c < width; ++c) pixels[c] = row[c] | kOpaque;
+      if (z != nullptr) detail::ReverseLine(z + line * width, width);
+      detail::FlipColorLine(Colors.data() + line * width, Bitmap.Pixels.data() + (height - 1 - line) * width,
+                            width, streamed);
     }
   });
 }
@@ -171,6 +186,18 @@ void TZHolder::Rotate(RotateKind kind) {
   RotateArray(*rawA_, width, height, kind);
   RotateArray(*rawB_, width, height, kind);
   RotateArray(Colors, width, height, kind);
+  if (undo_.Valid) {  // the undo copy turns with the map, as in Flip
+    RotateArray(undo_.Z, static_cast<std::size_t>(std::max(undo_.PointsX, 0)),
+                static_cast<std::size_t>(std::max(undo_.PointsY, 0)), kind);
+    if (kind != RotateKind::Half) {
+      std::swap(undo_.X, undo_.Y);
+      std::swap(undo_.AspectX, undo_.AspectY);
+      std::swap(undo_.StepX, undo_.StepY);
+      std::swap(undo_.PointsX, undo_.PointsY);
+      std::swap(undo_.LengthX, undo_.WidthY);
+      std::swap(undo_.StartX, undo_.StartY);
+    }
+  }
   if (kind != RotateKind::Half) {
     // The axes change places, their values unreordered.
     std::swap(*x_, *y_);

@@ -196,21 +196,80 @@ TEST(HolderUndo, RestoresHeightsAndGeometryOnce) {
   EXPECT_FALSE(holder.Undo());
   EXPECT_EQ(changes, 1);
 
-  // Geometry comes back too; the heights return in the old orientation.
-  const std::vector<float> x = holder.X(), y = holder.Y();
-  holder.SaveUndo();
-  holder.Rotate(RotateKind::Quarter);
-  ASSERT_EQ(holder.PointsX, 2);
-  EXPECT_TRUE(holder.Undo());
-  EXPECT_EQ(holder.PointsX, 4);
-  EXPECT_EQ(holder.PointsY, 2);
-  EXPECT_EQ(holder.X(), x);
-  EXPECT_EQ(holder.Y(), y);
-  EXPECT_EQ(holder.Z(), before);
-
   holder.SaveUndo();
   holder.DropUndo();
   EXPECT_FALSE(holder.Undo());
+}
+
+// Filter, then transform, then undo: the transformed map without the filter,
+// heights, axes and geometry in step with SNR, totals and colours.
+TEST(HolderUndo, TransformationsCarryTheUndoCopy) {
+  using Step = std::variant<RotateKind, FlipKind>;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"horizontal flip", {FlipKind::Horizontal}},
+      {"vertical flip", {FlipKind::Vertical}},
+      {"quarter turn", {RotateKind::Quarter}},
+      {"half turn", {RotateKind::Half}},
+      {"three-quarter turn", {RotateKind::ThreeQuarters}},
+      {"quarter turn, horizontal flip", {RotateKind::Quarter, FlipKind::Horizontal}},
+      {"three-quarter turn, vertical flip, quarter turn",
+       {RotateKind::ThreeQuarters, FlipKind::Vertical, RotateKind::Quarter}},
+  };
+  std::mt19937 random(11);
+  // Odd non-square sizes show a flip or turn on the wrong grid; the square
+  // one takes the in-place quarter turns.
+  for (const auto& [width, height] : {std::pair{5, 3}, std::pair{6, 6}}) {
+    const test::RandomMap map = test::MakeRandomMap(random, width, height, 0.2);
+    auto fill = [&](TZHolder& holder) {
+      Fill(holder, map.width, map.height, map.z, map.snr, map.total);
+      holder.StartX = 1;  // distinct origins show a missed exchange
+      holder.StartY = 2;
+    };
+    auto transform = [](TZHolder& holder, const std::vector<Step>& steps) {
+      for (const Step& s : steps) {
+        if (const auto* r = std::get_if<RotateKind>(&s)) holder.Rotate(*r);
+        if (const auto* f = std::get_if<FlipKind>(&s)) holder.Flip(*f);
+      }
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << c.name);
+      TZHolder undone, plain;
+      fill(undone);
+      undone.SaveUndo();
+      TAverageFilter filter(undone);
+      filter.Execute();
+      undone.Build(kAlongX);
+      ASSERT_NE(undone.Z(), map.z);
+      transform(undone, c.steps);
+      ASSERT_TRUE(undone.Undo());
+      undone.Build(kAlongX);
+      EXPECT_FALSE(undone.HasUndo());
+
+      fill(plain);
+      transform(plain, c.steps);
+      plain.Build(kAlongX);
+      EXPECT_EQ(undone.PointsX, plain.PointsX);
+      EXPECT_EQ(undone.PointsY, plain.PointsY);
+      EXPECT_EQ(undone.LengthX, plain.LengthX);
+      EXPECT_EQ(undone.WidthY, plain.WidthY);
+      EXPECT_EQ(undone.StartX, plain.StartX);
+      EXPECT_EQ(undone.StartY, plain.StartY);
+      EXPECT_EQ(undone.StepX, plain.StepX);
+      EXPECT_EQ(undone.StepY, plain.StepY);
+      EXPECT_EQ(undone.AspectX, plain.AspectX);
+      EXPECT_EQ(undone.X(), plain.X());
+      EXPECT_EQ(undone.Y(), plain.Y());
+      EXPECT_EQ(undone.Z(), plain.Z());
+      EXPECT_EQ(undone.Snr(), plain.Snr());
+      EXPECT_EQ(undone.Total(), plain.Total());
+      EXPECT_EQ(undone.Colors, plain.Colors);
+      EXPECT_EQ(undone.Bitmap.Pixels, plain.Bitmap.Pixels);
+    }
+  }
 }
 
 jobfile::TJob MakeAreaJob() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "station/board.h"
+#include "station/motion_rig.h"
 #include "station/sim_clock.h"
 #include "station/station_config.h"
 #include "station/world.h"
@@ -38,6 +39,12 @@ class Station {
   // Null when no board answers at that base.
   Board* BoardAt(int32_t base);
 
+  // The table's controller of the config's [Motion] section, made on first
+  // use (a serial controller then answers on its pseudo-terminal); null
+  // when the config names none or one that lives in a library of its own.
+  // Throws std::runtime_error when no pseudo-terminal can be made.
+  MotionRig* Motion();
+
   // Routed to the board whose base .. base + 2 holds the address. Where no
   // board is, the port is empty: it reads 0x00 (never asks for attention)
   // and ignores writes. Every access costs station time.
@@ -58,11 +65,19 @@ class Station {
 
  private:
   Board* BoardHolding(int32_t address);
+  // Runs f with the world to itself: a serial controller moves the stage
+  // from its own thread while the boards read it.
+  template <typename F>
+  auto WithWorld(F f) {
+    if (motion_) return motion_->Locked(f);
+    return f();
+  }
 
   StationConfig config_;
   SimClock clock_;
   std::unique_ptr<station::World> world_;
   std::vector<std::unique_ptr<Board>> boards_;
+  std::unique_ptr<MotionRig> motion_;
 };
 
 }  // namespace station

@@ -102,8 +102,13 @@ class TZHolder {
   MinMax RangeMinMax(float fromX, float toX) const;
 
   // --- transformations and undo ----------------------------------------------
+  // Flips and rotations move every per-point array and rebuild the image.
+  // They take no undo copy of their own but carry a saved one along (flipped
+  // or rotated the same way, geometry included), so that Undo after a
+  // transformation gives the transformed map as it was when saved.
   void Flip(FlipKind kind);
   void Rotate(RotateKind kind);
+  // Copies the geometry and the X, Y and Z values, replacing an earlier copy.
   void SaveUndo();
   void DropUndo();
   bool HasUndo() const { return undo_.Valid; }

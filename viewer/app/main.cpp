@@ -1,0 +1,135 @@
+// The viewer: analysis of job files. With --batch it opens a job without a
+// window on screen, renders the analysis to a picture and exits, for
+// scripts and the README's main command.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+#include <future>
+#include <cstring>
+
+#include "viewer_ui/main_window.h"
+#include "viewer_ui/operator_dialogs.h"
+#include "viewer_ui/viewer_factory.h"
+#include "viewer_ui/working_folder.h"
+
+namespace {
+
+// In batch mode every message goes to stderr and nothing is asked.
+class BatchDialogs final : public viewer_ui::OperatorDialogs {
+ public:
+  void Information(const QString& text) override { Print(text); }
+  void Error(const QString& text) override {
+    Print(text);
+    failed = true;
+  }
+  std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  bool failed = false;
+
+ private:
+  static void Print(const QString& text) {
+    std::fprintf(stderr, "viewer: %s\n", text.toLocal8Bit().constData());
+  }
+};
+
+bool HasBatchSwitch(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--batch") == 0 || std::strncmp(argv[i], "--batch=", 8) == 0) return true;
+  }
+  return false;
+}
+
+// The job file the command line names (the --batch value, else the first
+// plain argument), found before Qt parses the line so that reading it can
+// start at once. The parser's own answer decides whether it is used.
+QString JobArgument(int argc, char** argv) {
+  QString first;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+    if (std::strncmp(argument, "--batch=", 8) == 0) return QString::fromLocal8Bit(argument + 8);
+    if (std::strcmp(argument, "--render") == 0) {
+      ++i;
+      continue;
+    }
+    if (argument[0] == '-') continue;
+    if (first.isEmpty()) first = QString::fromLocal8Bit(argument);
+  }
+  return first;
+}
+
+using Preloaded = std::future<jobfile::Result<jobfile::TJob>>;
+
+Preloaded Take(Preloaded& preloaded, const QString& preloadedName, const QString& wanted) {
+  return preloadedName == wanted ? std::move(preloaded) : Preloaded{};
+}
+
+int RunBatch(const QString& jobFile, const QString& pictureFile, Preloaded preloaded) {
+  if (pictureFile.isEmpty()) {
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png\n");
+    return 2;
+  }
+  BatchDialogs dialogs;
+  viewer_ui::TViewerFactory factory;
+  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
+  if (!window.OpenJob(jobFile, std::move(preloaded))) {
+    std::fprintf(stderr, "viewer: %s was not opened\n", jobFile.toLocal8Bit().constData());
+    return 1;
+  }
+  const QImage picture = window.RenderAnalysis();
+  if (picture.isNull()) {
+    std::fprintf(stderr, "viewer: %s holds no heights to render\n", jobFile.toLocal8Bit().constData());
+    return 1;
+  }
+  if (!picture.save(pictureFile)) {
+    std::fprintf(stderr, "viewer: cannot write %s\n", pictureFile.toLocal8Bit().constData());
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The platform is chosen when QApplication is made: a batch run must not
+  // need a display.
+  if (HasBatchSwitch(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  const QString jobArgument = JobArgument(argc, argv);
+  Preloaded preloaded;
+  if (!jobArgument.isEmpty()) preloaded = viewer_ui::TMainWindow::PreloadJob(jobArgument);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Viewer"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Analysis of measured job files."));
+  parser.addHelpOption();
+  const QCommandLineOption batch(QStringLiteral("batch"), QStringLiteral("Open JOB without a window and exit."),
+                                 QStringLiteral("JOB"));
+  const QCommandLineOption render(QStringLiteral("render"),
+                                  QStringLiteral("With --batch: write the top view (or the profile) to PNG."),
+                                  QStringLiteral("PNG"));
+  parser.addOption(batch);
+  parser.addOption(render);
+  parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
+  parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
+                               QStringLiteral("[macro]]"));
+  parser.process(application);
+
+  if (parser.isSet(batch)) {
+    return RunBatch(parser.value(batch), parser.value(render), Take(preloaded, jobArgument, parser.value(batch)));
+  }
+
+  viewer_ui::QtOperatorDialogs dialogs;
+  viewer_ui::TViewerFactory factory;
+  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
+  dialogs.SetParent(&window);
+  window.show();
+  const QStringList arguments = parser.positionalArguments();
+  // Once the window is up, so that a failing job's message has a parent.
+  Preloaded first = Take(preloaded, jobArgument, arguments.value(0));
+  QTimer::singleShot(0, &window, [&window, arguments, &first] { window.HandleCommandLine(arguments, std::move(first)); });
+  return QApplication::exec();
+}

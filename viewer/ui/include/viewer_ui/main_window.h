@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <filesystem>
+#include <future>
+
+#include "jobfile/job.h"
+#include "jobfile/result.h"
+
+#include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/working_folder.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+
+namespace viewer_ui {
+
+class OperatorDialogs;
+class TAreaView;
+class TFilterDialog;
+class THelpBrowser;
+class TPreViewControl;
+class TProfileChart;
+class TReadoutBar;
+class TThumbNailControl;
+class TToolBox2D;
+class TToolBox3D;
+class TToolPages;
+class TViewerFactory;
+
+// The viewer's frame: menus, tool bar with the read-outs, the area or
+// profile analysis, the tool pages, the tool boxes and the status bar. It
+// only shows the factory's document and forwards the operator's commands;
+// every question and message goes through OperatorDialogs.
+class TMainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, WorkingFolders folders,
+              QWidget* parent = nullptr);
+  ~TMainWindow() override;
+
+  // Arguments after the program name: a job file, optionally followed by a
+  // macro file. Call once the window is up.
+  // `preloaded`, when valid, is the first argument's file already being
+  // read (see PreloadJob).
+  void HandleCommandLine(const QStringList& arguments, std::future<jobfile::Result<jobfile::TJob>> preloaded = {});
+
+  // Starts reading a job file on a worker thread, so that the program's
+  // start-up and the window's construction overlap the read.
+  static std::future<jobfile::Result<jobfile::TJob>> PreloadJob(const QString& fileName);
+
+  // Opens a job the way "&Open..." does after the file was chosen. A file
+  // that fails leaves the open job as it was and tells the operator why.
+  bool OpenJob(const QString& fileName, std::future<jobfile::Result<jobfile::TJob>> preloaded = {});
+  void CloseJob();
+  void Undo();
+
+  // What a batch render writes: the top view as the window shows it, or
+  // the profile chart. Empty without an analysis.
+  QImage RenderAnalysis(QSize profileSize = {1000, 600});
+
+  // Parts, for the operator's commands and for tests.
+  TReadoutBar* Readouts() { return readouts_; }
+  TAreaView* Area() { return area_; }
+  TThumbNailControl* Thumbnail() { return thumbnail_; }
+  TProfileChart* ProfileChart() { return chart_; }
+  TPreViewControl* Preview() { return preview_; }
+  TToolPages* ToolPages() { return pages_; }
+  TToolBox3D* ToolBox3D() { return toolBox3D_; }
+  TToolBox2D* ToolBox2D() { return toolBox2D_; }
+  TFilterDialog* Filter3D() { return filter3D_; }
+  TFilterDialog* Filter2D() { return filter2D_; }
+  THelpBrowser* Help() { return help_; }
+  QAction* Action(const QString& objectName) const;
+  AnalysisMode Mode() const;
+  QString InfoText() const;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateCentre();
+  void CreateStatusBar();
+  void ConnectToolBoxes();
+
+  void OnOpen();
+  void OnSave();
+  void OnSaveAs();
+  void OnJobLoaded();
+  void OnJobCleared();
+  void OnPrintAsIs();
+  void ShowJobProperties();
+  void UpdateWindow();
+  void ShowInfo(const QString& text);
+
+  // The thumbnail's answers to changes of the holder.
+  void AfterFilter();
+  void RestretchAndRefresh(bool refreshTopView);
+  void ApplyZoom(int zoomIndex);
+  void ShowProfileJob();
+
+  TViewerFactory& factory_;
+  OperatorDialogs& dialogs_;
+  WorkingFolders folders_;
+  QString openFolder_;
+
+  TReadoutBar* readouts_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* startPage_ = nullptr;
+  TAreaView* area_ = nullptr;
+  TThumbNailControl* thumbnail_ = nullptr;
+  TProfileChart* chart_ = nullptr;
+  TPreViewControl* preview_ = nullptr;
+  QWidget* rightColumn_ = nullptr;
+  TToolPages* pages_ = nullptr;
+  TToolBox3D* toolBox3D_ = nullptr;
+  TToolBox2D* toolBox2D_ = nullptr;
+  TFilterDialog* filter3D_ = nullptr;
+  TFilterDialog* filter2D_ = nullptr;
+  THelpBrowser* help_ = nullptr;
+  QToolBar* mainToolBar_ = nullptr;
+  QLabel* info_ = nullptr;
+  QLabel* distance_ = nullptr;
+  QLabel* tolerance_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+};
+
+}  // namespace viewer_ui

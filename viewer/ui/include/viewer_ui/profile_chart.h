@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QCustomPlot;
+
+namespace viewer {
+class TZHolder;
+}
+
+namespace viewer_ui {
+
+struct DisplayUnits;
+
+// The chart of a profile job: the heights of the line over X in display
+// units, bad points left out as gaps. The profile tools (objects, points,
+// compare profile, zoom steps) build on this panel.
+class TProfileChart : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TProfileChart(QWidget* parent = nullptr);
+
+  // Draws the holder's first line; `title` is shown above the chart.
+  void ShowProfile(const viewer::TZHolder& holder, const DisplayUnits& units, const QString& title);
+  void Clear();
+  QCustomPlot* Plot() { return plot_; }
+  int PointCount() const;
+
+ private:
+  QCustomPlot* plot_;
+};
+
+}  // namespace viewer_ui

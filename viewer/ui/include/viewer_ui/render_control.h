@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "viewer_ui/cross_hair.h"
+#include "viewer_ui/view_geometry.h"
+
+namespace viewer {
+class TZHolder;
+}
+
+namespace viewer_ui {
+
+class TThumbNailControl;
+
+// The zoomed top view: the part of the map under the thumbnail's square,
+// stretched to the control, one colour per cell, with a cross-hair that
+// follows the mouse and reports the cell under it.
+class TRenderControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Tool { Point = 0, LevelObject = 1 };
+
+  explicit TRenderControl(QWidget* parent = nullptr);
+
+  void SetSources(viewer::TZHolder* holder, const TThumbNailControl* thumbnail);
+  // Takes the window from the thumbnail and redraws; removes the cross.
+  void Refresh();
+  // Spreads the shades over the heights inside the window only, until the
+  // next Refresh.
+  void Equalize();
+  void SetTool(Tool tool) { tool_ = tool; }
+  Tool CurrentTool() const { return tool_; }
+
+  const MapWindow& Window() const { return window_; }
+  // The picture as painted, without the cross-hair.
+  const QImage& Image() const { return image_; }
+  bool SaveBitmap(const QString& fileName) const;
+  bool HasCross() const { return cross_.Position().X >= 0; }
+
+  // The view is square; 400 pixels unless the window gives it more.
+  void SetSide(int sidePx);
+  QSize sizeHint() const override { return size(); }
+
+ signals:
+  // The cursor is over `cell` (holder column and line); `crossPx` is the
+  // cross-hair position in the control.
+  void CursorMoved(int column, int line, QPoint crossPx);
+  void Refreshed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void DrawWindow(const QImage& source);
+
+  viewer::TZHolder* holder_ = nullptr;
+  const TThumbNailControl* thumbnail_ = nullptr;
+  MapWindow window_;
+  QImage image_;
+  TCrossHairLock cross_;
+  Tool tool_ = Tool::Point;
+};
+
+}  // namespace viewer_ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+
+#include "jobfile/job.h"
+#include "jobfile/result.h"
+#include "viewer/z_holder.h"
+#include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/value_format.h"
+
+namespace viewer_ui {
+
+// The one owner of the viewer's document: the job, the main height-map
+// holder attached to it, the analysis mode and the display units. Windows
+// listen to its signals and never change the job behind its back.
+class TViewerFactory : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TViewerFactory(QObject* parent = nullptr);
+
+  jobfile::TJob& Job() { return job_; }
+  const jobfile::TJob& Job() const { return job_; }
+  viewer::TZHolder& Holder() { return holder_; }
+  AnalysisMode Mode() const { return mode_; }
+  const DisplayUnits& Units() const { return units_; }
+
+  // Reads the file first and only then replaces the current job, so a file
+  // that fails to load leaves the job that was open (and its undo copy)
+  // untouched. Emits JobCleared and JobLoaded on success. `onStep` is called
+  // while the file is read and the holder built.
+  jobfile::Status Open(const std::filesystem::path& path, const std::function<void()>& onStep = {});
+  // The same for a file that was read already (at start-up, on a worker
+  // thread, while the window was being made).
+  jobfile::Status Adopt(jobfile::Result<jobfile::TJob> loaded, const std::function<void()>& onStep = {});
+  // Drops the job and its undo copy; mode None. Emits JobCleared.
+  void Clear();
+  // Recomputes everything derived from the heights after a filter or undo
+  // and tells the views.
+  void RebuildHolder();
+
+ signals:
+  void JobLoaded();
+  void JobCleared();
+  void HolderRebuilt();
+
+ private:
+  void AttachHolder();
+
+  jobfile::TJob job_;
+  viewer::TZHolder holder_;
+  AnalysisMode mode_ = AnalysisMode::None;
+  DisplayUnits units_;
+};
+
+}  // namespace viewer_ui

@@ -1,0 +1,517 @@
+#include "viewer_ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "jobfile/job_io.h"
+#include "viewer/z_holder.h"
+#include <qcustomplot.h>
+
+#include "viewer_ui/area_view.h"
+#include "viewer_ui/filter_dialog.h"
+#include "viewer_ui/help_browser.h"
+#include "viewer_ui/histogram_control.h"
+#include "viewer_ui/job_properties_dialog.h"
+#include "viewer_ui/operator_dialogs.h"
+#include "viewer_ui/preview_control.h"
+#include "viewer_ui/profile_chart.h"
+#include "viewer_ui/readout_bar.h"
+#include "viewer_ui/render_control.h"
+#include "viewer_ui/thumbnail_control.h"
+#include "viewer_ui/tool_boxes.h"
+#include "viewer_ui/tool_pages.h"
+#include "viewer_ui/viewer_factory.h"
+
+namespace viewer_ui {
+
+namespace {
+
+const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
+
+QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(text.toStdString()); }
+
+enum StackPage { kStartPage = 0, kProfilePage = 1, kAreaPage = 2 };
+
+}  // namespace
+
+TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, WorkingFolders folders,
+                         QWidget* parent)
+    : QMainWindow(parent), factory_(factory), dialogs_(dialogs), folders_(std::move(folders)) {
+  setWindowTitle(QStringLiteral("Viewer"));
+  openFolder_ = FromPath(folders_.SubFolder("Jobs"));
+  help_ = new THelpBrowser(this);
+  CreateActions();
+  CreateMenus();
+  CreateCentre();
+  CreateToolBars();
+  CreateStatusBar();
+  filter3D_ = new TFilterDialog(TFilterDialog::Target::Area, help_, this);
+  filter2D_ = new TFilterDialog(TFilterDialog::Target::Profile, help_, this);
+  filter3D_->SetHolder(&factory_.Holder());
+  filter2D_->SetHolder(&factory_.Holder());
+  filter3D_->OnUndoSaved = [this] { UpdateWindow(); };
+  filter2D_->OnUndoSaved = [this] { UpdateWindow(); };
+  filter3D_->OnFilterDone = [this] { AfterFilter(); };
+  filter2D_->OnFilterDone = [this] { AfterFilter(); };
+  ConnectToolBoxes();
+
+  connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
+  connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
+  // Room for the top view with its rulers and strips, the thumbnail and the
+  // tool pages side by side, without scrolling.
+  resize(1060, 800);
+  UpdateWindow();
+}
+
+TMainWindow::~TMainWindow() = default;
+
+// --- construction -------------------------------------------------------------
+
+void TMainWindow::CreateActions() {
+  struct Item {
+    const char* name;
+    const char* text;
+    const char* key;
+    const char* tip;
+    void (TMainWindow::*slot)();
+  };
+  const Item items[] = {
+      {"open", "&Open...", "F3", "Open job (F3)", &TMainWindow::OnOpen},
+      {"save", "&Save", "F2", "Save job (F2)", &TMainWindow::OnSave},
+      {"saveAs", "Save &As...", "", "", &TMainWindow::OnSaveAs},
+      {"close", "&Close", "", "Close job", &TMainWindow::CloseJob},
+      {"printAsIs", "P&rint as is", "", "", &TMainWindow::OnPrintAsIs},
+      {"undo", "&Undo", "Alt+Backspace", "Undo", &TMainWindow::Undo},
+      {"properties", "&Properties...", "F4", "Job properties (F4)", &TMainWindow::ShowJobProperties},
+  };
+  for (const Item& item : items) {
+    auto* action = new QAction(QString::fromUtf8(item.text), this);
+    action->setObjectName(QString::fromLatin1(item.name));
+    if (*item.key != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(item.key)));
+    if (*item.tip != '\0') action->setToolTip(QString::fromLatin1(item.tip));
+    connect(action, &QAction::triggered, this, item.slot);
+  }
+  // Commands whose work comes with later parts of the viewer are shown
+  // disabled, so the menus already have their final shape.
+  const char* const later[][2] = {{"import", "&Import..."},
+                                  {"print", "&Print"},
+                                  {"statistics", "&Statistics..."},
+                                  {"exportWizard", "&Export Wizard..."},
+                                  {"macroWizard", "&Macro Wizard..."}};
+  for (const auto& entry : later) {
+    auto* action = new QAction(QString::fromUtf8(entry[1]), this);
+    action->setObjectName(QString::fromLatin1(entry[0]));
+    action->setEnabled(false);
+  }
+  auto* report = new QAction(QStringLiteral("&Report Wizard..."), this);
+  report->setObjectName(QStringLiteral("reportWizard"));
+  connect(report, &QAction::triggered, this, [this] {
+    if (factory_.Mode() == AnalysisMode::Area) {
+      dialogs_.Information(QStringLiteral("Report Wizard is not implemented for 3D analysis.\n"
+                                          "Use Report Wizard in profile mode analysis."));
+    }
+  });
+}
+
+QAction* TMainWindow::Action(const QString& objectName) const { return findChild<QAction*>(objectName); }
+
+void TMainWindow::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(Action(QStringLiteral("open")));
+  file->addAction(Action(QStringLiteral("save")));
+  file->addAction(Action(QStringLiteral("saveAs")));
+  file->addAction(Action(QStringLiteral("close")));
+  file->addSeparator();
+  file->addAction(Action(QStringLiteral("import")));
+  file->addSeparator();
+  file->addAction(Action(QStringLiteral("print")));
+  file->addAction(Action(QStringLiteral("printAsIs")));
+  file->addAction(QStringLiteral("Print &Setup..."), this, [this] {
+    QPrinter printer;
+    QPageSetupDialog(&printer, this).exec();
+  });
+  file->addSeparator();
+  file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addAction(Action(QStringLiteral("undo")));
+
+  QMenu* job = menuBar()->addMenu(QStringLiteral("&Job"));
+  job->setObjectName(QStringLiteral("jobMenu"));
+  job->addAction(Action(QStringLiteral("properties")));
+  job->addAction(Action(QStringLiteral("statistics")));
+  job->addSeparator();
+  job->addAction(Action(QStringLiteral("exportWizard")));
+  job->addAction(Action(QStringLiteral("reportWizard")));
+  job->addAction(Action(QStringLiteral("macroWizard")));
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  QAction* toolbar = view->addAction(QStringLiteral("&Toolbar"));
+  toolbar->setObjectName(QStringLiteral("viewToolbar"));
+  toolbar->setCheckable(true);
+  toolbar->setChecked(true);
+  connect(toolbar, &QAction::toggled, this, [this](bool on) { mainToolBar_->setVisible(on); });
+  QAction* status = view->addAction(QStringLiteral("Status &Bar"));
+  status->setObjectName(QStringLiteral("viewStatusBar"));
+  status->setCheckable(true);
+  status->setChecked(true);
+  connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("&Contents"), this, [this] { help_->ShowTopic(QStringLiteral("Contents")); });
+  help->addAction(QStringLiteral("&Search for Help On..."), this,
+                  [this] { help_->ShowTopic(QStringLiteral("Index")); });
+  help->addAction(QStringLiteral("&How to Use Help"), this,
+                  [this] { help_->ShowTopic(QStringLiteral("How_To_Use_Help")); });
+  help->addSeparator();
+  help->addAction(QStringLiteral("&About..."), this, [this] {
+    QMessageBox::about(this, QStringLiteral("About Viewer"),
+                       QStringLiteral("<b>Viewer</b><p>Analysis of measured height maps and profiles.</p>"));
+  });
+}
+
+void TMainWindow::CreateToolBars() {
+  mainToolBar_ = addToolBar(QStringLiteral("Toolbar"));
+  mainToolBar_->setObjectName(QStringLiteral("mainToolBar"));
+  mainToolBar_->setMovable(false);
+  mainToolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (const char* name : {"open", "save", "close", "properties"}) {
+    QAction* action = Action(QString::fromLatin1(name));
+    mainToolBar_->addAction(action);
+  }
+  mainToolBar_->addSeparator();
+  mainToolBar_->addAction(Action(QStringLiteral("undo")));
+  mainToolBar_->addSeparator();
+  mainToolBar_->addWidget(readouts_);
+
+  addToolBarBreak();
+  toolBox3D_ = new TToolBox3D(this);
+  toolBox2D_ = new TToolBox2D(this);
+  addToolBar(Qt::TopToolBarArea, toolBox3D_);
+  addToolBar(Qt::TopToolBarArea, toolBox2D_);
+}
+
+void TMainWindow::CreateCentre() {
+  auto* centre = new QWidget(this);
+  stack_ = new QStackedWidget(centre);
+
+  startPage_ = new QLabel(QStringLiteral("<p style='font-size:14pt; color:#606060'>No job is open.</p>"
+                                         "<p style='color:#606060'>Open a job file with File / Open... (F3).</p>"),
+                          stack_);
+  static_cast<QLabel*>(startPage_)->setAlignment(Qt::AlignCenter);
+  stack_->addWidget(startPage_);
+
+  auto* profilePage = new QWidget(stack_);
+  chart_ = new TProfileChart(profilePage);
+  preview_ = new TPreViewControl(profilePage);
+  preview_->SetHolder(&factory_.Holder());
+  auto* profileLayout = new QHBoxLayout(profilePage);
+  profileLayout->setContentsMargins(4, 4, 4, 4);
+  profileLayout->addWidget(chart_, 1);
+  profileLayout->addWidget(preview_, 0, Qt::AlignTop);
+  stack_->addWidget(profilePage);
+
+  // The thumbnail lives in the right column; the area view only points at it.
+  rightColumn_ = new QWidget(centre);
+  thumbnail_ = new TThumbNailControl(rightColumn_);
+  thumbnail_->SetHolder(&factory_.Holder(), &factory_.Units());
+  pages_ = new TToolPages(rightColumn_);
+  auto* right = new QVBoxLayout(rightColumn_);
+  right->setContentsMargins(4, 4, 4, 4);
+  right->addWidget(thumbnail_);
+  right->addWidget(pages_, 1);
+  rightColumn_->setFixedWidth(kThumbnailSidePx + 40);
+
+  // The read-outs sit in the tool bar, made later; the area view fills them.
+  readouts_ = new TReadoutBar(this);
+  area_ = new TAreaView(thumbnail_, readouts_, stack_);
+  area_->SetHolder(&factory_.Holder(), &factory_.Units());
+  stack_->addWidget(area_);
+
+  auto* layout = new QHBoxLayout(centre);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(stack_, 1);
+  layout->addWidget(rightColumn_);
+  setCentralWidget(centre);
+}
+
+void TMainWindow::CreateStatusBar() {
+  info_ = new QLabel(this);
+  info_->setMinimumWidth(300);
+  distance_ = new QLabel(this);
+  tolerance_ = new QLabel(this);
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 12);
+  progress_->setMaximumWidth(200);
+  progress_->hide();
+  statusBar()->addWidget(info_, 1);
+  statusBar()->addWidget(distance_);
+  statusBar()->addWidget(tolerance_);
+  statusBar()->addPermanentWidget(progress_);
+}
+
+void TMainWindow::ConnectToolBoxes() {
+  connect(toolBox3D_, &TToolBox3D::FilterChosen, this, [this] { filter3D_->show(); filter3D_->raise(); });
+  connect(toolBox2D_, &TToolBox2D::FilterChosen, this, [this] { filter2D_->show(); filter2D_->raise(); });
+  connect(toolBox3D_, &TToolBox3D::ToolChosen, this,
+          [this](int tool) { area_->TopView()->SetTool(static_cast<TRenderControl::Tool>(tool)); });
+  connect(toolBox3D_, &TToolBox3D::FlipChosen, this, [this](int kind) {
+    factory_.Holder().Flip(static_cast<viewer::FlipKind>(kind));
+    RestretchAndRefresh(true);
+  });
+  connect(toolBox3D_, &TToolBox3D::RotateChosen, this, [this](int kind) {
+    factory_.Holder().Rotate(static_cast<viewer::RotateKind>(kind));
+    thumbnail_->Resize();
+    RestretchAndRefresh(false);
+    ApplyZoom(thumbnail_->ZoomIndex());
+  });
+  connect(toolBox3D_, &TToolBox3D::ViewModeChosen, this, [this](int mode) {
+    factory_.Holder().SetViewMode(static_cast<std::uint8_t>(mode));
+    RestretchAndRefresh(true);
+  });
+  connect(toolBox3D_, &TToolBox3D::InvertColorChosen, this, [this](bool on) {
+    factory_.Holder().SetInvertColor(on);
+    RestretchAndRefresh(true);
+  });
+  connect(toolBox3D_, &TToolBox3D::ZoomChosen, this, &TMainWindow::ApplyZoom);
+  connect(toolBox3D_, &TToolBox3D::EqualizeChosen, this, [this] { area_->TopView()->Equalize(); });
+  connect(pages_->Histogram()->Control(), &THistogramControl::MarksChanged, this,
+          [this](double lower, double upper) {
+            factory_.Holder().SetCutMarks(static_cast<float>(lower), static_cast<float>(upper));
+            RestretchAndRefresh(true);
+          });
+}
+
+// --- commands -------------------------------------------------------------------
+
+void TMainWindow::HandleCommandLine(const QStringList& arguments,
+                                    std::future<jobfile::Result<jobfile::TJob>> preloaded) {
+  if (arguments.isEmpty()) {
+    UpdateWindow();
+    return;
+  }
+  if (!OpenJob(arguments.at(0), std::move(preloaded))) return;
+  if (arguments.size() > 1) {
+    dialogs_.Information(QStringLiteral("The macro file \"%1\" was not run: this viewer cannot run "
+                                        "macros yet. The job is open without it.")
+                             .arg(arguments.at(1)));
+  }
+}
+
+std::future<jobfile::Result<jobfile::TJob>> TMainWindow::PreloadJob(const QString& fileName) {
+  return std::async(std::launch::async, [path = ToPath(fileName)] { return jobfile::LoadJobFile(path); });
+}
+
+bool TMainWindow::OpenJob(const QString& fileName, std::future<jobfile::Result<jobfile::TJob>> preloaded) {
+  progress_->setValue(0);
+  progress_->show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  int steps = 0;
+  const auto step = [this, &steps] { progress_->setValue(++steps); };
+  const jobfile::Status status = preloaded.valid() ? factory_.Adopt(preloaded.get(), step)
+                                                   : factory_.Open(ToPath(fileName), step);
+  QApplication::restoreOverrideCursor();
+  progress_->hide();
+  if (!status) {
+    const jobfile::Error& error = status.error();
+    ShowInfo(QStringLiteral("%1: %2").arg(QFileInfo(fileName).fileName(),
+                                         QString::fromStdString(error.Describe())));
+    dialogs_.Error(QString::fromStdString(error.message));
+    return false;
+  }
+  ShowInfo(QStringLiteral("%1 points, %2 bad").arg(factory_.Holder().Points).arg(factory_.Holder().BadPoints));
+  return true;
+}
+
+void TMainWindow::OnOpen() {
+  const std::optional<QString> chosen =
+      dialogs_.OpenFileName(QStringLiteral("Open"), openFolder_, kJobFilter);
+  if (!chosen) return;
+  openFolder_ = QFileInfo(*chosen).absolutePath();
+  OpenJob(*chosen);
+}
+
+void TMainWindow::OnSave() {
+  jobfile::TJob& job = factory_.Job();
+  if (QString::fromStdString(job.FileName).endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
+      job.FileName.empty()) {
+    OnSaveAs();
+    return;
+  }
+  const jobfile::Status status = jobfile::SaveToFile(job, job.FileName);
+  if (!status) dialogs_.Error(QString::fromStdString(status.error().message));
+}
+
+void TMainWindow::OnSaveAs() {
+  const std::optional<QString> chosen = dialogs_.SaveFileName(QStringLiteral("Save As"), openFolder_, kJobFilter);
+  if (!chosen) return;
+  jobfile::TJob& job = factory_.Job();
+  const jobfile::Status status = jobfile::SaveToFile(job, ToPath(*chosen));
+  if (!status) {
+    dialogs_.Error(QString::fromStdString(status.error().message));
+    return;
+  }
+  UpdateWindow();
+}
+
+void TMainWindow::CloseJob() { factory_.Clear(); }
+
+void TMainWindow::Undo() {
+  viewer::TZHolder& holder = factory_.Holder();
+  if (!holder.Undo()) return;
+  factory_.RebuildHolder();
+  if (factory_.Mode() == AnalysisMode::Area) {
+    thumbnail_->Resize();
+    pages_->Histogram()->Refresh(factory_.Units());
+    RestretchAndRefresh(false);
+    ApplyZoom(thumbnail_->ZoomIndex());
+  } else {
+    ShowProfileJob();
+  }
+  UpdateWindow();
+}
+
+void TMainWindow::ShowJobProperties() {
+  if (factory_.Mode() == AnalysisMode::None) return;
+  TJobPropertiesDialog dialog(factory_.Job(), factory_.Units(), help_, this);
+  dialog.exec();
+}
+
+void TMainWindow::OnPrintAsIs() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The window without its bars, framed, with the job's name on top.
+  const bool toolBarShown = mainToolBar_->isVisible();
+  const bool statusShown = statusBar()->isVisible();
+  mainToolBar_->hide();
+  statusBar()->hide();
+  QImage image = grab().toImage().convertToFormat(QImage::Format_RGB888);
+  mainToolBar_->setVisible(toolBarShown);
+  statusBar()->setVisible(statusShown);
+  QPainter onImage(&image);
+  onImage.setPen(Qt::black);
+  onImage.drawRect(image.rect().adjusted(0, 0, -1, -1));
+  const QString title = QStringLiteral("%1 (%2)").arg(QString::fromStdString(factory_.Job().Name),
+                                                      QString::fromStdString(factory_.Job().FileName));
+  onImage.drawText(QRect(0, 5, image.width(), 20), Qt::AlignHCenter, title);
+  onImage.end();
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setDocName(QString::fromStdString(factory_.Job().Name));
+  QPainter painter(&printer);
+  painter.drawImage(painter.viewport(), image);
+}
+
+// --- answers to the document ------------------------------------------------------
+
+void TMainWindow::OnJobLoaded() {
+  if (factory_.Mode() == AnalysisMode::Area) {
+    pages_->Histogram()->Control()->SetHolder(&factory_.Holder());
+    pages_->Histogram()->Refresh(factory_.Units());
+    preview_->Refresh();
+    toolBox3D_->ResetViewMode();
+    thumbnail_->Reset();  // refreshes the top view through WindowChanged
+    ApplyZoom(kDefaultZoomIndex);
+  } else if (factory_.Mode() == AnalysisMode::Profile) {
+    ShowProfileJob();
+  }
+  UpdateWindow();
+}
+
+void TMainWindow::OnJobCleared() {
+  chart_->Clear();
+  area_->Refresh();
+  UpdateWindow();
+}
+
+void TMainWindow::ShowProfileJob() {
+  const jobfile::TJob& job = factory_.Job();
+  chart_->ShowProfile(factory_.Holder(), factory_.Units(),
+                      QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name),
+                                                   QString::fromStdString(job.FileName)));
+}
+
+void TMainWindow::AfterFilter() {
+  factory_.RebuildHolder();
+  if (factory_.Mode() == AnalysisMode::Area) {
+    pages_->Histogram()->Refresh(factory_.Units());
+    RestretchAndRefresh(true);
+  } else {
+    ShowProfileJob();
+  }
+}
+
+void TMainWindow::RestretchAndRefresh(bool refreshTopView) {
+  thumbnail_->Restretch();
+  preview_->Refresh();
+  if (refreshTopView) area_->Refresh();
+}
+
+void TMainWindow::ApplyZoom(int zoomIndex) {
+  thumbnail_->SetZoom(zoomIndex);
+  toolBox3D_->UpdateZoomItems(thumbnail_->ZoomIndex(), [this](int index) { return thumbnail_->ZoomFits(index); });
+}
+
+void TMainWindow::UpdateWindow() {
+  const AnalysisMode mode = factory_.Mode();
+  const bool analysed = mode != AnalysisMode::None;
+  setWindowTitle(analysed ? QStringLiteral("Viewer - %1").arg(QString::fromStdString(factory_.Job().FileName))
+                          : QStringLiteral("Viewer"));
+  for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties"}) {
+    Action(QString::fromLatin1(name))->setEnabled(analysed);
+  }
+  if (QMenu* job = menuBar()->findChild<QMenu*>(QStringLiteral("jobMenu"))) job->setEnabled(analysed);
+  Action(QStringLiteral("reportWizard"))->setEnabled(mode == AnalysisMode::Area);
+  Action(QStringLiteral("undo"))->setEnabled(analysed && factory_.Holder().HasUndo());
+  readouts_->setVisible(analysed);
+  if (mode == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
+  rightColumn_->setVisible(analysed);
+  thumbnail_->setVisible(mode == AnalysisMode::Area);
+  pages_->ShowFor(mode);
+  stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
+  // A profile cut from an area shows the map beside it; a line job has none.
+  preview_->setVisible(false);
+  toolBox3D_->setVisible(mode == AnalysisMode::Area);
+  toolBox2D_->setVisible(mode == AnalysisMode::Profile);
+  const bool lineData = mode == AnalysisMode::Profile && (factory_.Job().DataFlags & jobfile::kDataLine) != 0 &&
+                        !factory_.Job().LineData.empty();
+  distance_->setVisible(lineData);
+  tolerance_->setVisible(lineData);
+  if (lineData) {
+    const jobfile::LineResult& line = factory_.Job().LineData.front();
+    distance_->setText(QStringLiteral("Distance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Distance), factory_.Units()))));
+    tolerance_->setText(QStringLiteral("Tolerance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Tolerance), factory_.Units()))));
+  }
+}
+
+void TMainWindow::ShowInfo(const QString& text) { info_->setText(text); }
+QString TMainWindow::InfoText() const { return info_->text(); }
+AnalysisMode TMainWindow::Mode() const { return factory_.Mode(); }
+
+QImage TMainWindow::RenderAnalysis(QSize profileSize) {
+  switch (factory_.Mode()) {
+    case AnalysisMode::Area:
+      return area_->TopView()->Image();
+    case AnalysisMode::Profile:
+      return chart_->Plot()->toPixmap(profileSize.width(), profileSize.height()).toImage();
+    default:
+      return {};
+  }
+}
+
+}  // namespace viewer_ui

@@ -1,0 +1,137 @@
+#include "viewer_ui/tool_boxes.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace viewer_ui {
+
+namespace {
+const char* const kZoomNames[] = {"25 %", "50 %", "75 %", "100 %", "200 %", "300 %", "400 %", "500 %"};
+}
+
+QToolButton* TToolBox3D::MenuButton(const QString& text, QMenu* menu) {
+  auto* button = new QToolButton(this);
+  button->setText(text);
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addWidget(button);
+  return button;
+}
+
+TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"), parent) {
+  setObjectName(QStringLiteral("ToolBox3D"));
+  setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* tools = new QActionGroup(this);
+  const QString toolNames[] = {QStringLiteral("Point"), QStringLiteral("Level Object")};
+  for (int i = 0; i < 2; ++i) {
+    QAction* action = addAction(toolNames[i]);
+    action->setCheckable(true);
+    action->setChecked(i == 0);
+    tools->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ToolChosen(i); });
+  }
+  addSeparator();
+
+  auto* flip = new QMenu(this);
+  const QString flips[] = {QStringLiteral("&Horizontal"), QStringLiteral("&Vertical")};
+  for (int i = 0; i < 2; ++i) {
+    connect(flip->addAction(flips[i]), &QAction::triggered, this, [this, i] { emit FlipChosen(i); });
+  }
+  MenuButton(QStringLiteral("Flip"), flip);
+
+  auto* rotate = new QMenu(this);
+  const QString rotations[] = {QStringLiteral("&90°"), QStringLiteral("&180°"), QStringLiteral("&270°")};
+  for (int i = 0; i < 3; ++i) {
+    connect(rotate->addAction(rotations[i]), &QAction::triggered, this, [this, i] { emit RotateChosen(i); });
+  }
+  MenuButton(QStringLiteral("Rotate"), rotate);
+
+  auto* viewMode = new QMenu(this);
+  viewModeGroup_ = new QActionGroup(this);
+  const QString modes[] = {QStringLiteral("&Standard"), QStringLiteral("&Topographic")};
+  for (int i = 0; i < 2; ++i) {
+    QAction* action = viewMode->addAction(modes[i]);
+    action->setCheckable(true);
+    action->setChecked(i == 0);
+    viewModeGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ViewModeChosen(i); });
+  }
+  viewMode->addSeparator();
+  invert_ = viewMode->addAction(QStringLiteral("&Invert Color"));
+  invert_->setCheckable(true);
+  connect(invert_, &QAction::toggled, this, &TToolBox3D::InvertColorChosen);
+  MenuButton(QStringLiteral("View Mode"), viewMode);
+
+  auto* zoom = new QMenu(this);
+  zoomGroup_ = new QActionGroup(this);
+  for (int i = 0; i < 8; ++i) {
+    QAction* action = zoom->addAction(QString::fromLatin1(kZoomNames[i]));
+    action->setCheckable(true);
+    zoomGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ZoomChosen(i); });
+  }
+  MenuButton(QStringLiteral("Zoom"), zoom);
+
+  equalize_ = addAction(QStringLiteral("Equalize"));
+  connect(equalize_, &QAction::triggered, this, &TToolBox3D::EqualizeChosen);
+  addSeparator();
+  filter_ = addAction(QStringLiteral("Filter"));
+  connect(filter_, &QAction::triggered, this, &TToolBox3D::FilterChosen);
+  QAction* processing = addAction(QStringLiteral("Processing"));
+  processing->setEnabled(false);
+  processing->setToolTip(QStringLiteral("Processing of points and levels"));
+}
+
+void TToolBox3D::UpdateZoomItems(int checkedIndex, const std::function<bool(int)>& fits) {
+  const QList<QAction*> actions = zoomGroup_->actions();
+  for (int i = 0; i < actions.size(); ++i) {
+    actions[i]->setEnabled(fits(i));
+    actions[i]->setChecked(i == checkedIndex);
+  }
+}
+
+void TToolBox3D::ResetViewMode() {
+  viewModeGroup_->actions().at(0)->setChecked(true);
+  const QSignalBlocker blocker(invert_);
+  invert_->setChecked(false);
+}
+
+QAction* TToolBox3D::ZoomAction(int index) const { return zoomGroup_->actions().value(index); }
+QAction* TToolBox3D::ViewModeAction(int index) const { return viewModeGroup_->actions().value(index); }
+
+TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"), parent) {
+  setObjectName(QStringLiteral("ToolBox2D"));
+  setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tools_ = new QActionGroup(this);
+  const QString names[] = {QStringLiteral("Point"),          QStringLiteral("Point on Object"),
+                           QStringLiteral("Line Object"),    QStringLiteral("Circle Object"),
+                           QStringLiteral("Roughness Object"), QStringLiteral("Curve Object")};
+  for (int i = 0; i < 6; ++i) {
+    QAction* action = addAction(names[i]);
+    action->setCheckable(true);
+    action->setChecked(i == 0);
+    action->setToolTip(QStringLiteral("%1 [Ctrl+%2]").arg(names[i]).arg(i + 1));
+    tools_->addAction(action);
+    // The keys act only while this tool box is shown.
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, action, [this, action] {
+      if (isVisible()) action->trigger();
+    });
+  }
+  addSeparator();
+  back_ = addAction(QStringLiteral("Back to 3D"));
+  back_->setEnabled(false);
+  connect(back_, &QAction::triggered, this, &TToolBox2D::BackTo3DChosen);
+  addSeparator();
+  filter_ = addAction(QStringLiteral("Filter"));
+  connect(filter_, &QAction::triggered, this, &TToolBox2D::FilterChosen);
+}
+
+int TToolBox2D::CurrentTool() const { return static_cast<int>(tools_->actions().indexOf(tools_->checkedAction())); }
+
+}  // namespace viewer_ui

@@ -1,0 +1,92 @@
+#include "viewer_ui/view_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace viewer_ui {
+
+int Nearest(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+PixelSize ThumbnailSize(double aspectX, double aspectY) {
+  return {std::max(1, Nearest(aspectX * kThumbnailSidePx)),
+          std::max(1, Nearest(aspectY * kThumbnailSidePx))};
+}
+
+namespace {
+
+int BaseSide(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbnail) {
+  if (pointsX <= 0 || pointsY <= 0) return std::min(thumbnail.Width, thumbnail.Height);
+  const double byLines = kTopViewSidePx / static_cast<double>(pointsY) * thumbnail.Height;
+  const double byColumns = kTopViewSidePx / static_cast<double>(pointsX) * thumbnail.Width;
+  int side = Nearest(std::min(byLines, byColumns));
+  if (side > thumbnail.Width || side > thumbnail.Height) {
+    side = std::min(thumbnail.Width, thumbnail.Height);
+  }
+  return side;
+}
+
+}  // namespace
+
+int ZoomSquareSide(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbnail, int zoomIndex) {
+  zoomIndex = std::clamp(zoomIndex, 0, static_cast<int>(kZoomFactors.size()) - 1);
+  const double factor = kZoomFactors[static_cast<std::size_t>(zoomIndex)];
+  return std::max(1, Nearest(BaseSide(pointsX, pointsY, thumbnail) / factor));
+}
+
+bool ZoomFits(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbnail, int zoomIndex) {
+  const int side = ZoomSquareSide(pointsX, pointsY, thumbnail, zoomIndex);
+  return side <= thumbnail.Width && side <= thumbnail.Height;
+}
+
+MapWindow WindowFromSquare(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbnail,
+                           int squareLeftPx, int squareTopPx, int squareSidePx, PixelSize viewSize) {
+  MapWindow window;
+  const double width = std::max(1, thumbnail.Width);
+  const double height = std::max(1, thumbnail.Height);
+  window.VisibleLines = std::max(1, Nearest(squareSidePx / height * pointsY));
+  window.VisibleColumns = std::max(1, Nearest(squareSidePx / width * pointsX));
+  window.VisibleLines = std::min(window.VisibleLines, std::max(1, pointsY));
+  window.VisibleColumns = std::min(window.VisibleColumns, std::max(1, pointsX));
+  window.FirstColumn = Nearest(squareLeftPx / width * pointsX);
+  window.FirstLine = static_cast<std::int32_t>(std::trunc(squareTopPx / height * pointsY));
+  if (squareTopPx + squareSidePx >= thumbnail.Height) {
+    window.FirstLine = pointsY - window.VisibleLines;
+  }
+  // Rounding may push the window past the right or bottom edge by a point;
+  // it must never show cells the map does not have.
+  window.FirstColumn = std::clamp(window.FirstColumn, 0, std::max(0, pointsX - window.VisibleColumns));
+  window.FirstLine = std::clamp(window.FirstLine, 0, std::max(0, pointsY - window.VisibleLines));
+  window.PixelsPerColumn = static_cast<double>(viewSize.Width) / window.VisibleColumns;
+  window.PixelsPerLine = static_cast<double>(viewSize.Height) / window.VisibleLines;
+  return window;
+}
+
+GridCell CellAtPixel(const MapWindow& window, std::int32_t pointsX, std::int32_t pointsY, int xPx,
+                     int yPx) {
+  GridCell cell;
+  cell.Column = static_cast<std::int32_t>(std::trunc(xPx / window.PixelsPerColumn + window.FirstColumn));
+  // The row of cells under the pixel, counted from the window's top; taken
+  // as PointsY - FirstLine - y / PixelsPerLine alone, the top pixel row of
+  // every cell would read the line above it.
+  const auto rowFromTop = static_cast<std::int32_t>(std::floor(yPx / window.PixelsPerLine));
+  cell.Line = pointsY - 1 - window.FirstLine - rowFromTop;
+  if (cell.Column >= pointsX) cell.Column = pointsX - 1;
+  if (cell.Line >= pointsY) cell.Line = pointsY - 1;
+  cell.Column = std::max(cell.Column, 0);
+  cell.Line = std::max(cell.Line, 0);
+  return cell;
+}
+
+PixelPoint PixelOfCell(const MapWindow& window, std::int32_t pointsY, GridCell cell) {
+  return {Nearest((cell.Column - window.FirstColumn) * window.PixelsPerColumn),
+          Nearest((pointsY - window.FirstLine - cell.Line - 1) * window.PixelsPerLine)};
+}
+
+PixelPoint PreviewPixelOfCell(std::int32_t pointsX, std::int32_t pointsY, PixelSize preview,
+                              double column, double line) {
+  const double px = std::max(1, pointsX);
+  const double py = std::max(1, pointsY);
+  return {Nearest((column + 0.5) / px * preview.Width), Nearest((py - line - 0.5) / py * preview.Height)};
+}
+
+}  // namespace viewer_ui

@@ -1,0 +1,421 @@
+// The viewer's window under the offscreen platform: opening jobs, the
+// analysis decision, colours and read-outs of the top view, filters with
+// undo, refused files, help pages and the batch switch.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcustomplot.h>
+#include <memory>
+
+#include "jobfile/messages.h"
+#include "scripted_dialogs.h"
+#include "test_jobs.h"
+#include "viewer/z_holder.h"
+#include "viewer_ui/area_view.h"
+#include "viewer_ui/filter_dialog.h"
+#include "viewer_ui/help_browser.h"
+#include "viewer_ui/histogram_control.h"
+#include "viewer_ui/main_window.h"
+#include "viewer_ui/preview_control.h"
+#include "viewer_ui/profile_chart.h"
+#include "viewer_ui/readout_bar.h"
+#include "viewer_ui/render_control.h"
+#include "viewer_ui/thumbnail_control.h"
+#include "viewer_ui/tool_boxes.h"
+#include "viewer_ui/tool_pages.h"
+#include "viewer_ui/value_format.h"
+#include "viewer_ui/viewer_factory.h"
+
+using namespace viewer_ui;
+using namespace viewer_ui::testing;
+
+namespace {
+
+// A viewer as the program builds it, with scripted dialogs.
+struct Viewer {
+  explicit Viewer(const QString& workDir)
+      : window(factory, dialogs, WorkingFolders((workDir + "/").toStdString(), (workDir + "/settings/").toStdString())) {}
+  TViewerFactory factory;
+  ScriptedDialogs dialogs;
+  TMainWindow window;
+};
+
+void MoveMouse(QWidget* widget, QPoint position, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                    modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+QRgb Opaque(std::uint32_t pixel) { return static_cast<QRgb>(pixel | 0xFF000000u); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir temp_;
+  QString areaJob_;     // 10 x 10, a bad point at (2, 7), a peak at (6, 3)
+  QString secondJob_;   // 12 x 8 plain ramp
+  QString lineJob_;     // one line of kind 2
+  QString oneLineAreaJob_;  // kind 3 with one line
+  QString spikeJob_;    // 9 x 9 flat with one spike in the middle
+  QString micronJob_;   // 5 x 4, heights shown in µm
+
+  QString Path(const char* name) const { return temp_.filePath(QString::fromLatin1(name)); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(temp_.isValid());
+    areaJob_ = WriteJob(MakeGridJob(10, 10, [](int c, int l) {
+                          if (c == 2 && l == 7) return jobfile::kBadZ;
+                          if (c == 6 && l == 3) return 0.9f;
+                          return 0.1f + 0.01f * static_cast<float>(c + l);
+                        }),
+                        Path("area.job"));
+    secondJob_ = WriteJob(MakeGridJob(12, 8, [](int c, int) { return 0.05f * static_cast<float>(c); }),
+                          Path("second.job"));
+    lineJob_ = WriteJob(MakeGridJob(50, 1, [](int c, int) { return 0.01f * static_cast<float>(c % 7); }),
+                        Path("line.job"));
+    jobfile::TJob oneLine = MakeGridJob(20, 1, [](int c, int) { return 0.02f * static_cast<float>(c); });
+    oneLine.ScanTableKind = jobfile::kKindTwoAxes;
+    oneLineAreaJob_ = WriteJob(oneLine, Path("one_line_area.job"));
+    spikeJob_ = WriteJob(MakeGridJob(9, 9, [](int c, int l) { return c == 4 && l == 4 ? 5.0f : 0.2f; }),
+                         Path("spike.job"));
+    micronJob_ = WriteJob(MakeGridJob(5, 4, [](int c, int l) { return 0.012345f + 0.001f * static_cast<float>(c * l); },
+                                      jobfile::kUnitsMicrometres),
+                          Path("micron.job"));
+  }
+
+  void commandLineOpensAnAreaJob() {
+    Viewer viewer(temp_.path());
+    viewer.window.HandleCommandLine({areaJob_});
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(viewer.window.windowTitle(), QStringLiteral("Viewer - ") + QFileInfo(areaJob_).absoluteFilePath());
+    QVERIFY(viewer.dialogs.errors.isEmpty());
+    QVERIFY(viewer.dialogs.informations.isEmpty());
+    QVERIFY(viewer.window.Action("close")->isEnabled());
+    QVERIFY(viewer.window.ToolPages()->IsFormVisible(TToolPages::kHistogram));
+    QVERIFY(!viewer.window.ToolPages()->IsFormVisible(TToolPages::kLines));
+  }
+
+  void macroArgumentIsReportedAndTheJobStaysOpen() {
+    Viewer viewer(temp_.path());
+    viewer.window.HandleCommandLine({areaJob_, Path("missing.mcr")});
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(viewer.dialogs.informations.size(), 1);
+    QVERIFY2(viewer.dialogs.informations.front().contains(Path("missing.mcr")),
+             qPrintable(viewer.dialogs.informations.front()));
+  }
+
+  void menuOpensTheChosenJobAndStartsInTheJobsFolder() {
+    Viewer viewer(temp_.path());
+    viewer.dialogs.fileAnswers = {secondJob_};
+    viewer.window.Action("open")->trigger();
+    QCOMPARE(viewer.dialogs.askedFolders.front(), QDir(temp_.path()).filePath("Jobs"));
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(viewer.factory.Job().PointsX, 12);
+    // A cancelled dialog changes nothing.
+    viewer.window.Action("open")->trigger();
+    QCOMPARE(viewer.factory.Job().PointsX, 12);
+  }
+
+  void analysisModeFollowsTheJob_data() {
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("thumbnailShown");
+    QTest::newRow("area") << areaJob_ << static_cast<int>(AnalysisMode::Area) << true;
+    QTest::newRow("line table") << lineJob_ << static_cast<int>(AnalysisMode::Profile) << false;
+    QTest::newRow("one line of an area table") << oneLineAreaJob_ << static_cast<int>(AnalysisMode::Profile) << false;
+  }
+
+  void analysisModeFollowsTheJob() {
+    QFETCH(QString, job);
+    QFETCH(int, mode);
+    QFETCH(bool, thumbnailShown);
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(viewer.window.OpenJob(job));
+    QCOMPARE(static_cast<int>(viewer.window.Mode()), mode);
+    QCOMPARE(viewer.window.Thumbnail()->isVisible(), thumbnailShown);
+    QCOMPARE(viewer.window.Area()->isVisible(), thumbnailShown);
+    QCOMPARE(viewer.window.ProfileChart()->isVisible(), !thumbnailShown);
+    // A line job has no map to preview.
+    QVERIFY(!viewer.window.Preview()->isVisible());
+    if (!thumbnailShown) QCOMPARE(viewer.window.ProfileChart()->PointCount(), viewer.factory.Job().PointsX);
+  }
+
+  void knownHeightsHaveTheirColoursAtKnownPixels() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    // 10 x 10 points fill the 400-pixel view: 40 pixels per cell, line 9 on top.
+    const QImage& image = viewer.window.Area()->TopView()->Image();
+    const auto pixelOf = [](int column, int line) { return QPoint(column * 40 + 20, (9 - line) * 40 + 20); };
+    const viewer::TZHolder& holder = viewer.factory.Holder();
+    QCOMPARE(image.pixel(pixelOf(2, 7)), Opaque(viewer::kBadPointColor));
+    const QRgb peak = image.pixel(pixelOf(6, 3));
+    QCOMPARE(peak, Opaque(holder.Colors[3 * 10 + 6]));
+    QCOMPARE(image.pixel(pixelOf(0, 0)), Opaque(holder.Colors[0]));
+    QVERIFY(peak != image.pixel(pixelOf(0, 0)));
+    // The cell's edges keep its colour: no smoothing between cells.
+    QCOMPARE(image.pixel(6 * 40, (9 - 3) * 40), peak);
+    QCOMPARE(image.pixel(6 * 40 + 39, (9 - 3) * 40 + 39), peak);
+  }
+
+  void crossHairReadOutsUseTheSharedFormat() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(micronJob_));
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    const MapWindow& window = topView->Window();
+    QCOMPARE(window.VisibleColumns, 4);  // 4 x 4 of the 5 x 4 map at 100 %
+    // Cell (column 3, line 2): 100 pixels per cell, line 3 on top.
+    MoveMouse(topView, QPoint(3 * 100 + 50, (3 - 2) * 100 + 50));
+    QVERIFY(topView->HasCross());
+    TReadoutBar* readouts = viewer.window.Readouts();
+    const DisplayUnits units = UnitsFor(jobfile::kUnitsMicrometres);
+    const auto& holder = viewer.factory.Holder();
+    QCOMPARE(readouts->Value(TReadoutBar::X), QString::fromStdString(FormatValue(6, static_cast<double>(holder.X()[3]), units)));
+    QCOMPARE(readouts->Value(TReadoutBar::X), QStringLiteral("300"));
+    QCOMPARE(readouts->Value(TReadoutBar::Y), QStringLiteral("200"));
+    QCOMPARE(readouts->Value(TReadoutBar::Z), QStringLiteral("18.345"));  // (0.012345 + 0.006) mm
+    QCOMPARE(readouts->Value(TReadoutBar::Snr), QStringLiteral("5"));
+    QCOMPARE(readouts->Value(TReadoutBar::Total), QStringLiteral("1003"));
+    QCOMPARE(readouts->Unit(TReadoutBar::Z), QStringLiteral("µm"));
+    QCOMPARE(readouts->Unit(TReadoutBar::Snr), QStringLiteral("%"));
+    // The last pixel column reads the window's last column, never beyond.
+    MoveMouse(topView, QPoint(460, 50));
+    QCOMPARE(readouts->Value(TReadoutBar::X), QStringLiteral("300"));
+  }
+
+  void filtersThenOneUndoRestoreTheView() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(spikeJob_));
+    const std::vector<float> before = viewer.factory.Holder().Z();
+    const QImage viewBefore = viewer.window.Area()->TopView()->Image().copy();
+    QVERIFY(!viewer.window.Action("undo")->isEnabled());
+
+    TFilterDialog* dialog = viewer.window.Filter3D();
+    dialog->show();
+    dialog->SetPage(TFilterDialog::kMedian);
+    dialog->Apply();
+    QCOMPARE(dialog->ProgressValue(), 100);
+    QCOMPARE(viewer.factory.Holder().Z()[4 * 9 + 4], 0.2f);  // the spike is gone
+    QVERIFY(viewer.window.Area()->TopView()->Image() != viewBefore);
+    QVERIFY(viewer.window.Action("undo")->isEnabled());
+    dialog->SetPage(TFilterDialog::kAverage);
+    dialog->SetPasses(TFilterDialog::kAverage, 2);
+    dialog->Apply();
+    dialog->SetPage(TFilterDialog::kSnr);
+    dialog->SetSnrRange(3, 100);
+    dialog->Apply();
+    QVERIFY(viewer.factory.Holder().BadPoints > 0);
+
+    viewer.window.Action("undo")->trigger();
+    QVERIFY(viewer.factory.Holder().Z() == before);
+    QCOMPARE(viewer.factory.Holder().BadPoints, 0);
+    QCOMPARE(viewer.window.Area()->TopView()->Image(), viewBefore);
+    QVERIFY(!viewer.window.Action("undo")->isEnabled());
+  }
+
+  void profileFilterRedrawsTheChartAndUndoes() {
+    const QString job = WriteJob(MakeGridJob(30, 1, [](int c, int) { return c == 15 ? 3.0f : 0.5f; }),
+                                 Path("profile_spike.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(job));
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Profile);
+    QCustomPlot* plot = viewer.window.ProfileChart()->Plot();
+    QCOMPARE(plot->yAxis->range().upper > 3.0, true);
+    TFilterDialog* dialog = viewer.window.Filter2D();
+    dialog->show();
+    dialog->SetPage(TFilterDialog::kMedian);
+    dialog->Apply();
+    // The chart follows the filtered heights: the spike no longer sets the range.
+    // A flat line keeps a range of its own instead of the spike's.
+    QVERIFY2(plot->yAxis->range().upper < 1.0, qPrintable(QString::number(plot->yAxis->range().upper)));
+    QVERIFY(plot->yAxis->range().contains(0.5));
+    viewer.window.Undo();
+    QCOMPARE(viewer.factory.Holder().Z()[15], 3.0f);
+    QVERIFY(plot->yAxis->range().upper > 3.0);
+  }
+
+  void reopenedDialogTakesAFreshUndoCopy() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(spikeJob_));
+    TFilterDialog* dialog = viewer.window.Filter3D();
+    dialog->show();
+    dialog->SetPage(TFilterDialog::kMedian);
+    dialog->Apply();
+    dialog->hide();
+    const std::vector<float> afterFirstShowing = viewer.factory.Holder().Z();
+    dialog->show();
+    dialog->SetPage(TFilterDialog::kTotal);
+    dialog->SetTotalRange(1004, 20000);  // columns 0..3 become bad
+    dialog->Apply();
+    viewer.window.Undo();
+    QVERIFY(viewer.factory.Holder().Z() == afterFirstShowing);
+  }
+
+  void damagedJobKeepsThePreviousJobOpen_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not a job") << QByteArray("Hello, this is text.\n");
+    QFile good(areaJob_);
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    QTest::newRow("cut in the heights") << whole.left(whole.size() - 150);
+  }
+
+  void damagedJobKeepsThePreviousJobOpen() {
+    QFETCH(QByteArray, bytes);
+    const QString damaged = Path("damaged.job");
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(secondJob_));
+    const QString title = viewer.window.windowTitle();
+    QVERIFY(!viewer.window.OpenJob(damaged));
+    QCOMPARE(viewer.dialogs.errors.size(), 1);
+    QCOMPARE(viewer.dialogs.errors.front(), QString::fromUtf8(jobfile::kNotJobFileMessage.data(),
+                                                              static_cast<qsizetype>(jobfile::kNotJobFileMessage.size())));
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(viewer.window.windowTitle(), title);
+    QCOMPARE(viewer.factory.Job().PointsX, 12);
+    QCOMPARE(viewer.factory.Holder().Points, 12 * 8);
+    QVERIFY(!viewer.window.Area()->TopView()->Image().isNull());
+  }
+
+  void closeReturnsToNoAnalysis() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    viewer.window.Action("close")->trigger();
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::None);
+    QCOMPARE(viewer.window.windowTitle(), QStringLiteral("Viewer"));
+    QVERIFY(!viewer.window.Action("save")->isEnabled());
+    QVERIFY(!viewer.window.Action("undo")->isEnabled());
+  }
+
+  void histogramMarksStayOnTheirSide() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    THistogramControl* histogram = viewer.window.ToolPages()->Histogram()->Control();
+    QVERIFY(histogram->PlaceUpperMark(200));
+    QVERIFY(histogram->PlaceLowerMark(50));
+    QVERIFY(!histogram->PlaceLowerMark(220));  // right of the upper mark
+    QVERIFY(!histogram->PlaceUpperMark(40));   // left of the lower mark
+    QCOMPARE(histogram->LowerColumn(), 50);
+    QCOMPARE(histogram->UpperColumn(), 200);
+    QVERIFY(viewer.factory.Holder().CutLevels);
+    QCOMPARE(viewer.window.ToolPages()->Histogram()->Cell(0),
+             QString::fromStdString(FormatValue(6, histogram->LowerMark(), viewer.factory.Units())));
+    histogram->Reset();
+    QVERIFY(!viewer.factory.Holder().CutLevels);
+    QVERIFY(viewer.window.ToolPages()->Histogram()->Cell(0).isEmpty());
+  }
+
+  void zoomMovesTheWindowAndDisablesWhatDoesNotFit() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TThumbNailControl* thumbnail = viewer.window.Thumbnail();
+    thumbnail->SetZoom(4);  // 200 %: half the map
+    QCOMPARE(viewer.window.Area()->TopView()->Window().VisibleColumns, 5);
+    thumbnail->MoveSquareTo({286, 286});  // dragged to the bottom-right corner
+    const MapWindow& window = viewer.window.Area()->TopView()->Window();
+    QCOMPARE(window.FirstColumn, 5);
+    QCOMPARE(window.BottomLine(10), 0);
+  }
+
+  void previewTickCrossesTheProfileLine_data() {
+    QTest::addColumn<QPointF>("start");
+    QTest::addColumn<QPointF>("end");
+    QTest::addColumn<QPoint>("tickFrom");
+    QTest::addColumn<QPoint>("tickTo");
+    // Columns and lines of the 10 x 10 map; ticks relative to their centre.
+    QTest::newRow("along X") << QPointF(0, 5) << QPointF(9, 5) << QPoint(0, -5) << QPoint(0, 6);
+    QTest::newRow("along Y") << QPointF(4, 0) << QPointF(4, 9) << QPoint(-5, 0) << QPoint(6, 0);
+    QTest::newRow("diagonal") << QPointF(0, 0) << QPointF(9, 9) << QPoint(-4, -4) << QPoint(4, 4);
+  }
+
+  void previewTickCrossesTheProfileLine() {
+    QFETCH(QPointF, start);
+    QFETCH(QPointF, end);
+    QFETCH(QPoint, tickFrom);
+    QFETCH(QPoint, tickTo);
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TPreViewControl* preview = viewer.window.Preview();
+    preview->SetLine(start.x(), start.y(), end.x(), end.y());
+    QCOMPARE(preview->TickFrom(), tickFrom);
+    QCOMPARE(preview->TickTo(), tickTo);
+    // Pixel centres of the end cells, lines counted from the bottom.
+    QCOMPARE(preview->LineStart(), QPoint(Nearest((start.x() + 0.5) / 10 * 286), Nearest((9.5 - start.y()) / 10 * 286)));
+    preview->SetPosition(1);
+    QCOMPARE(preview->TickCentre(), preview->LineEnd());
+  }
+
+  void flipsAndRotationsRedrawTheViews() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TToolBox3D* toolBox = viewer.window.ToolBox3D();
+    const QImage before = viewer.window.Area()->TopView()->Image().copy();
+    emit toolBox->FlipChosen(static_cast<int>(viewer::FlipKind::Horizontal));
+    const QImage flipped = viewer.window.Area()->TopView()->Image();
+    // 40 pixels per cell: the first column now shows what the last showed.
+    QCOMPARE(flipped.pixel(20, 20), before.pixel(9 * 40 + 20, 20));
+    QCOMPARE(flipped.pixel(2 * 40 + 20, (9 - 7) * 40 + 20), before.pixel(7 * 40 + 20, (9 - 7) * 40 + 20));
+
+    Viewer wide(temp_.path());
+    QVERIFY(wide.window.OpenJob(secondJob_));  // 12 x 8 points, wider than deep
+    QVERIFY(wide.window.Thumbnail()->PictureSize().Width > wide.window.Thumbnail()->PictureSize().Height);
+    emit wide.window.ToolBox3D()->RotateChosen(static_cast<int>(viewer::RotateKind::Quarter));
+    QCOMPARE(wide.factory.Holder().PointsX, 8);
+    QCOMPARE(wide.factory.Holder().PointsY, 12);
+    QVERIFY(wide.window.Thumbnail()->PictureSize().Width < wide.window.Thumbnail()->PictureSize().Height);
+    const MapWindow& window = wide.window.Area()->TopView()->Window();
+    QVERIFY(window.FirstColumn + window.VisibleColumns <= 8);
+    QVERIFY(window.FirstLine + window.VisibleLines <= 12);
+  }
+
+  void everyHelpButtonHasItsPage() {
+    Viewer viewer(temp_.path());
+    TFilterDialog* dialog = viewer.window.Filter3D();
+    THelpBrowser* help = viewer.window.Help();
+    for (int page = TFilterDialog::kAverage; page <= TFilterDialog::kTotal; ++page) {
+      dialog->SetPage(static_cast<TFilterDialog::Page>(page));
+      QVERIFY2(help->ShowTopic(dialog->HelpTopic()), qPrintable(dialog->HelpTopic()));
+      QVERIFY(!help->PageText().isEmpty());
+    }
+    for (const char* topic : {"Contents", "Index", "How_To_Use_Help", "Job_Properties_Dialog"}) {
+      QVERIFY2(help->ShowTopic(QString::fromLatin1(topic)), topic);
+    }
+    QVERIFY(!help->ShowTopic(QStringLiteral("No_Such_Topic")));
+  }
+
+  void batchRendersOrFailsWithTheFormatsMessage() {
+    const QString picture = Path("batch.png");
+    QProcess good;
+    good.start(QStringLiteral(VIEWER_PROGRAM), {"--batch", areaJob_, "--render", picture});
+    QVERIFY(good.waitForFinished(30000));
+    QCOMPARE(good.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(good.exitCode(), 0);
+    const QImage rendered(picture);
+    QCOMPARE(rendered.size(), QSize(400, 400));
+    QCOMPARE(rendered.pixel(2 * 40 + 20, (9 - 7) * 40 + 20), Opaque(viewer::kBadPointColor));
+
+    QProcess bad;
+    bad.start(QStringLiteral(VIEWER_PROGRAM), {"--batch", Path("no_such.job"), "--render", Path("none.png")});
+    QVERIFY(bad.waitForFinished(30000));
+    QVERIFY(bad.exitCode() != 0);
+    QVERIFY(!QFile::exists(Path("none.png")));
+    QVERIFY2(bad.readAllStandardError().contains("no_such.job"), "the message names the file");
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
