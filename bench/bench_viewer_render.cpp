@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
   }
 
   // Start to first paint, once: QApplication can be made only once.
-  // The program starts reading the job named on its command line before Qt
-  // is up; the bench does the same.
+  // The program starts reading the job named on its command line, and
+  // building its holder, before Qt is up; the bench does the same. "rest of
+  // the load and build" below is the wait for that worker.
   const double startMs = NowMs();
   auto preloaded = viewer_ui::TMainWindow::PreloadJob(QString::fromStdString(jobPath));
   int appArgc = 1;

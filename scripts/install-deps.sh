@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev libgl-dev                          # the programs' windows (Qt 6 Widgets)
   qt6-qpa-plugins                                 # offscreen platform for UI tests and --batch
   libqcustomplot-dev                              # charts: profiles, probe signals
+  qt6-multimedia-dev                              # the scanner's camera picture (V4L2 through Qt)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good  # Qt's camera backend: conversion, v4l2src
 )
 
 missing=()

@@ -48,13 +48,13 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  // The station of the tests: a real clock twenty times as fast, no probe
+  // The station of the tests: a real clock five times as fast, no probe
   // state kept between runs, the family's controller.
   Outcome Run(const std::string& scannerSettings, const std::string& stationExtra,
               const std::string& motion) {
     std::ofstream(folder_ / "settings" / "scanner.ini") << scannerSettings;
     std::ofstream(folder_ / "station.ini")
-        << "[Station]\nClock=Real\nClockSpeed=20\nStateFile=none\n"
+        << "[Station]\nClock=Real\nClockSpeed=5\nStateFile=none\n"
         << stationExtra << "\n" << motion << "\n";
     const fs::path out = folder_ / "out.txt";
     const fs::path err = folder_ / "err.txt";

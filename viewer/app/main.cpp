@@ -59,7 +59,7 @@ QString JobArgument(int argc, char** argv) {
   return first;
 }
 
-using Preloaded = std::future<jobfile::Result<jobfile::TJob>>;
+using Preloaded = std::future<viewer_ui::TPreparedJob>;
 
 Preloaded Take(Preloaded& preloaded, const QString& preloadedName, const QString& wanted) {
   return preloadedName == wanted ? std::move(preloaded) : Preloaded{};

@@ -29,7 +29,7 @@ std::uint32_t Shade(double value, bool invert) {
 void TZHolder::UpdateColors() {
   const std::size_t points = static_cast<std::size_t>(std::max(Points, 0));
   // Every colour is written below: clearing them first would cost a pass.
-  if (Colors.size() != points) Colors.assign(points, 0);
+  if (Colors.size() != points) Colors.resize(points);
   Levels.ClearPoints();
   if (z_->size() < points) {
     std::fill(Colors.begin(), Colors.end(), 0u);

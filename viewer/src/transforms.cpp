@@ -19,8 +19,8 @@ constexpr std::size_t kTile = 32;
 
 // Exchanges column c and width - 1 - c within every line; the middle column
 // of an odd width stays.
-template <typename T>
-void FlipColumns(std::vector<T>& values, std::size_t width, std::size_t height) {
+template <typename T, typename A>
+void FlipColumns(std::vector<T, A>& values, std::size_t width, std::size_t height) {
   if (values.size() < width * height || width < 2) return;
   ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t line = begin; line < end; ++line) detail::ReverseLine(values.data() + line * width, width);
@@ -28,8 +28,8 @@ void FlipColumns(std::vector<T>& values, std::size_t width, std::size_t height) 
 }
 
 // Exchanges line r and height - 1 - r.
-template <typename T>
-void FlipLines(std::vector<T>& values, std::size_t width, std::size_t height) {
+template <typename T, typename A>
+void FlipLines(std::vector<T, A>& values, std::size_t width, std::size_t height) {
   if (values.size() < width * height || height < 2) return;
   ParallelFor(height / 2, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t line = begin; line < end; ++line) {
@@ -45,8 +45,8 @@ void FlipLines(std::vector<T>& values, std::size_t width, std::size_t height) {
 // cache sets. One thread: every swap touches a line and a column, so
 // threads working on different lines fight over the same cache lines and
 // two cores took longer than one (measured).
-template <typename T>
-void TransposeSquare(std::vector<T>& values, std::size_t n) {
+template <typename T, typename A>
+void TransposeSquare(std::vector<T, A>& values, std::size_t n) {
   constexpr std::size_t kSquareTile = 8;
   for (std::size_t tileRow = 0; tileRow < ChunkCount(n, kSquareTile); ++tileRow) {
     const std::size_t r0 = tileRow * kSquareTile;
@@ -64,8 +64,8 @@ void TransposeSquare(std::vector<T>& values, std::size_t n) {
 
 // A quarter turn of a square grid needs no second array: a transposition
 // followed by a flip.
-template <typename T>
-void RotateSquareInPlace(std::vector<T>& values, std::size_t n, RotateKind kind) {
+template <typename T, typename A>
+void RotateSquareInPlace(std::vector<T, A>& values, std::size_t n, RotateKind kind) {
   TransposeSquare(values, n);
   if (kind == RotateKind::Quarter) {
     FlipLines(values, n, n);  // new line i = transposed line n - 1 - i
@@ -76,15 +76,15 @@ void RotateSquareInPlace(std::vector<T>& values, std::size_t n, RotateKind kind)
 
 // New array with point (line r, column c) of a width x height grid moved as
 // the rotation kind says; arrays of another size are left alone.
-template <typename T>
-void RotateArray(std::vector<T>& values, std::size_t width, std::size_t height, RotateKind kind) {
+template <typename T, typename A>
+void RotateArray(std::vector<T, A>& values, std::size_t width, std::size_t height, RotateKind kind) {
   const std::size_t points = width * height;
   if (values.size() != points || points == 0) return;
   if (width == height && kind != RotateKind::Half) {
     RotateSquareInPlace(values, width, kind);
     return;
   }
-  std::vector<T> rotated(points);
+  std::vector<T, A> rotated(points);
   const T* from = values.data();
   T* to = rotated.data();
   switch (kind) {

@@ -61,6 +61,91 @@ void TZHolder::AttachJob(jobfile::TJob& job, bool asProfile) {
   Build(kAlongX);
 }
 
+void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
+  DropUndo();
+  job_ = &job;
+  own_ = THolderArrays{};
+  // `built` may still point at the job object the arrays were moved out of:
+  // only its own arrays are taken from it, the rest are `job`'s.
+  if (built.x_ == &built.own_.X) {
+    own_.X.swap(built.own_.X);
+    x_ = &own_.X;
+  } else {
+    x_ = &job.X;
+  }
+  if (built.y_ == &built.own_.Y) {
+    own_.Y.swap(built.own_.Y);
+    y_ = &own_.Y;
+  } else {
+    y_ = &job.Y;
+  }
+  z_ = &job.Z;
+  snr_ = &job.Snr;
+  total_ = &job.Total;
+  rawA_ = &job.RawA;
+  rawB_ = &job.RawB;
+  lineData_ = &job.LineData;
+
+  AspectX = built.AspectX;
+  AspectY = built.AspectY;
+  AverageSnr = built.AverageSnr;
+  AverageZ = built.AverageZ;
+  BadPoints = built.BadPoints;
+  DataFlags = built.DataFlags;
+  StepX = built.StepX;
+  ProfileStep = built.ProfileStep;
+  StepY = built.StepY;
+  DistanceMax = built.DistanceMax;
+  DistanceMin = built.DistanceMin;
+  GoodPoints = built.GoodPoints;
+  WidthY = built.WidthY;
+  ZHistogram = built.ZHistogram;
+  BinWidth = built.BinWidth;
+  Cumulative = built.Cumulative;
+  MinZ = built.MinZ;
+  MaxZ = built.MaxZ;
+  RangeZ = built.RangeZ;
+  MaxIndex = built.MaxIndex;
+  MinIndex = built.MinIndex;
+  Points = built.Points;
+  PointsX = built.PointsX;
+  PointsY = built.PointsY;
+  RadiusFactor = built.RadiusFactor;
+  ScanTableKind = built.ScanTableKind;
+  RawFlags = built.RawFlags;
+  SnrHistogram = built.SnrHistogram;
+  Units = built.Units;
+  CutLevels = built.CutLevels;
+  LengthX = built.LengthX;
+  StartX = built.StartX;
+  StartY = built.StartY;
+  ZFactor = built.ZFactor;
+  Colors.swap(built.Colors);
+  std::swap(Bitmap, built.Bitmap);
+  Levels.ClearPoints();
+  OnChange = [](TZHolder& holder) { holder.HandBack(); };
+
+  const bool coloured = ScanTableKind == jobfile::kKindTwoAxes || ScanTableKind == jobfile::kKindTwoAxesB;
+  const bool sameColouring =
+      InvertColor == built.InvertColor && ViewMode == built.ViewMode && Levels.Items.empty() && built.Levels.Items.empty();
+  if (coloured && !sameColouring) {
+    UpdateColors();
+    UpdateBitmap();
+  }
+  built.job_ = nullptr;
+  built.own_ = THolderArrays{};
+  built.x_ = &built.own_.X;
+  built.y_ = &built.own_.Y;
+  built.z_ = &built.own_.Z;
+  built.snr_ = &built.own_.Snr;
+  built.total_ = &built.own_.Total;
+  built.rawA_ = &built.own_.RawA;
+  built.rawB_ = &built.own_.RawB;
+  built.lineData_ = &built.own_.LineData;
+  built.Colors.clear();
+  built.Bitmap = TPixelBuffer{};
+}
+
 void TZHolder::HandBack() {
   if (job_ == nullptr) return;
   job_->StepX = StepX;

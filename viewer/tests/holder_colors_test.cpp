@@ -167,7 +167,7 @@ TEST(HolderColors, BitmapShowsTheLastLineOnTop) {
 TEST(HolderColors, LockedUpdatesDoNotRecolour) {
   TZHolder holder;
   Fill(holder, 2, 1, {1, 2});
-  const std::vector<std::uint32_t> before = holder.Colors;
+  const auto before = holder.Colors;
   holder.BeginUpdate();
   holder.SetInvertColor(true);
   EXPECT_EQ(holder.Colors, before);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <utility>
 #include <variant>
@@ -314,6 +315,90 @@ TEST(HolderJob, SharesTheJobsArraysAndHandsBackGeometry) {
   profile.AttachJob(profileJob, true);
   EXPECT_EQ(profile.StartX, 0.0f);
   EXPECT_EQ(profile.StartY, 0.0f);
+}
+
+// A holder built on one thread against a job that is then moved elsewhere
+// must, once taken over, be the very holder AttachJob would have built on
+// the moved job: same derived data, and every array (and the hand-back) the
+// new job's. The receiver's own colouring options and levels still apply.
+TEST(HolderJob, TakenOverHolderEqualsOneAttachedInPlace) {
+  struct Case {
+    const char* name;
+    bool asProfile;
+    bool storedX;   // the job stores X values (else the holder derives them)
+    bool invert;    // the receiving holder colours inverted
+    bool level;     // the receiving holder has a level holding height 8
+  };
+  const Case cases[] = {
+      {"area, derived axes", false, false, false, false},
+      {"area, stored X", false, true, false, false},
+      {"profile", true, false, false, false},
+      {"receiver inverts", false, false, true, false},
+      {"receiver has a level", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto prepare = [&](TZHolder& holder) {
+      holder.InvertColor = c.invert;
+      if (c.level) {
+        TLevel level;
+        level.CentreZ = 8;
+        level.PixelColor = 0x0000FFu;
+        holder.Levels.Items.push_back(level);
+      }
+    };
+    jobfile::TJob source = MakeAreaJob();
+    if (c.storedX) source.X = {10, 11, 12, 13};
+
+    jobfile::TJob direct = source;
+    TZHolder expected;
+    prepare(expected);
+    expected.AttachJob(direct, c.asProfile);
+
+    auto job = std::make_unique<jobfile::TJob>(source);
+    auto built = std::make_unique<TZHolder>();
+    built->AttachJob(*job, c.asProfile);
+    jobfile::TJob moved = std::move(*job);
+    job.reset();  // the holder's old job object is gone
+    TZHolder taken;
+    prepare(taken);
+    taken.TakeBuilt(*built, moved);
+
+    EXPECT_FALSE(taken.OwnsData());
+    EXPECT_TRUE(built->OwnsData());
+    EXPECT_TRUE(built->Colors.empty());
+    EXPECT_EQ(taken.Z().data(), moved.Z.data());
+    EXPECT_EQ(&taken.Snr(), &moved.Snr);
+    EXPECT_EQ(moved.Z, direct.Z);  // the Z factor applied once, not twice
+    EXPECT_EQ(taken.X(), expected.X());
+    EXPECT_EQ(taken.Y(), expected.Y());
+    EXPECT_EQ(taken.StartX, expected.StartX);
+    EXPECT_EQ(taken.StepX, expected.StepX);
+    EXPECT_EQ(taken.LengthX, expected.LengthX);
+    EXPECT_EQ(taken.AspectY, expected.AspectY);
+    EXPECT_EQ(taken.GoodPoints, expected.GoodPoints);
+    EXPECT_EQ(taken.MinZ, expected.MinZ);
+    EXPECT_EQ(taken.MaxIndex, expected.MaxIndex);
+    EXPECT_EQ(taken.AverageZ, expected.AverageZ);
+    EXPECT_EQ(taken.AverageSnr, expected.AverageSnr);
+    EXPECT_EQ(taken.BinWidth, expected.BinWidth);
+    EXPECT_EQ(taken.ZHistogram, expected.ZHistogram);
+    EXPECT_EQ(taken.SnrHistogram, expected.SnrHistogram);
+    EXPECT_EQ(taken.Cumulative, expected.Cumulative);
+    EXPECT_EQ(taken.Colors, expected.Colors);
+    EXPECT_EQ(taken.Bitmap.Pixels, expected.Bitmap.Pixels);
+    ASSERT_EQ(taken.Levels.Items.size(), expected.Levels.Items.size());
+    for (std::size_t i = 0; i < taken.Levels.Items.size(); ++i) {
+      EXPECT_EQ(taken.Levels.Items[i].Points.size(), expected.Levels.Items[i].Points.size());
+    }
+
+    // Geometry changes go back to the job the holder now shares.
+    taken.Rotate(RotateKind::Quarter);
+    expected.Rotate(RotateKind::Quarter);
+    EXPECT_EQ(moved.PointsX, direct.PointsX);
+    EXPECT_EQ(moved.StartX, direct.StartX);
+    EXPECT_EQ(moved.Z, direct.Z);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "viewer/bulk_allocator.h"
+
 namespace viewer {
 
 // Pixel values as 32-bit words, blue in the low byte, then green, red and
@@ -16,7 +18,7 @@ constexpr std::uint32_t RgbPixel(std::uint32_t red, std::uint32_t green, std::ui
 struct TPixelBuffer {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  std::vector<std::uint32_t> Pixels;  // Width * Height, row by row
+  TBulkVector<std::uint32_t> Pixels;  // Width * Height, row by row
 
   std::uint32_t At(std::int32_t column, std::int32_t row) const {
     return Pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(Width) +

@@ -59,6 +59,13 @@ class TZHolder {
   // job does not store are derived into arrays the holder owns.
   // `asProfile`: the job is analysed as one line (origin 0, 0).
   void AttachJob(jobfile::TJob& job, bool asProfile);
+  // Takes over a holder that was attached to a job and built elsewhere (on a
+  // worker thread, while the program starts), after that job was moved into
+  // `job`: this holder then points at `job`'s arrays and holds what `built`
+  // derived, exactly as if AttachJob had run here on `job`. The colouring
+  // options and levels of this holder stay; when they differ from `built`'s
+  // the colours are recomputed. Drops the undo copy; `built` is left empty.
+  void TakeBuilt(TZHolder& built, jobfile::TJob& job);
   // Writes the geometry back into the attached job (steps, counts, lengths,
   // origin); the arrays are the job's already. Fired as OnChange by default.
   void HandBack();
@@ -162,7 +169,7 @@ class TZHolder {
   float StartX = 0;
   float StartY = 0;
   float ZFactor = 1;
-  std::vector<std::uint32_t> Colors;  // one pixel value per point
+  TBulkVector<std::uint32_t> Colors;  // one pixel value per point
 
   std::function<void(TZHolder&)> OnChange;
   // Stepped while building (statistics, histograms, colours, bitmap).

@@ -300,7 +300,7 @@ void TMainWindow::ConnectToolBoxes() {
 // --- commands -------------------------------------------------------------------
 
 void TMainWindow::HandleCommandLine(const QStringList& arguments,
-                                    std::future<jobfile::Result<jobfile::TJob>> preloaded) {
+                                    std::future<TPreparedJob> preloaded) {
   if (arguments.isEmpty()) {
     UpdateWindow();
     return;
@@ -313,11 +313,11 @@ void TMainWindow::HandleCommandLine(const QStringList& arguments,
   }
 }
 
-std::future<jobfile::Result<jobfile::TJob>> TMainWindow::PreloadJob(const QString& fileName) {
-  return std::async(std::launch::async, [path = ToPath(fileName)] { return jobfile::LoadJobFile(path); });
+std::future<TPreparedJob> TMainWindow::PreloadJob(const QString& fileName) {
+  return std::async(std::launch::async, [path = ToPath(fileName)] { return PrepareJob(path); });
 }
 
-bool TMainWindow::OpenJob(const QString& fileName, std::future<jobfile::Result<jobfile::TJob>> preloaded) {
+bool TMainWindow::OpenJob(const QString& fileName, std::future<TPreparedJob> preloaded) {
   progress_->setValue(0);
   progress_->show();
   QApplication::setOverrideCursor(Qt::WaitCursor);

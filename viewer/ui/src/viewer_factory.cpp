@@ -29,6 +29,29 @@ jobfile::Status TViewerFactory::Adopt(jobfile::Result<jobfile::TJob> loaded, con
   return {};
 }
 
+jobfile::Status TViewerFactory::Adopt(TPreparedJob prepared, const std::function<void()>& onStep) {
+  if (!prepared.Loaded || !prepared.Holder) return Adopt(std::move(prepared.Loaded), onStep);
+
+  Clear();
+  job_ = std::move(prepared.Loaded).value();
+  mode_ = AnalysisModeOf(job_);
+  units_ = UnitsFor(job_.Units);
+  holder_.TakeBuilt(*prepared.Holder, job_);
+  emit JobLoaded();
+  return {};
+}
+
+TPreparedJob PrepareJob(const std::filesystem::path& path) {
+  TPreparedJob prepared{jobfile::LoadJobFile(path), nullptr};
+  if (!prepared.Loaded) return prepared;
+  jobfile::TJob& job = prepared.Loaded.value();
+  auto holder = std::make_unique<viewer::TZHolder>();
+  // As AttachHolder does: a job with no analysis is attached as an area.
+  holder->AttachJob(job, AnalysisModeOf(job) == AnalysisMode::Profile);
+  prepared.Holder = std::move(holder);
+  return prepared;
+}
+
 void TViewerFactory::Clear() {
   holder_.DropUndo();
   holder_.Levels.Items.clear();

@@ -104,6 +104,36 @@ class MainWindowTest : public QObject {
     QVERIFY(!viewer.window.ToolPages()->IsFormVisible(TToolPages::kLines));
   }
 
+  // The start-up path reads and builds on a worker thread; what the window
+  // shows must be what an open from the menu shows.
+  void preloadedJobOpensAsTheMenuDoes_data() {
+    QTest::addColumn<QString>("job");
+    QTest::newRow("area") << areaJob_;
+    QTest::newRow("line table") << lineJob_;
+    QTest::newRow("heights in µm") << micronJob_;
+    QTest::newRow("missing file") << Path("missing.job");
+  }
+
+  void preloadedJobOpensAsTheMenuDoes() {
+    QFETCH(QString, job);
+    Viewer plain(temp_.path());
+    const bool opened = plain.window.OpenJob(job);
+    Viewer preloaded(temp_.path());
+    preloaded.window.HandleCommandLine({job}, TMainWindow::PreloadJob(job));
+    QCOMPARE(preloaded.window.Mode(), plain.window.Mode());
+    QCOMPARE(preloaded.window.windowTitle(), plain.window.windowTitle());
+    QCOMPARE(preloaded.dialogs.errors, plain.dialogs.errors);
+    const viewer::TZHolder& expected = plain.factory.Holder();
+    const viewer::TZHolder& holder = preloaded.factory.Holder();
+    QCOMPARE(holder.Points, expected.Points);
+    QCOMPARE(holder.MinZ, expected.MinZ);
+    QCOMPARE(holder.StartX, expected.StartX);
+    QVERIFY(holder.Colors == expected.Colors);
+    QVERIFY(holder.Bitmap.Pixels == expected.Bitmap.Pixels);
+    QCOMPARE(holder.Z().data(), preloaded.factory.Job().Z.data());
+    if (opened) QCOMPARE(preloaded.window.Area()->TopView()->Image(), plain.window.Area()->TopView()->Image());
+  }
+
   void macroArgumentIsReportedAndTheJobStaysOpen() {
     Viewer viewer(temp_.path());
     viewer.window.HandleCommandLine({areaJob_, Path("missing.mcr")});

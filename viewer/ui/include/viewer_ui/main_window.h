@@ -9,6 +9,7 @@
 #include "jobfile/result.h"
 
 #include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/viewer_factory.h"
 #include "viewer_ui/working_folder.h"
 
 class QAction;
@@ -46,16 +47,17 @@ class TMainWindow : public QMainWindow {
   // Arguments after the program name: a job file, optionally followed by a
   // macro file. Call once the window is up.
   // `preloaded`, when valid, is the first argument's file already being
-  // read (see PreloadJob).
-  void HandleCommandLine(const QStringList& arguments, std::future<jobfile::Result<jobfile::TJob>> preloaded = {});
+  // read and built (see PreloadJob).
+  void HandleCommandLine(const QStringList& arguments, std::future<TPreparedJob> preloaded = {});
 
-  // Starts reading a job file on a worker thread, so that the program's
-  // start-up and the window's construction overlap the read.
-  static std::future<jobfile::Result<jobfile::TJob>> PreloadJob(const QString& fileName);
+  // Starts reading a job file and building its holder on a worker thread,
+  // so that the program's start-up and the window's construction overlap
+  // both.
+  static std::future<TPreparedJob> PreloadJob(const QString& fileName);
 
   // Opens a job the way "&Open..." does after the file was chosen. A file
   // that fails leaves the open job as it was and tells the operator why.
-  bool OpenJob(const QString& fileName, std::future<jobfile::Result<jobfile::TJob>> preloaded = {});
+  bool OpenJob(const QString& fileName, std::future<TPreparedJob> preloaded = {});
   void CloseJob();
   void Undo();
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "jobfile/job.h"
 #include "jobfile/result.h"
@@ -11,6 +12,17 @@
 #include "viewer_ui/value_format.h"
 
 namespace viewer_ui {
+
+// A job read and its holder built away from the main thread (at start-up,
+// while Qt and the window come up). `Holder` is null when the read failed.
+struct TPreparedJob {
+  jobfile::Result<jobfile::TJob> Loaded;
+  std::unique_ptr<viewer::TZHolder> Holder;
+};
+
+// Reads the file and builds a holder on it the way the factory would; safe
+// on any thread (touches nothing shared).
+TPreparedJob PrepareJob(const std::filesystem::path& path);
 
 // The one owner of the viewer's document: the job, the main height-map
 // holder attached to it, the analysis mode and the display units. Windows
@@ -35,6 +47,9 @@ class TViewerFactory : public QObject {
   // The same for a file that was read already (at start-up, on a worker
   // thread, while the window was being made).
   jobfile::Status Adopt(jobfile::Result<jobfile::TJob> loaded, const std::function<void()>& onStep = {});
+  // The same for a job whose holder was built already: the window gets the
+  // very holder Adopt would have built, without building it again.
+  jobfile::Status Adopt(TPreparedJob prepared, const std::function<void()>& onStep = {});
   // Drops the job and its undo copy; mode None. Emits JobCleared.
   void Clear();
   // Recomputes everything derived from the heights after a filter or undo
