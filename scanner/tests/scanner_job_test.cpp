@@ -216,6 +216,30 @@ TEST_F(ScannerJobTest, APercentPowerOfAnOldJobIsTruncatedToTheNewScale) {
   EXPECT_EQ(job_.NScans, 1);
 }
 
+TEST_F(ScannerJobTest, EveryVersionOfTheFormatOpensWithTheScannersRules) {
+  for (std::int32_t version = 90; version <= 132; ++version) {
+    SCOPED_TRACE(version);
+    JobFixture fixture = Fixture(version, "Job",
+                                 {{"ScanTableKind", 3},
+                                  {"PointsX", 2},
+                                  {"PointsY", 1},
+                                  {"Power", 50},
+                                  {"DataFlags", 1}});
+    fixture.withExtension = version >= 98;
+    fixture.blocks = {jobfile_test::FloatBlock({0.5F, -2.0F})};
+    TJob job(station_, op_);
+    ASSERT_TRUE(job.LoadFromFile(WriteFile("v.job", WriteFixture(fixture))));
+    EXPECT_EQ(job.VersionIndex, version);
+    EXPECT_EQ(job.Power, version < 93 ? 31 : 50);
+    EXPECT_EQ(job.NScans, 1);
+    ASSERT_EQ(job.Z.size(), 2u);
+    EXPECT_FLOAT_EQ(job.Z[0], 0.5F);
+    // Early scanners marked a failed point with any height below -0.9999.
+    EXPECT_EQ(jobfile::IsBadZ(job.Z[1]), version <= 109);
+  }
+  EXPECT_TRUE(op_.Shown().empty());
+}
+
 TEST_F(ScannerJobTest, AJobOfTenByThreeWithHeightsSnrAndTotalTakes842Bytes) {
   job_.NewJob(std::chrono::system_clock::now());
   job_.SetPointsX(10);
