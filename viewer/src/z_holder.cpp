@@ -45,12 +45,7 @@ void TZHolder::AttachJob(jobfile::TJob& job, bool asProfile) {
   } else {
     y_ = &job.Y;
   }
-  z_ = &job.Z;
-  snr_ = &job.Snr;
-  total_ = &job.Total;
-  rawA_ = &job.RawA;
-  rawB_ = &job.RawB;
-  lineData_ = &job.LineData;
+  PointAtJobArrays(job);
 
   if (ZFactor != 1.0f) {
     for (float& z : job.Z) {
@@ -59,6 +54,15 @@ void TZHolder::AttachJob(jobfile::TJob& job, bool asProfile) {
   }
   OnChange = [](TZHolder& holder) { holder.HandBack(); };
   Build(kAlongX);
+}
+
+void TZHolder::PointAtJobArrays(jobfile::TJob& job) {
+  z_ = &job.Z;
+  snr_ = &job.Snr;
+  total_ = &job.Total;
+  rawA_ = &job.RawA;
+  rawB_ = &job.RawB;
+  lineData_ = &job.LineData;
 }
 
 void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
@@ -79,12 +83,7 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
   } else {
     y_ = &job.Y;
   }
-  z_ = &job.Z;
-  snr_ = &job.Snr;
-  total_ = &job.Total;
-  rawA_ = &job.RawA;
-  rawB_ = &job.RawB;
-  lineData_ = &job.LineData;
+  PointAtJobArrays(job);
 
   AspectX = built.AspectX;
   AspectY = built.AspectY;

@@ -93,4 +93,15 @@ bool TScanTable1000::Init(std::uint16_t, bool) {
   return true;
 }
 
+PiHomingOptions TScanTable::PiCardHoming(std::uint16_t port) {
+  PiHomingOptions options;
+  options.BaseAddress = port;
+  const std::filesystem::path directory = environment_.WorkingDirectory.empty()
+                                              ? std::filesystem::current_path()
+                                              : environment_.WorkingDirectory;
+  options.Gains = ReadPiGains(directory / "PI500.cfg");
+  options.AskAbort = environment_.AskAbort;
+  return options;
+}
+
 }  // namespace scanner

@@ -49,12 +49,7 @@ bool TScanTable2000::Init(std::uint16_t port, bool home) {
       Initialized = true;
       return true;
     }
-    PiHomingOptions options;
-    options.BaseAddress = port;
-    const std::filesystem::path directory =
-        Environment().WorkingDirectory.empty() ? std::filesystem::current_path() : Environment().WorkingDirectory;
-    options.Gains = ReadPiGains(directory / "PI500.cfg");
-    options.AskAbort = Environment().AskAbort;
+    const PiHomingOptions options = PiCardHoming(port);
     std::string failure;
     Initialized = HomePiCard(*card_, Environment().Clock, options, failure);
     if (!Initialized) {

@@ -78,13 +78,8 @@ bool TScanTable3000::Init(std::uint16_t port, bool home) {
       Initialized = true;
       return true;
     }
-    PiHomingOptions options;
-    options.BaseAddress = port;
-    const std::filesystem::path directory =
-        Environment().WorkingDirectory.empty() ? std::filesystem::current_path() : Environment().WorkingDirectory;
-    options.Gains = ReadPiGains(directory / "PI500.cfg");
+    PiHomingOptions options = PiCardHoming(port);
     options.BothAxes = true;
-    options.AskAbort = Environment().AskAbort;
     std::string failure;
     Initialized = HomePiCard(*card_, Environment().Clock, options, failure);
     if (!Initialized) {

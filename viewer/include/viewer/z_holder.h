@@ -185,6 +185,8 @@ class TZHolder {
   void ComputeCumulative();
 
  private:
+  // Heights, SNR, totals, raw signals and line data are always the job's.
+  void PointAtJobArrays(jobfile::TJob& job);
   void Step() {
     if (OnProgressStep) OnProgressStep();
   }

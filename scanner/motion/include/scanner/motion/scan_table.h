@@ -24,6 +24,7 @@
 #include "scanner/motion/library_loader.h"
 #include "scanner/motion/motion_context.h"
 #include "scanner/motion/motor.h"
+#include "scanner/motion/pi_table_homing.h"
 #include "scanner/motion/port_io.h"
 #include "scanner/motion/terminal.h"
 
@@ -91,6 +92,10 @@ class TScanTable {
   explicit TScanTable(TableEnvironment& environment);
 
   TableEnvironment& Environment() { return environment_; }
+  // The PI card's homing at I/O base `port`, with the gains of "PI500.cfg"
+  // in the environment's working directory (else the process's) and the
+  // environment's Abort question.
+  PiHomingOptions PiCardHoming(std::uint16_t port);
   // Keeps the first failure until ClearFailure, as the motors do.
   void Fail(std::string text);
   // Delay X, Delay Y, Wait X, Wait Y; then the arrival check of both.
