@@ -63,4 +63,9 @@ Answer ShowFifoFailure(OperatorMessages& messages, std::string_view text, Failur
   return Answer::Yes;
 }
 
+Answer ReportFifoFailure(OperatorMessages& messages, std::string_view operation,
+                         FailureEnding ending, int32_t status) {
+  return ShowFifoFailure(messages, FifoFailureText(operation, ending, status), ending);
+}
+
 }  // namespace scanner

@@ -71,60 +71,57 @@ TScannerFactory::~TScannerFactory() {
 bool TScannerFactory::InitProbe() {
   ProbeReady = false;
   StatusList.AddTask("Initializing probe", TaskStatus::Executing);
+  ProbeReady = ConnectProbe();
+  StatusList.SetStatus(ProbeReady ? TaskStatus::Completed : TaskStatus::Failed);
+  return ProbeReady;
+}
+
+bool TScannerFactory::ConnectProbe() {
   const std::int16_t base = Probe.ProbePort == 1 ? kLpt1 : kLpt2;
   if (!fifowrapper::FifoInit(base)) {
     StatusList.SetInformation("Error: " + PortStageText(fifowrapper::FifoGetPortError()));
-  } else {
-    const std::int32_t mcu = fifowrapper::FifoGetMCUVersion();
-    if (fifowrapper::FifoGetError() != 0) {
-      ShowFifoFailure(messages_, FifoFailureText("GetMCUVersion", FailureEnding::Period),
-                      FailureEnding::Period);
-    }
-    if (mcu < kOldestMcu) {
-      StatusList.SetInformation(mcu != 0 ? "Error: MCU: " + std::to_string(mcu) + " < " +
-                                               std::to_string(kOldestMcu) + " requires"
-                                         : std::string("Error: Establishing connection"));
-    } else {
-      Capabilities = mcu >= kFirstStreamingMcu ? kCapabilityStream : 0;
-      struct Query {
-        std::int32_t flag;
-        std::uint8_t bits;
-        bool silentOnUncalibrated;
-      };
-      constexpr Query kQueries[] = {
-          {1, kCapabilityRde, true},
-          {4, kCapabilityNotch, true},
-          {2, kCapabilityXyValues | kCapabilityTimeTrigger, false},
-          {8192, kCapabilityDoublePeak, false},
-          {0x4000, kCapabilityJitterFilter, false},
-      };
-      for (const Query& query : kQueries) {
-        const bool available = fifowrapper::FifoGetInBitSetAvailability(query.flag) != 0;
-        const std::uint8_t error = fifowrapper::FifoGetError();
-        if (available || (query.silentOnUncalibrated && error == kErrorUncalibrated)) {
-          Capabilities |= query.bits;
-        }
-        const bool silent = error == 0 || error == kErrorNotAvailable ||
-                            (query.silentOnUncalibrated && error == kErrorUncalibrated);
-        if (!silent) {
-          ShowFifoFailure(messages_,
-                          FifoFailureText("GetInBitSetAvailability", FailureEnding::Period),
-                          FailureEnding::Period);
-        }
-      }
-      MaxFrequency = fifowrapper::FifoGetMaxFrequency();
-      if (fifowrapper::FifoGetError() != 0) {
-        ShowFifoFailure(messages_, FifoFailureText("GetMaxFrequency", FailureEnding::Period),
-                        FailureEnding::Period);
-      }
-      MinFrequency = 20;
-      HeadSN = fifowrapper::FifoGetHeadSN();
-      StatusList.SetInformation("SN: " + std::to_string(HeadSN) + " MCU: " + std::to_string(mcu));
-      ProbeReady = true;
+    return false;
+  }
+  const std::int32_t mcu = fifowrapper::FifoGetMCUVersion();
+  if (fifowrapper::FifoGetError() != 0) {
+    ReportFifoFailure(messages_, "GetMCUVersion", FailureEnding::Period);
+  }
+  if (mcu < kOldestMcu) {
+    StatusList.SetInformation(mcu != 0 ? "Error: MCU: " + std::to_string(mcu) + " < " +
+                                             std::to_string(kOldestMcu) + " requires"
+                                       : std::string("Error: Establishing connection"));
+    return false;
+  }
+  Capabilities = mcu >= kFirstStreamingMcu ? kCapabilityStream : 0;
+  struct Query {
+    std::int32_t flag;
+    std::uint8_t bits;
+    bool silentOnUncalibrated;
+  };
+  constexpr Query kQueries[] = {
+      {1, kCapabilityRde, true},
+      {4, kCapabilityNotch, true},
+      {2, kCapabilityXyValues | kCapabilityTimeTrigger, false},
+      {8192, kCapabilityDoublePeak, false},
+      {0x4000, kCapabilityJitterFilter, false},
+  };
+  for (const Query& query : kQueries) {
+    const bool available = fifowrapper::FifoGetInBitSetAvailability(query.flag) != 0;
+    const std::uint8_t error = fifowrapper::FifoGetError();
+    const bool uncalibrated = query.silentOnUncalibrated && error == kErrorUncalibrated;
+    if (available || uncalibrated) Capabilities |= query.bits;
+    if (error != 0 && error != kErrorNotAvailable && !uncalibrated) {
+      ReportFifoFailure(messages_, "GetInBitSetAvailability", FailureEnding::Period);
     }
   }
-  StatusList.SetStatus(ProbeReady ? TaskStatus::Completed : TaskStatus::Failed);
-  return ProbeReady;
+  MaxFrequency = fifowrapper::FifoGetMaxFrequency();
+  if (fifowrapper::FifoGetError() != 0) {
+    ReportFifoFailure(messages_, "GetMaxFrequency", FailureEnding::Period);
+  }
+  MinFrequency = 20;
+  HeadSN = fifowrapper::FifoGetHeadSN();
+  StatusList.SetInformation("SN: " + std::to_string(HeadSN) + " MCU: " + std::to_string(mcu));
+  return true;
 }
 
 bool TScannerFactory::InitTable() {
@@ -172,15 +169,13 @@ bool TScannerFactory::LoadLenses() {
   Lenses.clear();
   const std::int32_t count = fifowrapper::FifoGetLensCount();
   if (fifowrapper::FifoGetError() != 0) {
-    ShowFifoFailure(messages_, FifoFailureText("GetLensCount", FailureEnding::Period),
-                    FailureEnding::Period);
+    ReportFifoFailure(messages_, "GetLensCount", FailureEnding::Period);
     return false;
   }
   for (std::int32_t k = 1; k <= count; ++k) {
     FifoLens lens{};
     if (!fifowrapper::FifoGetLens(static_cast<std::uint8_t>(k), &lens)) {
-      ShowFifoFailure(messages_, FifoFailureText("GetLens", FailureEnding::Period),
-                      FailureEnding::Period);
+      ReportFifoFailure(messages_, "GetLens", FailureEnding::Period);
       return false;
     }
     Lenses.push_back(lens);
@@ -188,8 +183,7 @@ bool TScannerFactory::LoadLenses() {
   }
   const std::int32_t active = fifowrapper::FifoGetActiveLensIndex();
   if (fifowrapper::FifoGetError() != 0) {
-    ShowFifoFailure(messages_, FifoFailureText("GetActiveLensIndex", FailureEnding::Period),
-                    FailureEnding::Period);
+    ReportFifoFailure(messages_, "GetActiveLensIndex", FailureEnding::Period);
     return false;
   }
   ActiveLens = static_cast<std::uint8_t>(active);
@@ -203,8 +197,7 @@ bool TScannerFactory::LoadLenses() {
 void TScannerFactory::SelectLens(std::uint8_t number) {
   if (number == ActiveLens) return;
   if (!fifowrapper::FifoSetActiveLensIndex(number)) {
-    ShowFifoFailure(messages_, FifoFailureText("SetActiveLensIndex", FailureEnding::Period),
-                    FailureEnding::Period);
+    ReportFifoFailure(messages_, "SetActiveLensIndex", FailureEnding::Period);
     return;
   }
   ActiveLens = number;

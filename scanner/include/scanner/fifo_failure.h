@@ -37,4 +37,8 @@ std::string DoublePeakCountFailureText(FailureEnding ending);
 // the default button); boxes with only OK count as Yes.
 Answer ShowFifoFailure(OperatorMessages& messages, std::string_view text, FailureEnding ending);
 
+// The usual report of a failed call: FifoFailureText shown in its box.
+Answer ReportFifoFailure(OperatorMessages& messages, std::string_view operation,
+                         FailureEnding ending, int32_t status = 0);
+
 }  // namespace scanner

@@ -81,6 +81,9 @@ class TScannerFactory {
     TScannerFactory& factory_;
   };
 
+  // The probe steps of InitProbe; true when the probe is ready.
+  bool ConnectProbe();
+
   OperatorMessages& messages_;
   TableEnvironment& tables_;
   JobStationView jobStation_{*this};
