@@ -123,7 +123,15 @@ std::vector<Result> RunSize(int n, int reps) {
   });
   Time(results, "colors", n, reps, none, [&] { holder.UpdateColors(); });
   Time(results, "bitmap", n, reps, none, [&] { holder.UpdateBitmap(); });
-  Time(results, "flip_horizontal", n, reps, none, [&] { holder.Flip(viewer::FlipKind::Horizontal); });
+  // The flip leaves the image's reversal to its next reader; each run starts
+  // from an image in step, or a second flip would cancel the first's.
+  auto imageInStep = [&] { (void)holder.Bitmap(); };
+  Time(results, "flip_horizontal", n, reps, imageInStep, [&] { holder.Flip(viewer::FlipKind::Horizontal); });
+  // With the first read: what a flip costs the viewer before it can redraw.
+  Time(results, "flip_and_image", n, reps, imageInStep, [&] {
+    holder.Flip(viewer::FlipKind::Horizontal);
+    (void)holder.Bitmap();
+  });
   Time(results, "rotate90", n, reps, none, [&] { holder.Rotate(viewer::RotateKind::Quarter); });
   auto window = [&](bool median, int radius) {
     return [&holder, median, radius] {

@@ -8,7 +8,9 @@
 # build/release).
 #
 #   ours / Gwyddion  below 1 = faster than Gwyddion (its field is float64,
-#                    ours float32 heights)
+#                    ours float32 heights). flip_horizontal moves the heights
+#                    and marks the image; flip_and_image adds the image's
+#                    reversal that its next reader (a redraw) carries out.
 #   ours / memcpy    the pass against a memcpy of the map's height bytes
 #                    (N * N * 4) at the rate membw measured in the same run,
 #                    one thread and all cores
@@ -41,11 +43,12 @@ ours = json.load(open(sys.argv[2]))
 # Our operation -> Gwyddion's (None: Gwyddion's library has no counterpart).
 PEER_OP = {
     "stats": "stats_min_max_avg_rms", "histogram": "histogram_dh_8000", "colors": None,
-    "bitmap": None, "flip_horizontal": "flip_horizontal", "rotate90": "rotate90_new",
+    "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
+    "rotate90": "rotate90_new",
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None,
 }
-MEMORY_BOUND = {"stats", "histogram", "colors", "bitmap", "flip_horizontal"}
+MEMORY_BOUND = {"stats", "histogram", "colors", "bitmap", "flip_horizontal", "flip_and_image"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)

@@ -27,12 +27,18 @@ std::uint32_t Shade(double value, bool invert) {
 }  // namespace
 
 void TZHolder::UpdateColors() {
-  const std::size_t points = static_cast<std::size_t>(std::max(Points, 0));
-  // Every colour is written below: clearing them first would cost a pass.
-  if (Colors.size() != points) Colors.resize(points);
+  const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
+  const std::size_t points = width * height;
+  image_.Width = static_cast<std::int32_t>(width);
+  image_.Height = static_cast<std::int32_t>(height);
+  // Every pixel is written below: clearing them first would cost a pass.
+  if (image_.Pixels.size() != points) image_.Pixels.resize(points);
+  Colors.coloured_ = true;
+  imageMirrored_ = false;
   Levels.ClearPoints();
   if (z_->size() < points) {
-    std::fill(Colors.begin(), Colors.end(), 0u);
+    std::fill(image_.Pixels.begin(), image_.Pixels.end(), kOpaque);
     return;
   }
 
@@ -82,62 +88,66 @@ void TZHolder::UpdateColors() {
     }
   }
 
+  // The image is what every consumer draws, so it is coloured directly:
+  // line r of the map goes to image row height - 1 - r.
+  for (std::uint32_t& pixel : table) pixel |= kOpaque;
   const float* z = z_->data();
-  std::uint32_t* colors = Colors.data();
+  std::uint32_t* image = image_.Pixels.data();
+  auto rowOf = [&](std::size_t line) { return image + (height - 1 - line) * width; };
   const detail::BinMapper binOf(MinZ, BinWidth, kHistogramBins);
   if (Levels.Items.empty()) {
     const bool streamed = points * sizeof(std::uint32_t) >= detail::kStreamBytes;
-    ParallelFor(points, kColorChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-      detail::ColorBins(binOf, z + begin, end - begin, table, colors + begin, streamed);
+    const std::size_t linesPerChunk = std::max<std::size_t>(1, kColorChunk / std::max<std::size_t>(width, 1));
+    ParallelFor(height, linesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t line = begin; line < end; ++line) {
+        detail::ColorBins(binOf, z + line * width, width, table, rowOf(line), streamed);
+      }
     });
     return;
   }
   // Levels collect their points in map order: one thread.
-  const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 1));
-  for (std::size_t i = 0; i < points; ++i) {
-    if (jobfile::IsBadZ(z[i])) {
-      colors[i] = kBadPointColor;
-      continue;
+  for (std::size_t line = 0; line < height; ++line) {
+    std::uint32_t* row = rowOf(line);
+    for (std::size_t column = 0; column < width; ++column) {
+      const std::size_t i = line * width + column;
+      if (jobfile::IsBadZ(z[i])) {
+        row[column] = kBadPointColor | kOpaque;
+        continue;
+      }
+      row[column] = table[static_cast<std::size_t>(binOf(z[i]))];
+      if (CutLevels) continue;
+      const int level = Levels.Find(z[i]);
+      if (level < 0) continue;
+      TLevel& taken = Levels.Items[static_cast<std::size_t>(level)];
+      TLevelPoint p;
+      p.Line = static_cast<std::int32_t>(line);
+      p.Column = static_cast<std::int32_t>(column);
+      p.X = column < x_->size() ? (*x_)[column] : 0.0f;
+      p.Y = line < y_->size() ? (*y_)[line] : 0.0f;
+      p.Z = z[i];
+      p.Snr = i < snr_->size() ? (*snr_)[i] : std::uint8_t{0};
+      p.Total = i < total_->size() ? static_cast<std::int16_t>((*total_)[i]) : std::int16_t{0};
+      taken.Points.push_back(p);
+      if (ViewMode == 0) row[column] = taken.PixelColor | kOpaque;
     }
-    const std::uint32_t shaded = table[static_cast<std::size_t>(binOf(z[i]))];
-    colors[i] = shaded;
-    if (CutLevels) continue;
-    const int level = Levels.Find(z[i]);
-    if (level < 0) continue;
-    TLevel& taken = Levels.Items[static_cast<std::size_t>(level)];
-    const std::size_t line = i / width;
-    const std::size_t column = i % width;
-    TLevelPoint p;
-    p.Line = static_cast<std::int32_t>(line);
-    p.Column = static_cast<std::int32_t>(column);
-    p.X = column < x_->size() ? (*x_)[column] : 0.0f;
-    p.Y = line < y_->size() ? (*y_)[line] : 0.0f;
-    p.Z = z[i];
-    p.Snr = i < snr_->size() ? (*snr_)[i] : std::uint8_t{0};
-    p.Total = i < total_->size() ? static_cast<std::int16_t>((*total_)[i]) : std::int16_t{0};
-    taken.Points.push_back(p);
-    if (ViewMode == 0) colors[i] = taken.PixelColor;
   }
 }
 
 void TZHolder::UpdateBitmap() {
-  Bitmap.Width = std::max(PointsX, 0);
-  Bitmap.Height = std::max(PointsY, 0);
-  const std::size_t width = static_cast<std::size_t>(Bitmap.Width);
-  const std::size_t height = static_cast<std::size_t>(Bitmap.Height);
-  if (Colors.size() < width * height) {
-    Bitmap.Pixels.assign(width * height, kOpaque);
+  const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
+  const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
+  const std::size_t points = width * height;
+  // Flips and turns keep a coloured image in step with the grid (a pending
+  // mirror stays pending).
+  if (!Colors.empty() && static_cast<std::size_t>(image_.Width) == width &&
+      static_cast<std::size_t>(image_.Height) == height) {
     return;
   }
-  Bitmap.Pixels.resize(width * height);
-  const std::size_t rowsPerChunk = std::max<std::size_t>(1, kColorChunk / std::max<std::size_t>(width, 1));
-  ParallelFor(height, rowsPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t row = begin; row < end; ++row) {
-      const std::uint32_t* from = Colors.data() + (height - 1 - row) * width;
-      std::uint32_t* to = Bitmap.Pixels.data() + row * width;
-      for (std::size_t c = 0; c < width; ++c) to[c] = from[c] | kOpaque;
-    }
-  });
+  image_.Width = static_cast<std::int32_t>(width);
+  image_.Height = static_cast<std::int32_t>(height);
+  image_.Pixels.assign(points, kOpaque);
+  imageMirrored_ = false;
+  Colors.coloured_ = false;
 }
 
 }  // namespace viewer

@@ -125,6 +125,22 @@ void RotateArray(std::vector<T, A>& values, std::size_t width, std::size_t heigh
   values.swap(rotated);
 }
 
+// Image rows run from the map's last line down, so a turn of the map is the
+// opposite turn of its image: with row i = height - 1 - line, a quarter turn
+// (new line width - 1 - c, new column line) takes pixel (i, c) to (c,
+// height - 1 - i), which is the three-quarter rule applied to the image.
+RotateKind ImageTurn(RotateKind kind) {
+  switch (kind) {
+    case RotateKind::Quarter:
+      return RotateKind::ThreeQuarters;
+    case RotateKind::ThreeQuarters:
+      return RotateKind::Quarter;
+    case RotateKind::Half:
+      break;
+  }
+  return RotateKind::Half;
+}
+
 }  // namespace
 
 void TZHolder::Flip(FlipKind kind) {
@@ -137,13 +153,8 @@ void TZHolder::Flip(FlipKind kind) {
       FlipLines(values, width, height);
     }
   };
-  const std::size_t points = width * height;
-  const bool imageInStep = Colors.size() == points && Bitmap.Pixels.size() == points &&
-                           Bitmap.Width == PointsX && Bitmap.Height == PointsY;
-  // A horizontal flip of a coloured map moves heights, colours and image
-  // line by line in one pass (below).
-  const bool oneSweep = kind == FlipKind::Horizontal && imageInStep && width >= 2;
-  if (!oneSweep) apply(*z_);
+  const bool coloured = !Colors.empty() && image_.Width == PointsX && image_.Height == PointsY;
+  apply(*z_);
   // The undo copy turns with the map, or Undo would put back heights in the
   // old orientation under SNR and totals in the new one.
   if (undo_.Valid) {
@@ -159,33 +170,43 @@ void TZHolder::Flip(FlipKind kind) {
   apply(*total_);
   apply(*rawA_);
   apply(*rawB_);
-  if (!oneSweep) {
-    apply(Colors);
+  if (!coloured) {
     UpdateBitmap();
-    return;
+  } else if (kind == FlipKind::Horizontal) {
+    // Marked, not moved: the image is reversed when next read (Bitmap()),
+    // so a flip followed by a recolouring, or a second flip, never moves it,
+    // and a flip followed by a redraw moves it once, as before.
+    imageMirrored_ = !imageMirrored_;
+  } else {
+    // The image's rows are the map's lines in reverse: a vertical flip of
+    // one is a vertical flip of the other, mirrored or not.
+    apply(image_.Pixels);
   }
-  // Each colour line goes into its image row while it is still in cache,
-  // rather than in a second pass over all the colours.
-  const bool streamed = points * sizeof(std::uint32_t) >= detail::kStreamBytes;
-  float* z = z_->size() >= points ? z_->data() : nullptr;
-  ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t line = begin; line < end; ++line) {
-      if (z != nullptr) detail::ReverseLine(z + line * width, width);
-      detail::FlipColorLine(Colors.data() + line * width, Bitmap.Pixels.data() + (height - 1 - line) * width,
-                            width, streamed);
-    }
-  });
+}
+
+const TPixelBuffer& TZHolder::Bitmap() const {
+  if (imageMirrored_) {
+    FlipColumns(image_.Pixels, static_cast<std::size_t>(std::max(image_.Width, 0)),
+                static_cast<std::size_t>(std::max(image_.Height, 0)));
+    imageMirrored_ = false;
+  }
+  return image_;
 }
 
 void TZHolder::Rotate(RotateKind kind) {
   const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
   const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
+  const bool coloured = !Colors.empty() && image_.Width == PointsX && image_.Height == PointsY;
   RotateArray(*z_, width, height, kind);
   RotateArray(*snr_, width, height, kind);
   RotateArray(*total_, width, height, kind);
   RotateArray(*rawA_, width, height, kind);
   RotateArray(*rawB_, width, height, kind);
-  RotateArray(Colors, width, height, kind);
+  if (coloured) {
+    (void)Bitmap();  // a pending mirror first
+    RotateArray(image_.Pixels, width, height, ImageTurn(kind));
+    if (kind != RotateKind::Half) std::swap(image_.Width, image_.Height);
+  }
   if (undo_.Valid) {  // the undo copy turns with the map, as in Flip
     RotateArray(undo_.Z, static_cast<std::size_t>(std::max(undo_.PointsX, 0)),
                 static_cast<std::size_t>(std::max(undo_.PointsY, 0)), kind);

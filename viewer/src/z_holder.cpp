@@ -119,8 +119,9 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
   StartX = built.StartX;
   StartY = built.StartY;
   ZFactor = built.ZFactor;
-  Colors.swap(built.Colors);
-  std::swap(Bitmap, built.Bitmap);
+  std::swap(image_, built.image_);
+  std::swap(imageMirrored_, built.imageMirrored_);
+  std::swap(Colors.coloured_, built.Colors.coloured_);
   Levels.ClearPoints();
   OnChange = [](TZHolder& holder) { holder.HandBack(); };
 
@@ -141,8 +142,9 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
   built.rawA_ = &built.own_.RawA;
   built.rawB_ = &built.own_.RawB;
   built.lineData_ = &built.own_.LineData;
-  built.Colors.clear();
-  built.Bitmap = TPixelBuffer{};
+  built.image_ = TPixelBuffer{};
+  built.imageMirrored_ = false;
+  built.Colors.coloured_ = false;
 }
 
 void TZHolder::HandBack() {

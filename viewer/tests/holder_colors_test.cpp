@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -151,23 +152,41 @@ TEST(HolderColors, LevelsTakeTheirPointsInOrder) {
 TEST(HolderColors, BitmapShowsTheLastLineOnTop) {
   TZHolder holder;
   Fill(holder, 2, 3, {kBad, 1, 2, 3, 4, 5});
-  ASSERT_EQ(holder.Bitmap.Width, 2);
-  ASSERT_EQ(holder.Bitmap.Height, 3);
+  ASSERT_EQ(holder.Bitmap().Width, 2);
+  ASSERT_EQ(holder.Bitmap().Height, 3);
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 2; ++column) {
       SCOPED_TRACE(testing::Message() << row << ", " << column);
       const std::size_t point = static_cast<std::size_t>((2 - row) * 2 + column);
-      EXPECT_EQ(holder.Bitmap.At(column, row), holder.Colors[point] | kOpaque);
+      EXPECT_EQ(holder.Bitmap().At(column, row), holder.Colors[point] | kOpaque);
     }
   }
-  EXPECT_EQ(holder.Bitmap.At(0, 2), kBadPointColor | kOpaque);
+  EXPECT_EQ(holder.Bitmap().At(0, 2), kBadPointColor | kOpaque);
   EXPECT_EQ(Blue(holder.Colors[5]), 0u);
+}
+
+// The colours live in the image; a map that is never coloured has no
+// colours, and its image stays opaque black in the shape of the grid through
+// flips and turns.
+TEST(HolderColors, UncolouredMapKeepsABlackImage) {
+  TZHolder holder;
+  holder.Own().Z = {1, 2, 3, 4, 5, 6};
+  holder.PointsX = 3;
+  holder.PointsY = 2;
+  holder.ScanTableKind = jobfile::kKindOneAxis;
+  holder.Build(kAlongX);
+  holder.Flip(FlipKind::Horizontal);
+  holder.Rotate(RotateKind::Quarter);
+  EXPECT_TRUE(holder.Colors.empty());
+  EXPECT_EQ(holder.Bitmap().Width, 2);
+  EXPECT_EQ(holder.Bitmap().Height, 3);
+  EXPECT_EQ(std::count(holder.Bitmap().Pixels.begin(), holder.Bitmap().Pixels.end(), kOpaque), 6);
 }
 
 TEST(HolderColors, LockedUpdatesDoNotRecolour) {
   TZHolder holder;
   Fill(holder, 2, 1, {1, 2});
-  const auto before = holder.Colors;
+  const std::vector<std::uint32_t> before = holder.Colors.ToVector();
   holder.BeginUpdate();
   holder.SetInvertColor(true);
   EXPECT_EQ(holder.Colors, before);

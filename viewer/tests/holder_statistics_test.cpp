@@ -192,7 +192,7 @@ TEST(HolderStatistics, SameResultsWithAnyNumberOfThreads) {
     EXPECT_EQ(one->SnrHistogram, many->SnrHistogram);
     EXPECT_EQ(one->Cumulative, many->Cumulative);
     EXPECT_EQ(one->Colors, many->Colors);
-    EXPECT_EQ(one->Bitmap.Pixels, many->Bitmap.Pixels);
+    EXPECT_EQ(one->Bitmap().Pixels, many->Bitmap().Pixels);
   }
 }
 

@@ -64,8 +64,8 @@ TEST(HolderTransform, RotationsMovePointsAndGeometry) {
     EXPECT_EQ(holder.X(), quarter ? y : x);
     EXPECT_EQ(holder.Y(), quarter ? x : y);
     // The colours moved with their points and the image follows.
-    EXPECT_EQ(holder.Bitmap.Width, c.width);
-    EXPECT_EQ(holder.Bitmap.Height, c.height);
+    EXPECT_EQ(holder.Bitmap().Width, c.width);
+    EXPECT_EQ(holder.Bitmap().Height, c.height);
     TZHolder fresh;
     Fill(fresh, c.width, c.height, c.z);
     EXPECT_EQ(holder.Colors, fresh.Colors);
@@ -103,6 +103,12 @@ TEST(HolderTransform, RotationsFollowTheRuleOnEveryShape) {
           ASSERT_EQ(holder.Total()[to], map.total[from]);
         }
       }
+      // The image turned the opposite way to the map (its rows run from the
+      // last line down): the colours sit on their points, as freshly coloured.
+      TZHolder fresh;
+      Fill(fresh, holder.PointsX, holder.PointsY, holder.Z());
+      EXPECT_EQ(holder.Bitmap().Width, fresh.Bitmap().Width);
+      EXPECT_EQ(holder.Bitmap().Pixels, fresh.Bitmap().Pixels);
     }
   }
 }
@@ -122,6 +128,11 @@ TEST(HolderTransform, CompositionsOfRotationsAndFlips) {
       {"two halves", {RotateKind::Half, RotateKind::Half}, {}},
       {"both flips make a half", {FlipKind::Horizontal, FlipKind::Vertical}, {RotateKind::Half}},
       {"flip twice", {FlipKind::Horizontal, FlipKind::Horizontal}, {}},
+      // Both transpose the map: a flip not yet drawn must reach the turn.
+      {"flip then quarter", {FlipKind::Horizontal, RotateKind::Quarter},
+       {RotateKind::ThreeQuarters, FlipKind::Horizontal}},
+      {"flip, vertical flip, three quarters", {FlipKind::Horizontal, FlipKind::Vertical, RotateKind::ThreeQuarters},
+       {RotateKind::Quarter}},
       {"vertical flip twice", {FlipKind::Vertical, FlipKind::Vertical}, {}},
   };
   std::mt19937 random(7);
@@ -146,7 +157,9 @@ TEST(HolderTransform, CompositionsOfRotationsAndFlips) {
       EXPECT_EQ(a.Total(), b.Total());
       EXPECT_EQ(a.X(), b.X());
       EXPECT_EQ(a.Colors, b.Colors);
-      EXPECT_EQ(a.Bitmap.Pixels, b.Bitmap.Pixels);
+      a.UpdateColors();  // a recolouring drops a mirror not yet drawn
+      EXPECT_EQ(a.Colors, b.Colors);
+      EXPECT_EQ(a.Bitmap().Pixels, b.Bitmap().Pixels);
     }
   }
 }
@@ -173,6 +186,12 @@ TEST(HolderTransform, FlipsOfOddSizesKeepTheMiddle) {
     EXPECT_EQ(holder.Z(), c.after);
     EXPECT_EQ(holder.Total(), std::vector<std::uint16_t>(c.after.begin(), c.after.end()));
     EXPECT_EQ(holder.X(), x);  // the axes stay
+    TZHolder fresh;
+    Fill(fresh, c.width, c.height, c.after);
+    // The colours as read before the image is drawn, then the drawn image.
+    EXPECT_EQ(holder.Colors, fresh.Colors);
+    EXPECT_EQ(holder.Bitmap().Pixels, fresh.Bitmap().Pixels);
+    EXPECT_EQ(holder.Colors, fresh.Colors);
   }
 }
 
@@ -268,7 +287,7 @@ TEST(HolderUndo, TransformationsCarryTheUndoCopy) {
       EXPECT_EQ(undone.Snr(), plain.Snr());
       EXPECT_EQ(undone.Total(), plain.Total());
       EXPECT_EQ(undone.Colors, plain.Colors);
-      EXPECT_EQ(undone.Bitmap.Pixels, plain.Bitmap.Pixels);
+      EXPECT_EQ(undone.Bitmap().Pixels, plain.Bitmap().Pixels);
     }
   }
 }
@@ -386,7 +405,7 @@ TEST(HolderJob, TakenOverHolderEqualsOneAttachedInPlace) {
     EXPECT_EQ(taken.SnrHistogram, expected.SnrHistogram);
     EXPECT_EQ(taken.Cumulative, expected.Cumulative);
     EXPECT_EQ(taken.Colors, expected.Colors);
-    EXPECT_EQ(taken.Bitmap.Pixels, expected.Bitmap.Pixels);
+    EXPECT_EQ(taken.Bitmap().Pixels, expected.Bitmap().Pixels);
     ASSERT_EQ(taken.Levels.Items.size(), expected.Levels.Items.size());
     for (std::size_t i = 0; i < taken.Levels.Items.size(); ++i) {
       EXPECT_EQ(taken.Levels.Items[i].Points.size(), expected.Levels.Items[i].Points.size());

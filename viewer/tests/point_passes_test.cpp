@@ -9,7 +9,6 @@
 
 #include "bin_passes.h"
 #include "line_passes.h"
-#include "viewer/pixel_buffer.h"
 
 namespace viewer::detail {
 namespace {
@@ -96,28 +95,24 @@ TEST(BinPasses, EveryWidthGivesTheExactBin) {
   }
 }
 
-TEST(LinePasses, ReversedLinesAndImageRows) {
+// The vector part moves eight values from each end; lengths around its
+// steps and an odd start show a value lost or doubled at the seams.
+TEST(LinePasses, ReversedLines) {
   for (const std::size_t count : {0u, 1u, 2u, 7u, 15u, 16u, 17u, 24u, 31u, 32u, 33u, 100u, 4096u}) {
-    for (const bool streamed : {false, true}) {
-      for (const std::size_t offset : {0u, 1u}) {
-        SCOPED_TRACE(testing::Message() << count << " values, streamed " << streamed << ", offset " << offset);
-        std::vector<std::uint32_t> colors(count + offset), image(count + offset, 0);
-        for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<std::uint32_t>(i * 7919u + 1u);
-        std::vector<std::uint32_t> reversed(colors.begin() + static_cast<std::ptrdiff_t>(offset), colors.end());
-        std::reverse(reversed.begin(), reversed.end());
+    for (const std::size_t offset : {0u, 1u}) {
+      SCOPED_TRACE(testing::Message() << count << " values, offset " << offset);
+      std::vector<std::uint32_t> pixels(count + offset);
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 7919u + 1u);
+      std::vector<std::uint32_t> reversed(pixels.begin() + static_cast<std::ptrdiff_t>(offset), pixels.end());
+      std::reverse(reversed.begin(), reversed.end());
+      ReverseLine(pixels.data() + offset, count);
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(pixels[offset + i], reversed[i]) << i;
 
-        FlipColorLine(colors.data() + offset, image.data() + offset, count, streamed);
-        for (std::size_t i = 0; i < count; ++i) {
-          ASSERT_EQ(colors[offset + i], reversed[i]) << i;
-          ASSERT_EQ(image[offset + i], reversed[i] | kOpaque) << i;
-        }
-
-        std::vector<float> heights(count);
-        std::iota(heights.begin(), heights.end(), 0.5f);
-        std::vector<float> heightsReversed(heights.rbegin(), heights.rend());
-        ReverseLine(heights.data(), count);
-        EXPECT_EQ(heights, heightsReversed);
-      }
+      std::vector<float> heights(count);
+      std::iota(heights.begin(), heights.end(), 0.5f);
+      std::vector<float> heightsReversed(heights.rbegin(), heights.rend());
+      ReverseLine(heights.data(), count);
+      EXPECT_EQ(heights, heightsReversed);
     }
   }
 }

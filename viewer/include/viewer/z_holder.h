@@ -88,10 +88,18 @@ class TZHolder {
   // --- derived data ---------------------------------------------------------
   // Recomputes everything derived from the heights (see the field comments).
   void Build(int direction);
-  // Colours every point (and collects the level points); the last two steps
-  // of Build, also run alone after a change of the colouring.
+  // The last two steps of Build, also run alone after a change of the
+  // colouring. UpdateColors colours every point straight into the image (and
+  // collects the level points); UpdateBitmap then only brings the image in
+  // line with the grid: nothing to do after UpdateColors, an opaque black
+  // image when the map has no colours.
   void UpdateColors();
   void UpdateBitmap();
+  // The one-pixel-per-point image, line PointsY - 1 at the top: what every
+  // view of the map draws. A horizontal flip only marks the image as
+  // mirrored; the first read after it reverses the rows (so two flips in a
+  // row, or a flip followed by recolouring, never move the image at all).
+  const TPixelBuffer& Bitmap() const;
   void SetInvertColor(bool value);
   void SetViewMode(std::uint8_t value);
   void BeginUpdate() { ++UpdateLock; }
@@ -109,7 +117,7 @@ class TZHolder {
   MinMax RangeMinMax(float fromX, float toX) const;
 
   // --- transformations and undo ----------------------------------------------
-  // Flips and rotations move every per-point array and rebuild the image.
+  // Flips and rotations move every per-point array and the image.
   // They take no undo copy of their own but carry a saved one along (flipped
   // or rotated the same way, geometry included), so that Undo after a
   // transformation gives the transformed map as it was when saved.
@@ -159,7 +167,6 @@ class TZHolder {
   std::uint8_t ScanTableKind = 0;
   std::uint8_t RawFlags = 0;
   std::array<std::int32_t, kSnrBins> SnrHistogram{};
-  TPixelBuffer Bitmap;
   std::uint8_t Units = 0;
   std::int32_t UpdateLock = 0;
   bool CutLevels = false;
@@ -169,7 +176,10 @@ class TZHolder {
   float StartX = 0;
   float StartY = 0;
   float ZFactor = 1;
-  TBulkVector<std::uint32_t> Colors;  // one pixel value per point
+  // The colour of every point, a view of the image: colouring writes the
+  // image directly, so the map's colours take one array and one pass, not
+  // two. Reading it leaves a pending mirror pending.
+  TPointColors Colors{image_, imageMirrored_};
 
   std::function<void(TZHolder&)> OnChange;
   // Stepped while building (statistics, histograms, colours, bitmap).
@@ -202,6 +212,9 @@ class TZHolder {
     std::vector<float> X, Y, Z;
   };
 
+  // Read through Bitmap(), which carries out a pending mirror.
+  mutable TPixelBuffer image_;
+  mutable bool imageMirrored_ = false;  // the image's rows are stored reversed
   THolderArrays own_;
   jobfile::TJob* job_ = nullptr;
   std::vector<float>* x_;

@@ -17,7 +17,7 @@ void TPreViewControl::Refresh() {
     image_ = QImage();
   } else {
     picture_ = ThumbnailSize(static_cast<double>(holder_->AspectX), static_cast<double>(holder_->AspectY));
-    image_ = ImageOf(holder_->Bitmap).scaled(picture_.Width, picture_.Height, Qt::IgnoreAspectRatio,
+    image_ = ImageOf(holder_->Bitmap()).scaled(picture_.Width, picture_.Height, Qt::IgnoreAspectRatio,
                                               Qt::FastTransformation);
   }
   update();

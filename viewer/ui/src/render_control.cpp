@@ -34,7 +34,7 @@ void TRenderControl::Refresh() {
     image_.fill(palette().color(QPalette::Button));
   } else {
     window_ = thumbnail_->Window({image_.width(), image_.height()});
-    DrawWindow(ImageOf(holder_->Bitmap));
+    DrawWindow(ImageOf(holder_->Bitmap()));
   }
   update();
   emit Refreshed();
@@ -76,14 +76,18 @@ void TRenderControl::Equalize() {
   temporary.DataFlags = holder_->DataFlags;
   temporary.UpperCut = holder_->UpperCut;
   temporary.LowerCut = holder_->LowerCut;
-  temporary.CutLevels = holder_->CutLevels;
   temporary.InvertColor = holder_->InvertColor;
   temporary.ViewMode = holder_->ViewMode;
+  // Build colours only job kinds with two axes and starts without cut
+  // levels: the window is coloured here, with the main holder's cut levels.
   temporary.Build(viewer::kAlongX);
+  temporary.CutLevels = holder_->CutLevels;
+  temporary.UpdateColors();
+  temporary.UpdateBitmap();
   cross_.Forget();
   image_.fill(palette().color(QPalette::Button));
   QPainter painter(&image_);
-  painter.drawImage(QRectF(0, 0, image_.width(), image_.height()), ImageOf(temporary.Bitmap));
+  painter.drawImage(QRectF(0, 0, image_.width(), image_.height()), ImageOf(temporary.Bitmap()));
   painter.end();
   update();
 }

@@ -47,7 +47,7 @@ void TThumbNailControl::Restretch() {
   if (holder_ == nullptr) {
     image_ = QImage();
   } else {
-    const QImage source = ImageOf(holder_->Bitmap);
+    const QImage source = ImageOf(holder_->Bitmap());
     // Sampling, not smoothing: a thumbnail of a 4096-point map must not cost
     // a pass over every point, and bad points must stay visible.
     image_ = source.isNull() ? QImage()

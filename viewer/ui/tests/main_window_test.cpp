@@ -129,7 +129,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(holder.MinZ, expected.MinZ);
     QCOMPARE(holder.StartX, expected.StartX);
     QVERIFY(holder.Colors == expected.Colors);
-    QVERIFY(holder.Bitmap.Pixels == expected.Bitmap.Pixels);
+    QVERIFY(holder.Bitmap().Pixels == expected.Bitmap().Pixels);
     QCOMPARE(holder.Z().data(), preloaded.factory.Job().Z.data());
     if (opened) QCOMPARE(preloaded.window.Area()->TopView()->Image(), plain.window.Area()->TopView()->Image());
   }
@@ -359,6 +359,44 @@ class MainWindowTest : public QObject {
     const MapWindow& window = viewer.window.Area()->TopView()->Window();
     QCOMPARE(window.FirstColumn, 5);
     QCOMPARE(window.BottomLine(10), 0);
+  }
+
+  // Equalize shades the window by its own heights (with the map's cut
+  // levels): every cell shows the colour a holder of the window's heights
+  // gives it.
+  void equalizeSpreadsTheShadesOverTheWindow() {
+    for (const bool cut : {false, true}) {
+      Viewer viewer(temp_.path());
+      QVERIFY(viewer.window.OpenJob(areaJob_));
+      viewer.window.Thumbnail()->SetZoom(4);
+      viewer.window.Thumbnail()->MoveSquareTo({286, 286});  // columns 5..9, lines 0..4
+      viewer::TZHolder& main = viewer.factory.Holder();
+      if (cut) main.SetCutMarks(0.2f, 0.3f);
+      TRenderControl* topView = viewer.window.Area()->TopView();
+      topView->Equalize();
+
+      viewer::TZHolder window;
+      for (int line = 0; line < 5; ++line) {
+        for (int column = 5; column < 10; ++column) {
+          window.Own().Z.push_back(main.Z()[static_cast<std::size_t>(line * 10 + column)]);
+        }
+      }
+      window.PointsX = 5;
+      window.PointsY = 5;
+      window.UpperCut = main.UpperCut;
+      window.LowerCut = main.LowerCut;
+      window.Build(viewer::kAlongX);
+      window.CutLevels = cut;
+      window.UpdateColors();
+      const QImage& image = topView->Image();
+      for (int line = 0; line < 5; ++line) {
+        for (int column = 0; column < 5; ++column) {
+          QCOMPARE(image.pixel(column * 80 + 40, (4 - line) * 80 + 40),
+                   Opaque(window.Colors[static_cast<std::size_t>(line * 5 + column)]));
+        }
+      }
+      QCOMPARE(image.pixel(40, 4 * 80 + 40), Opaque(0));  // the window's lowest point: black
+    }
   }
 
   void previewTickCrossesTheProfileLine_data() {
