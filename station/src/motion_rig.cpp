@@ -37,7 +37,10 @@ MotionRig::MotionRig(World& world, const MotionConfig& config) : config_(config)
     case MotionController::CardLibrary:
     case MotionController::AcsLibrary: break;
   }
-  if (serial_) server_ = std::make_unique<serial::PtyServer>(*serial_);
+  if (serial_) {
+    serial_->StallAfterMoves(config.stallAfterMoves);
+    server_ = std::make_unique<serial::PtyServer>(*serial_);
+  }
   if (port_) bus_.Attach(*port_);
 }
 

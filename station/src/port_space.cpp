@@ -16,6 +16,7 @@ struct StationPort {
 namespace {
 
 constexpr uint8_t kFloatingBus = 0xFF;
+constexpr int64_t kControllerAnswersWithinUs = 10000;
 
 bool OwnsAddress(const StationPort* port, int32_t address) {
   return port != nullptr && address >= port->base && address - port->base <= 2;
@@ -67,7 +68,15 @@ int64_t StationClockNowUs(void) {
 
 void StationClockSleepUs(int64_t microseconds) {
   try {
-    station::Station::Instance().Clock().SleepUs(microseconds);
+    station::Station& station = station::Station::Instance();
+    // A host pauses this long after a command to let the controller answer,
+    // as a real one does within a few milliseconds. On a clock faster than
+    // real time the pause may be shorter in real time than the emulated
+    // controller's thread needs, so the controller answers first.
+    if (microseconds >= kControllerAnswersWithinUs) {
+      if (station::MotionRig* rig = station.Motion()) rig->Settle(false);
+    }
+    station.Clock().SleepUs(microseconds);
   } catch (...) {
     // Without a station there is nothing to wait for.
   }

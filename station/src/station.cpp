@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "station/demo_part.h"
 #include "station/grid_part.h"
+#include "station/holed_part.h"
 #include "station/part_loader.h"
 #include "station/probe_state_file.h"
 
@@ -56,7 +58,11 @@ Station::Station(StationConfig config)
     : config_(std::move(config)),
       clock_(config_.clockMode, config_.clockSpeed),
       world_(std::make_unique<station::World>(clock_, WorldSettings{config_.pulsesPerMm, config_.stateFile})) {
-  if (auto part = PartFromConfig(config_)) world_->SetPart(std::move(part));
+  std::shared_ptr<const PartModel> part = PartFromConfig(config_);
+  if (config_.partHole) {
+    part = std::make_shared<HoledPart>(part ? part : std::make_shared<DemoPart>(), *config_.partHole);
+  }
+  if (part) world_->SetPart(std::move(part));
   for (const int32_t base : config_.boardBases) {
     for (const auto& board : boards_) {
       if (base > board->Base() - kPortRegisters && base < board->Base() + kPortRegisters) {

@@ -140,6 +140,25 @@ std::optional<std::string> ReadPlacement(std::string_view value, std::optional<d
   return std::nullopt;
 }
 
+// "x0,y0,x1,y1": two opposite corners in millimetres, in either order.
+std::optional<std::string> ReadHole(std::string_view value, StationConfig& config) {
+  constexpr const char* kExpected = "expected four positions in millimetres x0,y0,x1,y1 from -100000 to 100000";
+  std::array<double, 4> corners{};
+  std::size_t count = 0;
+  for (bool more = true; more;) {
+    const std::size_t comma = value.find(',');
+    more = comma != std::string_view::npos;
+    const auto mm = ini::ParseDouble(value.substr(0, comma));
+    if (count == corners.size() || !mm || !(std::abs(*mm) <= kMaxPlacementMm)) return kExpected;
+    corners[count++] = *mm;
+    if (more) value.remove_prefix(comma + 1);
+  }
+  if (count != corners.size()) return kExpected;
+  config.partHole = HoleRect{std::min(corners[0], corners[2]), std::min(corners[1], corners[3]),
+                             std::max(corners[0], corners[2]), std::max(corners[1], corners[3])};
+  return std::nullopt;
+}
+
 std::optional<std::string> ReadPulsesPerMm(std::string_view value, StationConfig& config) {
   const auto pulses = ini::ParseDouble(value);
   if (!pulses || !(*pulses > 0.0) || *pulses > kMaxPulsesPerMm) return "expected a number above 0 and up to 1000000";
@@ -171,11 +190,16 @@ std::vector<Key> AllKeys() {
       {"Part", "File", ReadPartFile},
       {"Part", "X", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partXMm); }},
       {"Part", "Y", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partYMm); }},
+      {"Part", "Hole", ReadHole},
       {"Stage", "PulsesPerMm", ReadPulsesPerMm},
       {"Motion", "Controller", [](std::string_view value, StationConfig& config) { return ReadMotionController(value, config.motion); }},
       {"Motion", "UnitsPerMm", [](std::string_view value, StationConfig& config) { return ReadMotionUnitsPerMm(value, config.motion); }},
       {"Motion", "ComPort", [](std::string_view value, StationConfig& config) { return ReadMotionComPort(value, config.motion); }},
       {"Motion", "PortBase", [](std::string_view value, StationConfig& config) { return ReadMotionPortBase(value, config.motion); }},
+      {"Motion", "StallAfterMoves",
+       [](std::string_view value, StationConfig& config) {
+         return ReadCount(value, -1, INT32_MAX, config.motion.stallAfterMoves);
+       }},
       {"Faults", "StallStreamAfter",
        [](std::string_view value, StationConfig& config) {
          return ReadCount(value, -1, INT32_MAX, config.faults.stallStreamAfter);

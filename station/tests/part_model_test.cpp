@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "station/demo_part.h"
 #include "station/grid_part.h"
+#include "station/holed_part.h"
 #include "station/probe_head.h"
 
 namespace station {
@@ -167,6 +170,42 @@ TEST(GridPart, RefusesGridsThatCannotBe) {
   EXPECT_THROW(GridPart(0, 2, 0, 0, 1, 1, {}), std::invalid_argument);
   EXPECT_THROW(GridPart(3, 2, 0, 0, 0.0, 1, SmallGrid()), std::invalid_argument);
   EXPECT_THROW(GridPart(3, 2, 0, 0, 1, std::nan(""), SmallGrid()), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace station
+
+namespace station {
+namespace {
+
+TEST(HoledPart, HasNoSurfaceInsideTheHoleAndThePartsOwnOutside) {
+  const auto demo = std::make_shared<const DemoPart>();
+  const HoledPart part(demo, HoleRect{30.0, 2.0, 34.0, 6.0});
+  struct Case {
+    const char* name;
+    double xMm;
+    double yMm;
+    bool hole;
+  };
+  const Case cases[] = {
+      {"middle of the hole", 32.0, 4.0, true},
+      {"on the hole's corner", 30.0, 2.0, true},
+      {"on its far edge", 34.0, 6.0, true},
+      {"just beside it", 34.001, 4.0, false},
+      {"just below it", 32.0, 1.999, false},
+      {"on the block", 10.0, 15.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<double> height = part.HeightAtMm(c.xMm, c.yMm);
+    if (c.hole) {
+      EXPECT_FALSE(height);
+    } else {
+      ASSERT_TRUE(height);
+      EXPECT_EQ(*height, *demo->HeightAtMm(c.xMm, c.yMm));
+    }
+  }
+  EXPECT_THROW(HoledPart(nullptr, HoleRect{}), std::invalid_argument);
 }
 
 }  // namespace

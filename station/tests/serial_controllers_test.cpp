@@ -103,6 +103,25 @@ TEST(SerialControllers, StalledDriveReportsMotionUntilStopped) {
   EXPECT_EQ(ims.Receive("@\r\n^\r\n"), "@\r\n^   0\r\n");
 }
 
+TEST(SerialControllers, DriveStallsAfterItsMovesAreUsedUp) {
+  SimClock clock(ClockMode::Stepped);
+  World world(clock);
+  AcsSbController acs(world.X(), world.Y(), 1000.0);
+  acs.StallAfterMoves(1);
+  acs.Receive("SXLV20000\r\nSXRP2000\r\nBX\r\n");
+  clock.AdvanceUs(2'000'000);
+  EXPECT_EQ(acs.Receive("T2\r\n"), "EX1EY1\r\n:");
+  EXPECT_NEAR(world.X().PositionMm(), 2.0, 1e-9);
+  // The second move is taken, never turns and keeps the drive busy until
+  // it is killed.
+  acs.Receive("BX\r\n");
+  clock.AdvanceUs(2'000'000);
+  EXPECT_EQ(acs.Receive("T2\r\n"), "EX0EY1\r\n:");
+  EXPECT_NEAR(world.X().PositionMm(), 2.0, 1e-9);
+  acs.Receive("KX\r\n");
+  EXPECT_EQ(acs.Receive("T2\r\n"), "EX1EY1\r\n:");
+}
+
 // Reads what the server answers on the slave side, within a real second.
 std::string ReadAnswer(int fd, std::size_t expected) {
   std::string got;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -31,6 +32,8 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_EQ(c.stateFile, DefaultProbeStatePath()) << "a file keeps the probe's memory by default";
          EXPECT_TRUE(c.partFile.empty());
          EXPECT_EQ(c.pulsesPerMm, 1000.0);
+         EXPECT_FALSE(c.partHole);
+         EXPECT_EQ(c.motion.stallAfterMoves, -1);
        }},
       {"world, stage and stream faults",
        "[Station]\nStateFile=/var/tmp/probe.bin\n[Part]\nFile=/data/part.job\nX=-12.5\nY=40\n"
@@ -47,6 +50,17 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_EQ(c.faults.dropRecord.next, 1);
          EXPECT_EQ(c.faults.corruptRecord.every, 9);
          EXPECT_EQ(c.faults.corruptRecord.next, 2);
+       }},
+      {"a hole cut through the demo part, corners in either order; a drive that stalls",
+       "[Part]\nHole=12,8.5,4,-1\n[Motion]\nController=AcsSb\nStallAfterMoves=3\n",
+       [](const StationConfig& c) {
+         ASSERT_TRUE(c.partHole);
+         EXPECT_EQ(c.partHole->minXMm, 4.0);
+         EXPECT_EQ(c.partHole->minYMm, -1.0);
+         EXPECT_EQ(c.partHole->maxXMm, 12.0);
+         EXPECT_EQ(c.partHole->maxYMm, 8.5);
+         EXPECT_TRUE(c.partFile.empty());
+         EXPECT_EQ(c.motion.stallAfterMoves, 3);
        }},
       {"state kept in memory only", "[Station]\nStateFile=None\n",
        [](const StationConfig& c) { EXPECT_TRUE(c.stateFile.empty()); }},
@@ -119,6 +133,10 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Part]\nX=ten\n", "demo.ini: [Part] X=ten: expected a position in millimetres"},
       {"[Part]\nX=10\n", "demo.ini: [Part] X/Y: a placement needs a job file"},
       {"[Station]\nStateFile=\n", "demo.ini: [Station] StateFile=: expected a file path or none"},
+      {"[Part]\nHole=1,2,3\n", "demo.ini: [Part] Hole=1,2,3: expected four positions in millimetres x0,y0,x1,y1"},
+      {"[Part]\nHole=1,2,3,4,5\n", "demo.ini: [Part] Hole=1,2,3,4,5: expected four positions"},
+      {"[Part]\nHole=1,2,x,4\n", "demo.ini: [Part] Hole=1,2,x,4: expected four positions"},
+      {"[Motion]\nStallAfterMoves=-2\n", "demo.ini: [Motion] StallAfterMoves=-2: expected a whole number from -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -143,6 +161,27 @@ TEST(StationConfig, LoadNamesTheFileInEveryError) {
   std::remove(path);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error, std::string(path) + ": [Faults] BadParityEvery=x: expected a whole number from 0 to 1000000");
+}
+
+}  // namespace
+}  // namespace station
+
+namespace station {
+namespace {
+
+// A shipped configuration that does not read would stop the programs that
+// name it before they start.
+TEST(StationConfig, EveryShippedConfigurationReads) {
+  std::size_t files = 0;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(STATION_SOURCE_DIR) / "configs")) {
+    if (entry.path().extension() != ".ini") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    const ConfigResult result = LoadStationConfig(entry.path().string());
+    EXPECT_TRUE(result) << result.error;
+  }
+  EXPECT_GT(files, 0u);
 }
 
 }  // namespace

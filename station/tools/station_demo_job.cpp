@@ -1,68 +1,75 @@
-// Writes the station's demo part as a job file, sampled on a grid straight
-// from the world model: a quick part to open in the viewer without running
-// a scan.
+// Writes the station's demo part as a job file, either sampled on a grid
+// straight from the world model (a quick part to open in the viewer without
+// running a scan), or as the unmeasured scan job a scanner runs over it.
 //
 //   station-demo-job OUT.job [--points-x N] [--points-y N] [--line]
+//   station-demo-job OUT.job --scan [--points-x N] [--points-y N]
+//                    [--mode time|pulse|time-trigger] [--delivery buffer|stream]
+//                    [--path saw|snake] [--frequency HZ]
 //
 // --line writes one line along X through the spherical cap and the block
 // (a profile job); otherwise the whole 40 x 30 mm region (an area job).
+//
+// --scan writes the job definition for a 3000 table (defaults 200 x 150
+// points, Time mode, Buffer delivery, Saw path, 240 Hz, lens 1's default
+// power). Both axes of that table run towards their low end (the motors'
+// direction is negative), so a line starts at StartX and a scan at StartY
+// and the region is StartX - LengthX .. StartX by StartY - WidthY ..
+// StartY: the start is the part's far corner.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "jobfile/job.h"
 #include "jobfile/job_io.h"
 #include "station/demo_part.h"
+#include "station/probe_records.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n");
+  std::fprintf(stderr,
+               "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n"
+               "       station-demo-job OUT.job --scan [--points-x N] [--points-y N]\n"
+               "                        [--mode time|pulse|time-trigger] [--delivery buffer|stream]\n"
+               "                        [--path saw|snake] [--frequency HZ]\n");
   return 2;
 }
 
-bool ReadCount(const char* text, std::int32_t& out) {
+bool ReadCount(const char* text, std::int32_t low, std::int32_t high, std::int32_t& out) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < 1 || value > 8192) return false;
+  if (end == text || *end != '\0' || value < low || value > high) return false;
   out = static_cast<std::int32_t>(value);
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string out;
-  std::int32_t pointsX = 321;
-  std::int32_t pointsY = 241;
-  bool line = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
-    if (std::strcmp(argument, "--line") == 0) {
-      line = true;
-    } else if (std::strcmp(argument, "--points-x") == 0 && i + 1 < argc) {
-      if (!ReadCount(argv[++i], pointsX)) return Usage();
-    } else if (std::strcmp(argument, "--points-y") == 0 && i + 1 < argc) {
-      if (!ReadCount(argv[++i], pointsY)) return Usage();
-    } else if (argument[0] != '-' && out.empty()) {
-      out = argument;
-    } else {
-      return Usage();
-    }
+// The index of text among names, or nothing.
+template <std::size_t N>
+std::optional<std::uint8_t> ReadChoice(std::string_view text, const std::string_view (&names)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (text == names[i]) return static_cast<std::uint8_t>(i);
   }
-  if (out.empty()) return Usage();
+  return std::nullopt;
+}
 
+struct ScanChoices {
+  std::uint8_t mode = jobfile::kScanModeTime;
+  std::uint8_t delivery = jobfile::kDeliveryBuffer;
+  std::uint8_t path = jobfile::kScanPathSaw;
+  std::int32_t frequencyHz = 240;
+};
+
+void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32_t pointsY) {
   using station::DemoPart;
   const DemoPart part;
   constexpr double kProfileYMm = DemoPart::kCapCentreYMm;
-  jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
   job.Name = line ? "Demo part profile" : "Demo part";
-  job.Application = "station-demo-job";
-  job.CreatedBy = "station";
-  job.LastModifiedBy = "station";
   job.Description = "The virtual station's demo part, sampled from the world model.";
   job.ScanTableKind = line ? jobfile::kKindOneAxis : jobfile::kKindTwoAxes;
   job.ScanMode = jobfile::kScanModeTime;
@@ -98,11 +105,99 @@ int main(int argc, char** argv) {
       job.Total[index] = static_cast<std::uint16_t>(height ? 9000 + (index * 13) % 2000 : 0);
     }
   }
+}
+
+void FillScanDefinition(jobfile::TJob& job, std::int32_t pointsX, std::int32_t pointsY, const ScanChoices& choices) {
+  using station::DemoPart;
+  const station::LensRecord lens = station::MakeDemoLensTable().front();
+  job.Name = "Demo part scan";
+  job.Description = "The virtual station's demo part, to be scanned on a 3000 table.";
+  job.ScanTableKind = jobfile::kKindTwoAxes;
+  job.ScanMode = choices.mode;
+  job.DeliveryMode = choices.delivery;
+  job.ScanPath = choices.path;
+  job.StartX = static_cast<float>(DemoPart::kRegionWidthMm);
+  job.LengthX = static_cast<float>(DemoPart::kRegionWidthMm);
+  job.StartY = static_cast<float>(DemoPart::kRegionDepthMm);
+  job.WidthY = static_cast<float>(DemoPart::kRegionDepthMm);
+  job.SetPointsX(pointsX);
+  job.SetPointsY(pointsY);
+  job.UpdateStepX();
+  job.UpdateStepY();
+  job.Frequency = choices.frequencyHz;
+  job.Power = station::GetU16(lens, station::kLensDefaultPower);
+  job.FinePower = station::GetU16(lens, station::kLensDefaultFinePower);
+  job.DistanceMin = station::GetF32(lens, station::kLensRangeLowMm);
+  job.DistanceMax = station::GetF32(lens, station::kLensRangeHighMm);
+  job.Lens = "Default";
+  job.NScans = 1;
+  job.DataFlags = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string out;
+  std::optional<std::int32_t> pointsX;
+  std::optional<std::int32_t> pointsY;
+  bool line = false;
+  bool scan = false;
+  ScanChoices choices;
+  static constexpr std::string_view kModes[] = {"time", "pulse", "time-trigger"};
+  static constexpr std::string_view kDeliveries[] = {"buffer", "stream"};
+  static constexpr std::string_view kPaths[] = {"saw", "snake"};
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    std::int32_t count = 0;
+    if (argument == "--line") {
+      line = true;
+    } else if (argument == "--scan") {
+      scan = true;
+    } else if (argument == "--points-x" && hasValue) {
+      if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
+      pointsX = count;
+    } else if (argument == "--points-y" && hasValue) {
+      if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
+      pointsY = count;
+    } else if (argument == "--frequency" && hasValue) {
+      if (!ReadCount(argv[++i], 1, 8000, choices.frequencyHz)) return Usage();
+    } else if (argument == "--mode" && hasValue) {
+      const auto mode = ReadChoice(argv[++i], kModes);
+      if (!mode) return Usage();
+      choices.mode = *mode;
+    } else if (argument == "--delivery" && hasValue) {
+      const auto delivery = ReadChoice(argv[++i], kDeliveries);
+      if (!delivery) return Usage();
+      choices.delivery = *delivery;
+    } else if (argument == "--path" && hasValue) {
+      const auto path = ReadChoice(argv[++i], kPaths);
+      if (!path) return Usage();
+      choices.path = *path;
+    } else if (argument[0] != '-' && out.empty()) {
+      out = argument;
+    } else {
+      return Usage();
+    }
+  }
+  if (out.empty() || (scan && line)) return Usage();
+
+  jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
+  job.Application = "station-demo-job";
+  job.CreatedBy = "station";
+  job.LastModifiedBy = "station";
+  if (scan) {
+    FillScanDefinition(job, pointsX.value_or(200), pointsY.value_or(150), choices);
+  } else {
+    FillSampled(job, line, pointsX.value_or(321), pointsY.value_or(241));
+  }
   const jobfile::Status saved = jobfile::SaveToFile(job, out);
   if (!saved) {
     std::fprintf(stderr, "station-demo-job: %s\n", saved.error().Describe().c_str());
     return 1;
   }
-  std::printf("%s: %d x %d points\n", job.FileName.c_str(), pointsX, pointsY);
+  std::printf("%s: %d x %d points%s\n", job.FileName.c_str(), job.PointsX, job.PointsY,
+              scan ? ", not measured yet" : "");
   return 0;
 }

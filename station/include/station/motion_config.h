@@ -8,6 +8,7 @@
 //                         ; (serial and port controllers; 0: the controller's own)
 //   ComPort=1             ; the COM number a serial controller answers as
 //   PortBase=0x300        ; the I/O base of a port-space controller
+//   StallAfterMoves=-1    ; a serial controller's drive stalls after this many moves
 //
 // The library controllers live in their own files, which the scanner loads
 // by name; the station only records that the table uses one.
@@ -27,6 +28,9 @@ struct MotionConfig {
   double unitsPerMm = 0.0;
   int32_t comPort = 1;
   int32_t portBase = 0x300;
+  // A serial controller's drive takes this many moves, then stalls (takes
+  // moves, never turns, reports that it moves); negative: never.
+  int32_t stallAfterMoves = -1;
 };
 
 // Each stores the value or says what a good one looks like.

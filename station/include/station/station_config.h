@@ -9,10 +9,13 @@
 //   File=path                 ; a job file as the part (default: the demo part)
 //   X=0                       ; where the job's first point sits (default:
 //   Y=0                       ; where the job says)
+//   Hole=x0,y0,x1,y1          ; a rectangle cut through the part (mm, edges
+//                             ; included): no surface there
 //   [Stage]
 //   PulsesPerMm=1000          ; encoder resolution of every axis
 //   [Motion]                  ; the table's controller, see motion_config.h
 //   Controller=None
+//   StallAfterMoves=-1        ; the drive takes this many moves, then stalls
 //   [Faults]
 //   CorruptReplyEvery=0       ; and CorruptReplyNext, DropReplyByteEvery/Next,
 //   ...                       ; BadParityEvery/Next, CorruptCommandEvery/Next,
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "station/faults.h"
+#include "station/holed_part.h"
 #include "station/motion_config.h"
 #include "station/sim_clock.h"
 
@@ -45,6 +49,7 @@ struct StationConfig {
   std::string partFile;            // a job file as the part; empty: the demo part
   std::optional<double> partXMm;   // placement of the job's first point
   std::optional<double> partYMm;
+  std::optional<HoleRect> partHole;  // cut through whichever part it is
   double pulsesPerMm = 1000.0;
   FaultPlan faults;  // applies to every board
   MotionConfig motion;  // the table's controller ([Motion], motion_config.h)

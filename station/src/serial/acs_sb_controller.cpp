@@ -49,7 +49,7 @@ double AcsSbController::UnitsOf(const Drive& drive) const {
 
 void AcsSbController::Start(Drive& drive, double targetUnits, double velocityMmPerS) {
   limited_ = false;
-  if (stalled_) {
+  if (StallsNow()) {
     drive.stalledMove = true;
     return;
   }

@@ -38,7 +38,7 @@ std::string FaulhaberController::Execute(const std::string& line) {
   if (line == "GMOTTYP") return "1\r\n";
   if (line == "SOR0") return {};
   if (line == "M") {
-    if (stalled_) {
+    if (StallsNow()) {
       stalledMove_ = std::fabs(targetMm_ - axis_.PositionMm()) > 0.5 / countsPerMm_;
     } else {
       axis_.MoveTo(targetMm_, velocityMmPerS_);

@@ -20,7 +20,7 @@ std::string ImsController::Receive(std::string_view bytes) {
 bool ImsController::Moving() const { return stalledMove_ || axis_.IsMoving(); }
 
 void ImsController::StartMove(double targetMm, double velocityMmPerS) {
-  if (stalled_) {
+  if (StallsNow()) {
     stalledMove_ = true;
     return;
   }

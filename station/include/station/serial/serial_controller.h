@@ -19,9 +19,23 @@ class SerialController {
   // A stalled drive takes move commands, never turns and keeps reporting
   // that it moves, until it is stopped.
   void SetStalled(bool stalled) { stalled_ = stalled; }
+  // The drive takes `moves` more moves normally and stalls at the next one,
+  // as a drive whose amplifier gives up in the middle of a job; negative:
+  // never.
+  void StallAfterMoves(int32_t moves) { movesBeforeStall_ = moves; }
 
  protected:
+  // Every move a drive starts asks here first; true when it must not turn.
+  bool StallsNow() {
+    if (movesBeforeStall_ == 0) stalled_ = true;
+    if (movesBeforeStall_ > 0) --movesBeforeStall_;
+    return stalled_;
+  }
+
   bool stalled_ = false;
+
+ private:
+  int32_t movesBeforeStall_ = -1;
 };
 
 // Collects bytes into command lines: a line ends at '\n'; '\r' and blanks
