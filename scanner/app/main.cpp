@@ -1,5 +1,8 @@
 // The scanner program. Today it runs headless only (--batch): it brings the
-// station into service step by step and prints the status list.
+// station into service step by step and prints the status list; given a job
+// and "-r" it also runs the job, saves it and says whether the run
+// completed.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,20 +21,38 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR]\n"
+    "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [JOB [-r]]\n"
     "  Brings the station into service (probe, scan table, video, lenses) without a\n"
-    "  window, prints each step, and exits 0 when every step completed.\n"
-    "  --station chooses the devices; without it the key Station of [General] in\n"
-    "  scanner.ini does, and without that the hardware.\n";
+    "  window and prints each step. Exits 0 when every step completed.\n"
+    "  JOB        a job file (.job) to open after the start-up; exits 0 when it opened.\n"
+    "  JOB -r     also runs the job: every question takes its default button, every\n"
+    "             message goes to standard error. The job is saved back to JOB after\n"
+    "             any run that started (a failed run keeps what it measured; the old\n"
+    "             file stays until the new one is complete). Exits 0 only when the run\n"
+    "             completed (every scan measured the whole grid) and the file was saved.\n"
+    "  --station  chooses the devices; without it the key Station of [General] in\n"
+    "             scanner.ini does, and without that the hardware.\n"
+    "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
+    "  2 bad arguments.\n";
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 struct Arguments {
   bool batch = false;
   std::optional<std::string> station;
   std::optional<std::filesystem::path> configDir;
+  std::optional<std::filesystem::path> job;
+  bool run = false;
 };
 
 std::optional<Arguments> ParseArguments(int argc, char** argv) {
   Arguments arguments;
+  const auto refuse = [&](std::string_view why, const char* argument) {
+    std::fprintf(stderr, "scanner: %.*s \"%s\"\n%s", static_cast<int>(why.size()), why.data(), argument,
+                 kUsage);
+    return std::nullopt;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--batch") {
@@ -40,9 +61,17 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       arguments.station = std::string(argument.substr(scanner::kStationSwitch.size()));
     } else if (argument.rfind("--config-dir=", 0) == 0) {
       arguments.configDir = std::filesystem::path(argument.substr(13));
+    } else if (argument == "-r") {
+      if (!arguments.job) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
+      if (arguments.run) return refuse("a second", argv[i]);
+      arguments.run = true;
+    } else if (!argument.empty() && argument[0] != '-' && !arguments.job) {
+      if (std::filesystem::path(argument).extension() != ".job") {
+        return refuse("not a job file (the name must end in .job):", argv[i]);
+      }
+      arguments.job = std::filesystem::path(argument);
     } else {
-      std::fprintf(stderr, "scanner: unknown argument \"%s\"\n%s", argv[i], kUsage);
-      return std::nullopt;
+      return refuse("unknown argument", argv[i]);
     }
   }
   return arguments;
@@ -50,20 +79,94 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
 
 void PrintRows(const scanner::TStatusList& list) {
   for (const scanner::StatusRow& row : list.Rows()) {
-    std::printf("%-22s %-32s %-10s %s\n", row.task.c_str(), row.information.c_str(),
-                row.timeLeft.c_str(), row.status.c_str());
+    std::printf("%-44s %-32s %-10s %s\n", row.task.c_str(), row.information.c_str(), row.timeLeft.c_str(),
+                row.status.c_str());
   }
+  std::fflush(stdout);
+}
+
+// Shows on standard error how far a long scan is, every tenth of the way,
+// so a batch run that takes minutes is seen to be alive.
+class ProgressEcho {
+ public:
+  explicit ProgressEcho(const scanner::TStatusList& list) : list_(list) {}
+  void operator()() {
+    if (list_.Rows().empty()) return;
+    const scanner::StatusRow& row = list_.Rows().back();
+    if (list_.Rows().size() != rowCount_) {
+      rowCount_ = list_.Rows().size();
+      lastTenth_ = 0;
+    }
+    // A progress text is "12.5%" written over the status.
+    if (row.status.empty() || row.status.back() != '%') return;
+    const int tenth = static_cast<int>(std::strtod(row.status.c_str(), nullptr) / 10.0);
+    if (tenth <= lastTenth_) return;
+    lastTenth_ = tenth;
+    std::fprintf(stderr, "scanner: %s %s, time left %s\n", row.task.c_str(), row.status.c_str(),
+                 row.timeLeft.c_str());
+  }
+
+ private:
+  const scanner::TStatusList& list_;
+  std::size_t rowCount_ = 0;
+  int lastTenth_ = 0;
+};
+
+// Every scan row completed and no row failed: the run measured what it
+// was asked to.
+bool EveryScanCompleted(const scanner::TStatusList& list) {
+  bool scanned = false;
+  for (const scanner::StatusRow& row : list.Rows()) {
+    if (row.image == scanner::TaskStatus::Failed) return false;
+    if (row.task.rfind("Scanning", 0) == 0) {
+      if (row.image != scanner::TaskStatus::Completed) return false;
+      scanned = true;
+    }
+  }
+  return scanned;
+}
+
+// Runs the loaded job and saves it back; the exit status.
+int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& jobFile) {
+  ProgressEcho echo(factory.StatusList);
+  factory.StatusList.ProcessMessages = [&echo] { echo(); };
+  const bool started = factory.Job.Run();
+  factory.StatusList.ProcessMessages = nullptr;
+  PrintRows(factory.StatusList);
+  if (!started) {
+    std::fprintf(stderr, "scanner: the run of %s was refused; the file was not changed\n",
+                 jobFile.string().c_str());
+    return kExitFailed;
+  }
+  const bool completed =
+      factory.Job.RunOutcome == scanner::TaskStatus::Completed && EveryScanCompleted(factory.StatusList);
+  const bool saved = factory.Job.SaveToFile(jobFile);
+  if (!saved) {
+    std::fprintf(stderr, "scanner: the job could not be saved to %s; the file there is as it was\n",
+                 jobFile.string().c_str());
+    return kExitFailed;
+  }
+  if (!completed) {
+    std::fprintf(stderr, "scanner: the run did not complete (%s); what it measured is saved in %s\n",
+                 std::string(scanner::StatusText(factory.Job.RunOutcome)).c_str(), jobFile.string().c_str());
+    return kExitFailed;
+  }
+  std::printf("Job saved: %s\n", jobFile.string().c_str());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the process's file-size limit then fails like a full disk
+  // and is reported as one, instead of killing the program half-way
+  // through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (!arguments) return 2;
+  if (!arguments) return kExitUsage;
   if (!arguments->batch) {
-    std::fprintf(stderr, "scanner: the scanner's window is not part of this build yet\n%s",
-                 kUsage);
-    return 2;
+    std::fprintf(stderr, "scanner: the scanner's window is not part of this build yet\n%s", kUsage);
+    return kExitUsage;
   }
 
   const std::filesystem::path folder = scanner::SettingsFolder(arguments->configDir);
@@ -74,14 +177,14 @@ int main(int argc, char** argv) {
   if (!choice) {
     std::fprintf(stderr, "scanner: \"%s\" is not a station: use hardware, virtual or virtual:FILE\n",
                  stationText.c_str());
-    return 2;
+    return kExitUsage;
   }
   std::string error;
   const std::unique_ptr<scanner::StationBinding> binding =
       scanner::BindStation(*choice, scanner::ReadSerialPortMap(scannerIni), error);
   if (!binding) {
     std::fprintf(stderr, "scanner: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
 
   scanner::ConsoleOperator console;
@@ -90,8 +193,23 @@ int main(int argc, char** argv) {
   factory.CreateScanTable();
   const bool ready = factory.InitProbe() && factory.InitTable() && factory.InitVideo() &&
                      factory.LoadLenses();
-  PrintRows(factory.StatusList);
+  int status = ready ? 0 : kExitFailed;
+  if (!ready || !arguments->job) {
+    PrintRows(factory.StatusList);
+  } else if (!factory.Job.LoadFromFile(*arguments->job)) {
+    PrintRows(factory.StatusList);
+    std::fprintf(stderr, "scanner: the job %s could not be opened\n", arguments->job->string().c_str());
+    status = kExitFailed;
+  } else if (arguments->run) {
+    factory.SetJobAvailable(true);
+    status = RunAndSave(factory, *arguments->job);
+  } else {
+    factory.SetJobAvailable(true);
+    PrintRows(factory.StatusList);
+    std::printf("Job opened: %s (%d x %d points)\n", arguments->job->string().c_str(), factory.Job.PointsX,
+                factory.Job.PointsY);
+  }
   factory.ShutdownTable();
   scanner::fifowrapper::FifoTerminate();
-  return ready ? 0 : 1;
+  return status;
 }

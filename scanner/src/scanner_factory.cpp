@@ -5,6 +5,7 @@
 
 #include "scanner/fifo_failure.h"
 #include "scanner/fifo_wrapper.h"
+#include "scanner/program_launch.h"
 #include "scanner/settings_location.h"
 #include "scanner/motion/scan_table_factory.h"
 
@@ -276,6 +277,29 @@ std::int32_t TScannerFactory::JobStationView::Units() const { return factory_.Pr
 
 void TScannerFactory::JobStationView::SetJobAvailable(bool available) {
   factory_.SetJobAvailable(available);
+}
+
+ScanStation* TScannerFactory::JobStationView::Scanning() { return &factory_.scanStation_; }
+
+TScanTable* TScannerFactory::ScanStationView::Table() {
+  TScanTable* table = factory_.ScanTable.get();
+  // A table without axes needs no bringing into service; any other must be.
+  const bool ready = factory_.ScanTableSettings.Type == 1 || factory_.TableReady;
+  return table != nullptr && ready && table->XMotor && table->YMotor ? table : nullptr;
+}
+
+void TScannerFactory::ScanStationView::Beep() {
+  if (factory_.Beep) factory_.Beep();
+}
+
+void TScannerFactory::ScanStationView::Pause(std::int32_t ms) {
+  factory_.tables_.Clock.SleepMs(ms);
+  if (factory_.StatusList.ProcessMessages) factory_.StatusList.ProcessMessages();
+}
+
+bool TScannerFactory::ScanStationView::StartViewer(const std::vector<std::string>& arguments) {
+  if (factory_.StartViewer) return factory_.StartViewer(arguments);
+  return LaunchProgram(ProgramBeside("viewer"), arguments);
 }
 
 }  // namespace scanner

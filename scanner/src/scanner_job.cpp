@@ -8,6 +8,7 @@
 #include "jobfile/job_io.h"
 #include "jobfile/messages.h"
 #include "scanner/point_cloud_file.h"
+#include "scanner/scan_engine.h"
 
 namespace scanner {
 namespace {
@@ -35,7 +36,11 @@ void TJob::Reset() {
   Frequency = 0;
   Saved = true;
   MeasurementFile.clear();
-  RunState = 0;
+  RunState = kRunIdle;
+  RunOutcome = TaskStatus::Executing;
+  RunIn = 0;
+  RunOut = 0;
+  ScanCopies.clear();
 }
 
 void TJob::NewJob(std::chrono::system_clock::time_point now) {
@@ -128,6 +133,57 @@ void TJob::ExportPointCloud(const fs::path& path) {
   }
   file.write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class Step>
+auto TJob::WithEngine(Step step, decltype(step(std::declval<ScanEngine&>())) refused) {
+  ScanStation* scanning = station_.Scanning();
+  if (scanning == nullptr) {
+    messages_.ShowError(kNoTableMessage);
+    return refused;
+  }
+  ScanEngine engine(*this, station_, *scanning, messages_);
+  return step(engine);
+}
+
+bool TJob::Run() {
+  const bool ran = WithEngine([](ScanEngine& engine) { return engine.Run(); }, false);
+  if (!ran) RunOutcome = TaskStatus::Failed;
+  return ran;
+}
+
+StepOutcome TJob::ApplyPower() {
+  return WithEngine([](ScanEngine& engine) { return engine.ApplyPower(); }, StepOutcome::Declined);
+}
+
+StepOutcome TJob::ApplyFrequency() {
+  return WithEngine([](ScanEngine& engine) { return engine.ApplyFrequency(); },
+                    StepOutcome::Declined);
+}
+
+bool TJob::MoveToTarget() {
+  return WithEngine([](ScanEngine& engine) { return engine.MoveToTarget(); }, false);
+}
+
+TaskStatus TJob::Scan() {
+  return WithEngine([](ScanEngine& engine) { return engine.Scan(); }, TaskStatus::Failed);
+}
+
+bool TJob::ChooseBest() {
+  return WithEngine([](ScanEngine& engine) { return engine.ChooseBest(); }, false);
+}
+
+bool TJob::Preprocess() {
+  return WithEngine([](ScanEngine& engine) { return engine.Preprocess(); }, false);
+}
+
+void TJob::Stop() {
+  WithEngine(
+      [](ScanEngine& engine) {
+        engine.Stop();
+        return true;
+      },
+      false);
 }
 
 }  // namespace scanner

@@ -11,12 +11,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fifo/fifo.h"
 #include "scanner/lens_list.h"
 #include "scanner/operator_messages.h"
+#include "scanner/scan_station.h"
 #include "scanner/scanner_job.h"
 #include "scanner/settings_ini.h"
 #include "scanner/settings_records.h"
@@ -76,6 +79,27 @@ class TScannerFactory {
     float ZFactor() const override;
     std::int32_t Units() const override;
     void SetJobAvailable(bool available) override;
+    ScanStation* Scanning() override;
+
+   private:
+    TScannerFactory& factory_;
+  };
+
+  // What a run asks of the station, answered from the fields below.
+  class ScanStationView final : public ScanStation {
+   public:
+    explicit ScanStationView(TScannerFactory& factory) : factory_(factory) {}
+    TScanTable* Table() override;
+    TStatusList& StatusList() override { return factory_.StatusList; }
+    TProbe& ProbeOptions() override { return factory_.Probe; }
+    std::uint8_t Capabilities() const override { return factory_.Capabilities; }
+    const TPreferences& Preferences() const override { return factory_.Preferences; }
+    const TPreprocessing& Preprocessing() const override { return factory_.Preprocessing; }
+    std::int16_t SwapAxis() const override { return factory_.ScanTableSettings.SwapAxis; }
+    std::filesystem::path WorkingDir() const override { return factory_.WorkingDir; }
+    void Beep() override;
+    void Pause(std::int32_t ms) override;
+    bool StartViewer(const std::vector<std::string>& arguments) override;
 
    private:
     TScannerFactory& factory_;
@@ -87,6 +111,7 @@ class TScannerFactory {
   OperatorMessages& messages_;
   TableEnvironment& tables_;
   JobStationView jobStation_{*this};
+  ScanStationView scanStation_{*this};
 
  public:
   std::filesystem::path WorkingDir;
@@ -110,6 +135,12 @@ class TScannerFactory {
   std::unique_ptr<TScanTable> ScanTable;
   TScanTable_ ScanTableSettings;
   TStatusList StatusList;
+  // The beep at the start and end of a scan: the window sounds it; unset,
+  // a run is silent.
+  std::function<void()> Beep;
+  // Starts the viewer for a run script's repetition; unset, the program
+  // "viewer" beside the scanner is started.
+  std::function<bool(const std::vector<std::string>& arguments)> StartViewer;
   VideoCapture* VideoWindow = nullptr;
   std::unique_ptr<TZarventIniFile> ScannerIni;
   std::unique_ptr<TZarventIniFile> OperatorIni;

@@ -8,10 +8,19 @@
 #include <filesystem>
 #include <string>
 
+#include <utility>
+#include <vector>
+
 #include "jobfile/job.h"
 #include "scanner/operator_messages.h"
+#include "scanner/point_store.h"
+#include "scanner/scan_merge.h"
+#include "scanner/status_list.h"
 
 namespace scanner {
+
+class ScanEngine;
+class ScanStation;
 
 // The lens the probe is using now, as a new job takes it over.
 struct ActiveLensFacts {
@@ -37,6 +46,21 @@ class JobStation {
   virtual std::int32_t Units() const = 0;  // the preferences' display units
   // Whether a job exists for the main window's job commands.
   virtual void SetJobAvailable(bool available) = 0;
+  // What a run needs besides (table, status list, probe options, settings);
+  // none on a station that only makes and keeps jobs, where a run refuses.
+  virtual ScanStation* Scanning() { return nullptr; }
+};
+
+// RunState values.
+inline constexpr std::uint8_t kRunIdle = 0;
+inline constexpr std::uint8_t kRunRunning = 1;
+inline constexpr std::uint8_t kRunStopRequested = 3;
+
+// How a step of a run that asks "continue?" after a failure ended.
+enum class StepOutcome {
+  Done,        // every call succeeded
+  FailedGoOn,  // a call failed and the operator chose to go on
+  Declined,    // a call failed and the operator chose not to go on
 };
 
 // Scan-table types whose new jobs differ.
@@ -49,8 +73,22 @@ class TJob : public jobfile::TJob {
 
   // Weights file of the "File" merge of several scans; not kept in job files.
   std::string MeasurementFile;
-  // Progress of the run that fills the job (set by the scan engine).
-  std::uint8_t RunState = 0;
+  // Progress of the run that fills the job: kRun*; Stop sets
+  // kRunStopRequested, which the run sees at its next check.
+  std::uint8_t RunState = kRunIdle;
+  // How the last Run ended: Completed (every scan measured the whole grid),
+  // Stopped (the operator stopped it; the job holds no data) or Failed (a
+  // declined question, a move the table did not complete, or a refused
+  // start; the arrays hold what was measured, unmeasured points bad).
+  // Executing before the first run.
+  TaskStatus RunOutcome = TaskStatus::Executing;
+  // Extra travel before and after a line, mm (see LineRunInOut).
+  float RunIn = 0;
+  float RunOut = 0;
+  // Encoder wrap counting and the latched origins of X and Y values.
+  EncoderTrack Encoders;
+  // The single scans of a run of several, until they are merged.
+  std::vector<ScanCopy> ScanCopies;
 
   // Every field back to its initial value, no arrays.
   void Reset();
@@ -71,7 +109,32 @@ class TJob : public jobfile::TJob {
   // error box, or silently when writing fails half-way.
   void ExportPointCloud(const std::filesystem::path& path);
 
+  // The whole run on the station (scan_engine.h). False only when the run
+  // was refused before anything happened (velocity too high for the X
+  // motor, a grid or period that cannot be measured, no station to run
+  // on); the operator was told why. True otherwise: RunOutcome says how it
+  // ended.
+  bool Run();
+  // The steps of a run, also called on their own by the main window.
+  StepOutcome ApplyPower();
+  StepOutcome ApplyFrequency();
+  bool MoveToTarget();
+  // One scan of the grid: Completed, Stopped or Failed.
+  TaskStatus Scan();
+  // Merges ScanCopies into the job's arrays; false (nothing changed) when
+  // the weights file of the "File" merge cannot be read.
+  bool ChooseBest();
+  bool Preprocess();
+  // The Stop command: stops the axes and the probe's acquisition and asks
+  // the run to end.
+  void Stop();
+
  private:
+  // Runs step on an engine for this job, or shows why there is none and
+  // gives refused.
+  template <class Step>
+  auto WithEngine(Step step, decltype(step(std::declval<ScanEngine&>())) refused);
+
   JobStation& station_;
   OperatorMessages& messages_;
 };

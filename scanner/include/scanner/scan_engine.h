@@ -1,0 +1,117 @@
+// The run of a job: power and frequency, the moves to the region, the scan
+// of the grid line by line or point by point, repeated scans and their
+// merge, the cleaning, the status rows and the measurement text file.
+//
+// An engine lives for one operation of the job (a whole Run, or one step
+// the main window calls on its own); what must outlast it is kept in the
+// job's run fields. Main thread only. The status list lets the window's
+// messages in at every update, so Stop runs nested inside a run; it only
+// asks the run to end, which the run does at its next check.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fifo/fifo.h"
+#include "scanner/fifo_failure.h"
+#include "scanner/operator_messages.h"
+#include "scanner/point_store.h"
+#include "scanner/scan_station.h"
+#include "scanner/scanner_job.h"
+
+namespace scanner {
+
+class TMotor;
+
+inline constexpr const char* kNoTableMessage =
+    "The scan table is not in service: the job cannot run.";
+
+class ScanEngine {
+ public:
+  ScanEngine(TJob& job, JobStation& jobStation, ScanStation& station, OperatorMessages& messages);
+  ~ScanEngine();
+  ScanEngine(const ScanEngine&) = delete;
+  ScanEngine& operator=(const ScanEngine&) = delete;
+
+  bool Run();
+  StepOutcome ApplyPower();
+  StepOutcome ApplyFrequency();
+  bool MoveToTarget();
+  TaskStatus Scan();
+  bool ChooseBest();
+  bool Preprocess();
+  void Stop();
+
+  // The stream's handlers, reached through the library's plain function
+  // pointers while this engine runs a stream.
+  void OnStreamStart();
+  bool OnStreamRecord(std::int32_t index, const FifoMeasurement& record);
+  void OnStreamEnd(std::int32_t count);
+
+  // How many times in a row a failing call is retried on "Yes" before the
+  // answer counts as "No": a run without an operator answers every
+  // question with Yes, and a fault that never clears must still end.
+  static constexpr int kMaxRetriesInARow = 5;
+
+ private:
+  // Runs call until it succeeds, asking the retry question for operation
+  // after each failure; resetFirst: the probe's FIFO and DSPs are reset
+  // before each new try. False when the operator declined (or the retries
+  // ran out).
+  bool Retry(std::string_view operation, bool resetFirst, const std::function<bool()>& call);
+  // Asks whether to go on after a failed call; true on Yes.
+  bool GoOn(std::string_view operation);
+  void ResetProbe();
+
+  // One repetition of the run; false when the repetitions end.
+  bool RunOnce(bool scripted);
+  void OpenMeasurementsFile();
+  void AllocatePoints();
+  void FreePoints();
+  bool LineMethod(std::int32_t periodUs);
+  bool PointMethod();
+  bool AcquireLine(std::int32_t periodUs);
+  bool AcquireDoublePeak(std::int32_t& periodUs);
+  bool AcquireStream(std::int32_t periodUs);
+  bool AcquireBuffered(std::int32_t periodUs);
+  bool FetchLine();
+  void ShowProgress(std::int32_t linesDone);
+  bool MoveY(float stepMm);
+  // A check point of the scan: false (status Stopped) when a stop was asked.
+  bool GoesOn();
+  // False (status Failed, the operator told) when the table reports a
+  // failed move since the last check.
+  bool TableStillOk();
+  PointContext PointContextNow();
+  float LineTravel() const;
+  TMotor& X();
+  TMotor& Y();
+  int TableType() const;
+  int TableKind();
+
+  TJob& job_;
+  JobStation& jobStation_;
+  ScanStation& station_;
+  OperatorMessages& messages_;
+  TaskStatus status_ = TaskStatus::Completed;
+  std::uint8_t flagsBeforeRun_ = 0;
+
+  // The state of the scan in progress.
+  int xDirection_ = 1;
+  int yDirection_ = 1;
+  float lineVelocity_ = 0;
+  std::vector<FifoMeasurement> lineBuffer_;
+  std::int32_t measurementCount_ = 0;
+  std::int32_t doublePeakFirst_ = 0;
+  std::int32_t doublePeakSecond_ = 0;
+  std::chrono::steady_clock::time_point scanStart_;
+  std::unique_ptr<std::ofstream> measurements_;
+};
+
+}  // namespace scanner

@@ -1,0 +1,490 @@
+// One scan of the grid: line by line (a buffered run, a stream or a
+// double-peak run per line) or point by point when raw signals are wanted,
+// and the stream handlers the probe library calls back.
+#include <algorithm>
+#include <cstring>
+
+#include "jobfile/job.h"
+#include "scanner/fifo_wrapper.h"
+#include "scanner/measurement_text.h"
+#include "scanner/scan_engine.h"
+#include "scanner/scan_plan.h"
+#include "scanner/scan_progress.h"
+#include "scanner/scanner_factory.h"
+#include "scanner/motion/motor.h"
+#include "scanner/motion/omega_motor.h"
+#include "scanner/motion/scan_table.h"
+#include "scanner/motion/scan_table_microscope.h"
+
+namespace scanner {
+namespace {
+
+// The library's stream handlers carry no pointer of ours, so the engine
+// running a stream is found here. A stream runs on the caller's thread and
+// within one call, so one engine per thread is all there can be.
+thread_local ScanEngine* streamingEngine = nullptr;
+
+class StreamingScope {
+ public:
+  explicit StreamingScope(ScanEngine& engine) : previous_(streamingEngine) {
+    streamingEngine = &engine;
+  }
+  ~StreamingScope() { streamingEngine = previous_; }
+  StreamingScope(const StreamingScope&) = delete;
+  StreamingScope& operator=(const StreamingScope&) = delete;
+
+ private:
+  ScanEngine* previous_;
+};
+
+extern "C" {
+static void StreamStarted(void) {
+  if (streamingEngine != nullptr) streamingEngine->OnStreamStart();
+}
+static FifoBool StreamRecord(int32_t index, FifoMeasurement* record) {
+  if (streamingEngine == nullptr || record == nullptr) return 0;
+  return streamingEngine->OnStreamRecord(index, *record) ? 1 : 0;
+}
+static void StreamEnded(int32_t /*index*/, int32_t count) {
+  if (streamingEngine != nullptr) streamingEngine->OnStreamEnd(count);
+}
+}
+
+const char* ModeName(std::uint8_t mode) {
+  switch (mode) {
+    case jobfile::kScanModePulse:
+      return "Pulse";
+    case jobfile::kScanModeTimeTrigger:
+      return "Time-Trigger";
+    default:
+      return "Time";
+  }
+}
+
+// The double-peak results come in nanometres; the job keeps millimetres.
+constexpr float kMmPerNm = 1e-6F;
+
+constexpr std::int32_t kStreamTimeoutMs = 500;
+constexpr int kSettleDelays = 4;
+constexpr std::uint8_t kInBitXyValues = 2;
+constexpr std::uint8_t kInBitNotch = 4;
+constexpr std::uint8_t kInBitRde = 1;
+
+}  // namespace
+
+TaskStatus ScanEngine::Scan() {
+  status_ = TaskStatus::Completed;
+  TScanTable* table = station_.Table();
+  if (table == nullptr || !table->XMotor || !table->YMotor) {
+    messages_.ShowError(kNoTableMessage);
+    return TaskStatus::Failed;
+  }
+  const PeriodInputs periodInputs{job_.ScanMode, job_.Frequency, TableType(), job_.LengthX,
+                                  job_.PointsX, X().PulsesPerMM};
+  const bool buffered = job_.RawFlags == 0 && job_.DeliveryMode != jobfile::kDeliveryStream &&
+                        (job_.DataFlags & jobfile::kDataLine) == 0;
+  if (const std::optional<std::string> refusal =
+          ScanRefusal(periodInputs, job_.PointsY, buffered)) {
+    messages_.ShowError(*refusal);
+    station_.StatusList().SetStatus(TaskStatus::Failed);
+    return TaskStatus::Failed;
+  }
+  station_.Beep();
+  const ActiveLensFacts lens = jobStation_.ActiveLens();
+  job_.DistanceMax = lens.distanceMax;
+  job_.DistanceMin = lens.distanceMin;
+  job_.Lens = lens.name;
+  job_.ProbeSN = jobStation_.HeadSN();
+  const std::int32_t period = *MeasurementPeriod(periodInputs);
+  AllocatePoints();
+  table->ClearFailure();
+
+  if ((job_.DataFlags & jobfile::kDataLine) != 0) {
+    if (job_.ScanMode != jobfile::kScanModeTime) {
+      messages_.ShowWarning(
+          "Only time mode is supported for Double Peak Analysis.\r\nSwitching to Time mode.");
+      job_.ScanMode = jobfile::kScanModeTime;
+    }
+    if (!Retry("Set DoublePeakAnalysisLens", false,
+               [] { return fifowrapper::FifoSetDoublePeakLens() != 0; })) {
+      status_ = TaskStatus::Failed;
+    }
+  }
+  if (status_ == TaskStatus::Completed) {
+    const bool pathShown = TableType() == kTable3000 || TableType() == kTableMicroscope;
+    const std::string path =
+        !pathShown ? "" : job_.ScanPath == jobfile::kScanPathSnake ? " Snake" : " Saw";
+    station_.StatusList().AddTask(
+        "Scanning (" + std::to_string(job_.PointsX) + "x" + std::to_string(job_.PointsY) +
+            ") [" + ModeName(job_.ScanMode) + " " +
+            (job_.DeliveryMode == jobfile::kDeliveryStream ? "Stream" : "Buffer") + path + "]",
+        TaskStatus::Executing);
+    xDirection_ = X().Direction == TDirection::eNegative ? -1 : 1;
+    yDirection_ = Y().Direction == TDirection::eNegative ? -1 : 1;
+    scanStart_ = std::chrono::steady_clock::now();
+    if (job_.RawFlags == 0) {
+      LineMethod(period);
+    } else {
+      PointMethod();
+    }
+  }
+  lineBuffer_.clear();
+  lineBuffer_.shrink_to_fit();
+  station_.Beep();
+  station_.StatusList().SetStatus(status_);
+  return status_;
+}
+
+void ScanEngine::AllocatePoints() {
+  const std::size_t n =
+      static_cast<std::size_t>(job_.PointsX) * static_cast<std::size_t>(job_.PointsY);
+  // Heights start bad rather than zero: a scan that ends early must not
+  // leave unmeasured points that read as measured at height 0.
+  job_.Z.assign(n, jobfile::kBadZ);
+  job_.Snr.assign(n, 0);
+  job_.Total.assign(n, 0);
+  const auto sized = [n](auto& values, bool wanted) {
+    values.clear();
+    if (wanted) values.resize(n);
+  };
+  sized(job_.RawA, (job_.RawFlags & jobfile::kRawA) != 0);
+  sized(job_.RawB, (job_.RawFlags & jobfile::kRawB) != 0);
+  sized(job_.X, (job_.DataFlags & jobfile::kDataX) != 0);
+  sized(job_.Y, (job_.DataFlags & jobfile::kDataY) != 0);
+  job_.LineData.clear();
+  if ((job_.DataFlags & jobfile::kDataLine) != 0) {
+    job_.LineData.resize(static_cast<std::size_t>(job_.PointsY));
+  }
+  lineBuffer_.assign(static_cast<std::size_t>(job_.PointsX), FifoMeasurement{});
+}
+
+void ScanEngine::FreePoints() {
+  // A stopped job holds no data; its arrays go with the flags so that the
+  // job stays one the file format accepts. The raw records follow the
+  // job's raw settings, not its data, and stay sized.
+  job_.DataFlags = 0;
+  for (auto* values : {&job_.Z, &job_.X, &job_.Y}) {
+    values->clear();
+    values->shrink_to_fit();
+  }
+  job_.Snr.clear();
+  job_.Snr.shrink_to_fit();
+  job_.Total.clear();
+  job_.Total.shrink_to_fit();
+  job_.LineData.clear();
+  job_.LineData.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------- line method
+
+bool ScanEngine::LineMethod(std::int32_t periodUs) {
+  lineVelocity_ = LineVelocity(job_.LengthX, job_.PointsX, job_.Frequency);
+  EncoderTrack& track = job_.Encoders;
+  track.RestartY();
+  const float yStep = job_.PointsY < 2 ? 0.0F : job_.WidthY / static_cast<float>(job_.PointsY - 1);
+  TScanTable& table = *station_.Table();
+  const TProbe& probe = station_.ProbeOptions();
+  const bool cnc = TableType() == kTable3000 && TableKind() == kKind3000Cnc;
+  for (std::int32_t line = 0; line < job_.PointsY; ++line) {
+    std::fill(lineBuffer_.begin(), lineBuffer_.end(), UndeliveredRecord(job_.DistanceMax));
+    measurementCount_ = 0;
+    auto* omega = dynamic_cast<TOmegaMotor*>(&X());
+    if (TableType() == kTableMicroscope && TableKind() == kKindMicroscopeOmega && omega != nullptr) {
+      omega->SetVelocityRate(job_.VelocityRate);
+    } else {
+      X().SetVelocity(lineVelocity_);
+    }
+    if (auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table)) {
+      const float low = job_.StartX - job_.LengthX;
+      if (xDirection_ < 0) {
+        microscope->PegControl(job_.StartX, low);
+      } else {
+        microscope->PegControl(low, job_.StartX);
+      }
+    }
+    if (job_.ScanMode == jobfile::kScanModeTime && probe.XyValues) {
+      const std::int32_t flags = kInBitXyValues + (probe.NotchFilter ? kInBitNotch : 0) +
+                                 (probe.RDE ? kInBitRde : 0);
+      if (!Retry("Set InBitSet", true,
+                 [flags] { return fifowrapper::FifoSetInBitSet(flags) != 0; })) {
+        status_ = TaskStatus::Failed;
+        return false;
+      }
+    }
+    if (!AcquireLine(periodUs) || !GoesOn()) return false;
+    if (job_.ScanPath == jobfile::kScanPathSaw) {
+      X().SetVelocity(X().WorkVelocity);
+      X().Move(-static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, false);
+    }
+    if (!FetchLine()) return false;
+    if (!cnc) {
+      for (int k = 0; k < kSettleDelays; ++k) X().Delay();
+      X().Wait();
+    }
+    if (!GoesOn() || !TableStillOk()) return false;
+    measurementCount_ = std::clamp(measurementCount_, 0, job_.PointsX);
+    station_.StatusList().SetInformation(LineCountText(measurementCount_, job_.PointsX, line + 1));
+    ShowProgress(line + 1);
+    track.RestartX();
+    StoreLine(job_, line, lineBuffer_, PointContextNow(), track);
+    if ((job_.DataFlags & jobfile::kDataLine) != 0) {
+      job_.LineData[static_cast<std::size_t>(line)] = {
+          static_cast<float>(doublePeakFirst_) * kMmPerNm,
+          static_cast<float>(doublePeakSecond_) * kMmPerNm};
+    }
+    if (measurements_) {
+      *measurements_ << MeasurementLineText(
+          line, job_.PointsX, job_.Power, lineBuffer_,
+          xDirection_ > 0 && X().Direction == TDirection::ePositive);
+    }
+    if (job_.ScanPath == jobfile::kScanPathSnake) xDirection_ = -xDirection_;
+    if (line < job_.PointsY - 1 && !cnc && !MoveY(yStep)) return false;
+    if (!GoesOn()) return false;
+  }
+  return true;
+}
+
+bool ScanEngine::AcquireLine(std::int32_t periodUs) {
+  if ((job_.DataFlags & jobfile::kDataLine) != 0) return AcquireDoublePeak(periodUs);
+  if (job_.DeliveryMode == jobfile::kDeliveryStream) return AcquireStream(periodUs);
+  return AcquireBuffered(periodUs);
+}
+
+bool ScanEngine::AcquireDoublePeak(std::int32_t& periodUs) {
+  std::int32_t maximum = 0;
+  if (!fifowrapper::FifoGetMaxDoublePeakFrequency(10, &maximum)) {
+    if (ReportFifoFailure(messages_, "GetMaxDoublePeakFrequency",
+                          FailureEnding::StatusAskContinue, maximum) == Answer::No) {
+      status_ = TaskStatus::Failed;
+      return false;
+    }
+  } else if (maximum > 0 && maximum < job_.Frequency) {
+    messages_.ShowWarning("Max Frequency for Double Peak Analysis is " + std::to_string(maximum) +
+                          ".\r\nLowering the frequency to the maximum.");
+    job_.Frequency = maximum;
+  }
+  periodUs = *MeasurementPeriod({jobfile::kScanModeTime, job_.Frequency, TableType(),
+                                 job_.LengthX, job_.PointsX, X().PulsesPerMM});
+  const std::uint16_t count = static_cast<std::uint16_t>(std::min(job_.PointsX, 0xFFFF));
+  if (!Retry("BeginReadDoublePeakMeasurements", false, [&] {
+        return fifowrapper::FifoBeginReadDoublePeakMeasurements(count, periodUs,
+                                                                job_.ScanMode) != 0;
+      })) {
+    status_ = TaskStatus::Failed;
+    return false;
+  }
+  X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, true);
+  std::int32_t available = 0;
+  if (!fifowrapper::FifoGetDoublePeakMeasurementsNum(&available)) {
+    if (ShowFifoFailure(messages_, DoublePeakCountFailureText(FailureEnding::AskContinue),
+                        FailureEnding::AskContinue) == Answer::No) {
+      status_ = TaskStatus::Failed;
+      return false;
+    }
+  }
+  measurementCount_ = available;
+  return true;
+}
+
+bool ScanEngine::AcquireStream(std::int32_t periodUs) {
+  const bool shortTimeout = !(TableType() == kTable3000 && TableKind() == kKind3000Cnc);
+  const std::int32_t timeoutMs = fifowrapper::FifoGetTimeOut();
+  if (shortTimeout) fifowrapper::FifoSetTimeOut(kStreamTimeoutMs);
+  const TProbe& probe = station_.ProbeOptions();
+  const bool extended = (station_.Capabilities() & kCapabilityJitterFilter) != 0;
+  const std::uint16_t edges = X().Edges;
+  const std::uint8_t trigger = job_.ScanMode;
+  bool streamed = false;
+  {
+    StreamingScope scope(*this);
+    streamed = Retry("ReadMeasurementStream", true, [&] {
+      measurementCount_ = 0;
+      if (extended) {
+        return fifowrapper::FifoReadMeasurementStreamEx(
+                   periodUs, trigger, &StreamStarted, &StreamRecord, &StreamEnded, edges,
+                   probe.ResetCounter ? 1 : 0, 0, probe.JitterFilter ? 1 : 0) != 0;
+      }
+      return fifowrapper::FifoReadMeasurementStream(periodUs, trigger, &StreamStarted,
+                                                    &StreamRecord, &StreamEnded, edges) != 0;
+    });
+  }
+  if (shortTimeout) fifowrapper::FifoSetTimeOut(timeoutMs);
+  if (!streamed) {
+    status_ = TaskStatus::Failed;
+    return false;
+  }
+  // The stream ends with the line's last record, while the stage may still
+  // be braking; the return move must start from where the line ended.
+  X().Wait();
+  return true;
+}
+
+bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
+  const TProbe& probe = station_.ProbeOptions();
+  const bool extended = (station_.Capabilities() & kCapabilityJitterFilter) != 0;
+  const std::uint16_t count = static_cast<std::uint16_t>(std::min(job_.PointsX, 0xFFFF));
+  const std::uint16_t edges = X().Edges;
+  const std::uint8_t trigger = job_.ScanMode;
+  if (!Retry("BeginReadMeasurements", true, [&] {
+        if (extended) {
+          return fifowrapper::FifoBeginReadMeasurementsEx(count, 0, 0, periodUs, trigger, edges,
+                                                          probe.ResetCounter ? 1 : 0, 0,
+                                                          probe.JitterFilter ? 1 : 0) != 0;
+        }
+        return fifowrapper::FifoBeginReadMeasurements(count, 0, 0, periodUs, trigger, edges) != 0;
+      })) {
+    status_ = TaskStatus::Failed;
+    return false;
+  }
+  X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, true);
+  const std::int32_t collected = fifowrapper::FifoGetMeasurementsCount();
+  if (fifowrapper::FifoGetError() != 0 && !GoOn("GetMeasurementsCount")) {
+    status_ = TaskStatus::Failed;
+    return false;
+  }
+  if (collected == job_.PointsX) {
+    measurementCount_ = collected;
+    return true;
+  }
+  if (!Retry("AbortMeasurements", false, [this] {
+        measurementCount_ = fifowrapper::FifoAbortMeasurements();
+        return fifowrapper::FifoGetError() == 0;
+      })) {
+    status_ = TaskStatus::Failed;
+    return false;
+  }
+  return true;
+}
+
+bool ScanEngine::FetchLine() {
+  // Never more than the line holds, whatever the probe reported.
+  const std::int32_t count = std::clamp(measurementCount_, 0, job_.PointsX);
+  if ((job_.DataFlags & jobfile::kDataLine) != 0) {
+    if (!fifowrapper::FifoGetDoublePeakMeasurements(lineBuffer_.data(),
+                                                    static_cast<std::uint16_t>(count),
+                                                    &doublePeakFirst_, &doublePeakSecond_) &&
+        !GoOn("GetDoublePeakMeasurements")) {
+      status_ = TaskStatus::Failed;
+      return false;
+    }
+    return true;
+  }
+  if (job_.DeliveryMode == jobfile::kDeliveryStream || count == 0) return true;
+  if (!fifowrapper::FifoGetMeasurements(lineBuffer_.data(), static_cast<std::uint16_t>(count))) {
+    if (!GoOn("GetMeasurements")) {
+      status_ = TaskStatus::Failed;
+      return false;
+    }
+    ResetProbe();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- point method
+
+bool ScanEngine::PointMethod() {
+  X().SetVelocity(X().WorkVelocity);
+  const float xStep = job_.PointsX < 2 ? 0.0F : job_.LengthX / static_cast<float>(job_.PointsX - 1);
+  const float yStep = job_.PointsY < 2 ? 0.0F : job_.WidthY / static_cast<float>(job_.PointsY - 1);
+  const PointContext context = PointContextNow();
+  job_.Encoders.RestartX();
+  job_.Encoders.RestartY();
+  std::size_t g = 0;
+  for (std::int32_t line = 0; line < job_.PointsY; ++line) {
+    for (std::int32_t column = 0; column < job_.PointsX; ++column, ++g) {
+      FifoMeasurement record{};
+      if (!fifowrapper::FifoReadMeasurement(&record)) {
+        // A single measurement that fails is a bad point, not a question.
+        record = UndeliveredRecord(job_.DistanceMax);
+      }
+      StorePoint(job_, g, record, context, job_.Encoders, false, false);
+      std::uint16_t words = 0;
+      if (g < job_.RawA.size()) {
+        fifowrapper::FifoReadRawData(0, job_.RawA[g].data(),
+                                     static_cast<std::int32_t>(jobfile::kRawRecordBytes), &words);
+        fifowrapper::FifoGetError();
+      }
+      if (g < job_.RawB.size()) {
+        fifowrapper::FifoReadRawData(1, job_.RawB[g].data(),
+                                     static_cast<std::int32_t>(jobfile::kRawRecordBytes), &words);
+        fifowrapper::FifoGetError();
+      }
+      if (column < job_.PointsX - 1) {
+        X().Move(static_cast<float>(xDirection_) * xStep, TMotorRefers::mrRelative, true);
+      }
+    }
+    if (!GoesOn() || !TableStillOk()) return false;
+    ShowProgress(line + 1);
+    if (line < job_.PointsY - 1) {
+      if (!MoveY(yStep)) return false;
+      X().Move(-static_cast<float>(xDirection_) * job_.LengthX, TMotorRefers::mrRelative, true);
+      if (!TableStillOk()) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- stream handlers
+
+void ScanEngine::OnStreamStart() {
+  X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, false);
+}
+
+bool ScanEngine::OnStreamRecord(std::int32_t index, const FifoMeasurement& record) {
+  if (index < 1) return true;
+  const std::int64_t slot = std::int64_t{index} - 1;
+  if (slot >= job_.PointsX) return false;
+  lineBuffer_[static_cast<std::size_t>(slot)] = record;
+  return slot + 1 < job_.PointsX;
+}
+
+void ScanEngine::OnStreamEnd(std::int32_t count) { measurementCount_ = count; }
+
+// ---------------------------------------------------------------- helpers
+
+void ScanEngine::ShowProgress(std::int32_t linesDone) {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - scanStart_);
+  TStatusList& list = station_.StatusList();
+  list.SetTimeLeft(TimeLeftText(elapsed.count(), linesDone, job_.PointsY));
+  list.SetProgress(ProgressText(linesDone, job_.PointsY));
+}
+
+bool ScanEngine::MoveY(float stepMm) {
+  Y().Move(static_cast<float>(yDirection_) * stepMm, TMotorRefers::mrRelative, true);
+  return TableStillOk();
+}
+
+bool ScanEngine::GoesOn() {
+  if (job_.RunState != kRunStopRequested) return true;
+  status_ = TaskStatus::Stopped;
+  return false;
+}
+
+bool ScanEngine::TableStillOk() {
+  const std::string failure = station_.Table()->FailureText();
+  if (failure.empty()) return true;
+  // The records of a line the stage did not travel are not where the grid
+  // says; what was stored before stays.
+  messages_.ShowError(failure);
+  status_ = TaskStatus::Failed;
+  return false;
+}
+
+PointContext ScanEngine::PointContextNow() {
+  PointContext context;
+  context.distanceMax = job_.DistanceMax;
+  context.trustRejected = TableType() == kTableMicroscope;
+  context.xDirection = xDirection_;
+  context.yDirection = yDirection_;
+  context.xPulsesPerMM = X().PulsesPerMM;
+  context.yPulsesPerMM = Y().PulsesPerMM;
+  context.xEdges = X().Edges;
+  context.yEdges = Y().Edges;
+  context.extendedExports = (station_.Capabilities() & kCapabilityJitterFilter) != 0;
+  return context;
+}
+
+float ScanEngine::LineTravel() const { return job_.LengthX + job_.RunIn + job_.RunOut; }
+
+}  // namespace scanner
