@@ -13,8 +13,8 @@ picture=$demo/demo-part.png
 mkdir -p "$demo/settings"
 echo "== The virtual probe, brought into service through libfifo"
 FIFO_BACKEND=virtual $bin/fifotool info
-echo "== The scan job: the demo part (40 x 30 mm) on a 3000 table, 200 x 150 points, Time mode, Buffer"
-$bin/station-demo-job "$job" --scan --points-x 200 --points-y 150
+echo "== The scan job: the demo part (40 x 30 mm) on a 3000 table, 200 x 150 points, Pulse mode, Buffer"
+$bin/station-demo-job "$job" --scan --points-x 200 --points-y 150 --mode pulse
 cp scanner/motion/configs/3000-thk.ini "$demo/settings/scanner.ini"
 printf 'WorkingDir=%s/\r\n' "$(pwd)/$demo/work" >>"$demo/settings/scanner.ini"
 echo "== The scanner runs the job on the virtual station (clock ten times real time)"

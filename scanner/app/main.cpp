@@ -46,6 +46,14 @@ struct Arguments {
   bool run = false;
 };
 
+// Opening a job makes its folder the current one, so a path given relative
+// to where the program started must be fixed before that.
+std::filesystem::path Absolute(std::string_view argument) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(argument), error);
+  return error ? std::filesystem::path(argument) : path;
+}
+
 std::optional<Arguments> ParseArguments(int argc, char** argv) {
   Arguments arguments;
   const auto refuse = [&](std::string_view why, const char* argument) {
@@ -60,7 +68,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     } else if (argument.rfind(scanner::kStationSwitch, 0) == 0) {
       arguments.station = std::string(argument.substr(scanner::kStationSwitch.size()));
     } else if (argument.rfind("--config-dir=", 0) == 0) {
-      arguments.configDir = std::filesystem::path(argument.substr(13));
+      arguments.configDir = Absolute(argument.substr(13));
     } else if (argument == "-r") {
       if (!arguments.job) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
       if (arguments.run) return refuse("a second", argv[i]);
@@ -69,7 +77,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       if (std::filesystem::path(argument).extension() != ".job") {
         return refuse("not a job file (the name must end in .job):", argv[i]);
       }
-      arguments.job = std::filesystem::path(argument);
+      arguments.job = Absolute(argument);
     } else {
       return refuse("unknown argument", argv[i]);
     }

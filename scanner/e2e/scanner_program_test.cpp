@@ -103,6 +103,8 @@ class ScannerProgram : public ::testing::Test {
       const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(125);
+      // Started from the scratch folder, as a user starts it beside the job.
+      if (::chdir(folder_.Path().c_str()) != 0) ::_exit(125);
       if (fileSizeBytes) {
         const rlimit limit{*fileSizeBytes, *fileSizeBytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
@@ -162,7 +164,9 @@ class ScannerProgram : public ::testing::Test {
 TEST_F(ScannerProgram, ScansThePartAndSavesTheTrueSurface) {
   const fs::path file = WriteJob("snake", 0.0, 40.0, 0.0, 30.0, 60, 12, 20.0, jobfile::kScanModePulse,
                                  jobfile::kDeliveryStream, jobfile::kScanPathSnake);
-  const ProgramRun run = Run({file.string(), "-r"});
+  // Named relative to where the program starts: opening the job changes
+  // the current folder, and the save must still reach the same file.
+  const ProgramRun run = Run({file.filename().string(), "-r"});
   ASSERT_EQ(run.exitCode, 0) << Said(run);
   EXPECT_NE(run.out.find("Job saved: " + file.string()), std::string::npos) << Said(run);
   for (const std::string& row : run.rows) {
