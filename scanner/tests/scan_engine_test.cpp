@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -450,6 +451,117 @@ TEST_F(ScanEngineTest, ARunScriptRepeatsTheJobAndRestoresItsSettings) {
   EXPECT_EQ(job.Power, 40);
   EXPECT_EQ(job.FinePower, 3);
   EXPECT_EQ(job.Frequency, frequency);
+}
+
+// A job with double-peak analysis on, against the stand-in analysis
+// program. The probe library offers no controller that runs the analysis,
+// so every line's run is refused and the operator's answer ends the scan;
+// what comes before it (the mode, the lens, the frequency) is the engine's.
+class DoublePeakRunTest : public ScanEngineTest {
+ protected:
+  void SetUp() override {
+    ScanEngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string session = "scan-engine-dp-" + std::to_string(::getpid());
+    log_ = Rig::Instance().Folder() / "lyrant-sim.log";
+    fs::remove(log_);
+    ::setenv("FIFO_DOUBLE_PEAK_SESSION", session.c_str(), 1);
+    ::setenv("FIFO_DOUBLE_PEAK_PROGRAM", LYRANT_SIM_PATH, 1);
+    ::setenv("LYRANT_SIM_LOG", log_.c_str(), 1);
+    // What the probe options dialog does when the option is ticked.
+    ASSERT_EQ(fifowrapper::FifoInitDoublePeak(), 1) << fifowrapper::FifoGetErrorString();
+  }
+  void TearDown() override {
+    EXPECT_EQ(fifowrapper::FifoTerminateDoublePeak(), 1);
+    for (const char* variable :
+         {"FIFO_DOUBLE_PEAK_SESSION", "FIFO_DOUBLE_PEAK_PROGRAM", "LYRANT_SIM_LOG"}) {
+      ::unsetenv(variable);
+    }
+  }
+  // The requests the stand-in took in, one line each.
+  std::vector<std::string> Requests() const {
+    std::ifstream file(log_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  fs::path log_;
+};
+
+TEST_F(DoublePeakRunTest, TheScanRunsInTimeModeAtTheAnalysisRateUntilTheRunIsRefused) {
+  // The stand-in keeps up with 50000 Hz / the argument the engine passes (10).
+  constexpr std::int32_t kAnalysisMaxHz = 5000;
+  const std::string refused =
+      "BeginReadDoublePeakMeasurements failed, error: 4, Error message :Old MCU version\r\n"
+      "Do you want to retry?";
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    float lengthXMm;
+    std::int32_t pointsX;
+    std::vector<ShownBox> before;  // what the operator sees before the refusal
+    std::int32_t frequencyAfter;   // 0: the job's own
+  };
+  const Case cases[] = {
+      {"pulse",
+       jobfile::kScanModePulse,
+       2.0F,
+       10,
+       {{BoxKind::Warning,
+         "Only time mode is supported for Double Peak Analysis.\r\nSwitching to Time mode."}},
+       0},
+      {"above the analysis rate",
+       jobfile::kScanModeTime,
+       0.5F,
+       300,
+       {{BoxKind::Warning, "Max Frequency for Double Peak Analysis is 5000.\r\n"
+                           "Lowering the frequency to the maximum."}},
+       kAnalysisMaxHz},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJob& job = Rig::Instance().DefineJob(16.0F, c.lengthXMm, 1.0F, 1.0F, c.pointsX, 2, 10.0F);
+    Factory().Probe.DoublePeakAnalysis = true;
+    job.ScanMode = c.mode;
+    const std::int32_t frequency = job.Frequency;
+    Operator().QueueAnswer(Answer::No);
+    ASSERT_TRUE(job.Run());
+    EXPECT_EQ(job.RunOutcome, TaskStatus::Failed);
+    std::vector<ShownBox> expected = c.before;
+    expected.push_back({BoxKind::Question, refused});
+    EXPECT_EQ(Operator().Shown(), expected);
+    EXPECT_EQ(job.ScanMode, jobfile::kScanModeTime);
+    EXPECT_EQ(job.Frequency, c.frequencyAfter != 0 ? c.frequencyAfter : frequency);
+
+    const std::string task = "Scanning (" + std::to_string(c.pointsX) + "x2) [Time Buffer Saw]";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "Starting job | Completed", "Setting power | Completed",
+                          "Setting frequency | Completed", "Moving to target | Completed",
+                          task + " | Failed", "Moving to target | Completed",
+                          "Finishing job | Completed"}));
+
+    // The analysis got the lens and was asked for its rate; no line ran.
+    const std::vector<std::string> requests = Requests();
+    const auto sent = [&](const std::string& start, const std::string& detail) {
+      return std::any_of(requests.begin(), requests.end(), [&](const std::string& line) {
+        return line.rfind(start, 0) == 0 && line.find(detail) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(sent("request 2 ", " range ")) << "the lens";
+    EXPECT_TRUE(sent("request 3 ", " argument 10")) << "the rate";
+    EXPECT_FALSE(sent("request 4 ", "")) << "a run";
+
+    // A failed scan keeps what it set up: the line block, one empty entry
+    // per line, every height bad, and a job the file format takes.
+    EXPECT_EQ(job.DataFlags, jobfile::kDataZ | jobfile::kDataSnr | jobfile::kDataTotal |
+                                 jobfile::kDataLine);
+    EXPECT_EQ(job.LineData, std::vector<jobfile::LineResult>(2));
+    ASSERT_EQ(job.Z.size(), static_cast<std::size_t>(2 * c.pointsX));
+    for (float z : job.Z) EXPECT_TRUE(jobfile::IsBadZ(z));
+    EXPECT_TRUE(job.SaveToFile(Rig::Instance().Folder() / "double-peak.job"));
+  }
 }
 
 }  // namespace
