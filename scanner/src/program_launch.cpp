@@ -2,12 +2,28 @@
 
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <system_error>
 
 extern char** environ;
 
 namespace scanner {
+namespace {
+
+// Programs started and not yet seen to end. Each launch collects the ones
+// that ended since, so a long scripted run leaves no trail of zombies.
+std::vector<pid_t>& Launched() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+void CollectEnded() {
+  std::vector<pid_t>& children = Launched();
+  std::erase_if(children, [](pid_t child) { return ::waitpid(child, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace
 
 std::filesystem::path ProgramBeside(std::string_view name) {
   std::error_code error;
@@ -26,8 +42,11 @@ bool LaunchProgram(const std::filesystem::path& program, const std::vector<std::
   argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  CollectEnded();
   pid_t child = 0;
-  return ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  Launched().push_back(child);
+  return true;
 }
 
 }  // namespace scanner
