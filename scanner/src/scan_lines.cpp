@@ -3,6 +3,7 @@
 // and the stream handlers the probe library calls back.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "jobfile/job.h"
 #include "scanner/fifo_wrapper.h"
@@ -163,16 +164,13 @@ void ScanEngine::FreePoints() {
   // job stays one the file format accepts. The raw records follow the
   // job's raw settings, not its data, and stay sized.
   job_.DataFlags = 0;
-  for (auto* values : {&job_.Z, &job_.X, &job_.Y}) {
-    values->clear();
-    values->shrink_to_fit();
-  }
-  job_.Snr.clear();
-  job_.Snr.shrink_to_fit();
-  job_.Total.clear();
-  job_.Total.shrink_to_fit();
-  job_.LineData.clear();
-  job_.LineData.shrink_to_fit();
+  const auto release = [](auto& values) { std::remove_reference_t<decltype(values)>().swap(values); };
+  release(job_.Z);
+  release(job_.X);
+  release(job_.Y);
+  release(job_.Snr);
+  release(job_.Total);
+  release(job_.LineData);
 }
 
 // ---------------------------------------------------------------- line method
@@ -185,16 +183,19 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
   TScanTable& table = *station_.Table();
   const TProbe& probe = station_.ProbeOptions();
   const bool cnc = TableType() == kTable3000 && TableKind() == kKind3000Cnc;
+  auto* omega = TableType() == kTableMicroscope && TableKind() == kKindMicroscopeOmega
+                    ? dynamic_cast<TOmegaMotor*>(&X())
+                    : nullptr;
+  auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table);
   for (std::int32_t line = 0; line < job_.PointsY; ++line) {
     std::fill(lineBuffer_.begin(), lineBuffer_.end(), UndeliveredRecord(job_.DistanceMax));
     measurementCount_ = 0;
-    auto* omega = dynamic_cast<TOmegaMotor*>(&X());
-    if (TableType() == kTableMicroscope && TableKind() == kKindMicroscopeOmega && omega != nullptr) {
+    if (omega != nullptr) {
       omega->SetVelocityRate(job_.VelocityRate);
     } else {
       X().SetVelocity(lineVelocity_);
     }
-    if (auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table)) {
+    if (microscope != nullptr) {
       const float low = job_.StartX - job_.LengthX;
       if (xDirection_ < 0) {
         microscope->PegControl(job_.StartX, low);
@@ -207,8 +208,7 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
                                  (probe.RDE ? kInBitRde : 0);
       if (!Retry("Set InBitSet", true,
                  [flags] { return fifowrapper::FifoSetInBitSet(flags) != 0; })) {
-        status_ = TaskStatus::Failed;
-        return false;
+        return Failed();
       }
     }
     if (!AcquireLine(periodUs) || !GoesOn()) return false;
@@ -255,8 +255,7 @@ bool ScanEngine::AcquireDoublePeak(std::int32_t& periodUs) {
   if (!fifowrapper::FifoGetMaxDoublePeakFrequency(10, &maximum)) {
     if (ReportFifoFailure(messages_, "GetMaxDoublePeakFrequency",
                           FailureEnding::StatusAskContinue, maximum) == Answer::No) {
-      status_ = TaskStatus::Failed;
-      return false;
+      return Failed();
     }
   } else if (maximum > 0 && maximum < job_.Frequency) {
     messages_.ShowWarning("Max Frequency for Double Peak Analysis is " + std::to_string(maximum) +
@@ -270,16 +269,14 @@ bool ScanEngine::AcquireDoublePeak(std::int32_t& periodUs) {
         return fifowrapper::FifoBeginReadDoublePeakMeasurements(count, periodUs,
                                                                 job_.ScanMode) != 0;
       })) {
-    status_ = TaskStatus::Failed;
-    return false;
+    return Failed();
   }
   X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, true);
   std::int32_t available = 0;
   if (!fifowrapper::FifoGetDoublePeakMeasurementsNum(&available)) {
     if (ShowFifoFailure(messages_, DoublePeakCountFailureText(FailureEnding::AskContinue),
                         FailureEnding::AskContinue) == Answer::No) {
-      status_ = TaskStatus::Failed;
-      return false;
+      return Failed();
     }
   }
   measurementCount_ = available;
@@ -310,8 +307,7 @@ bool ScanEngine::AcquireStream(std::int32_t periodUs) {
   }
   if (shortTimeout) fifowrapper::FifoSetTimeOut(timeoutMs);
   if (!streamed) {
-    status_ = TaskStatus::Failed;
-    return false;
+    return Failed();
   }
   // The stream ends with the line's last record, while the stage may still
   // be braking; the return move must start from where the line ended.
@@ -333,14 +329,12 @@ bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
         }
         return fifowrapper::FifoBeginReadMeasurements(count, 0, 0, periodUs, trigger, edges) != 0;
       })) {
-    status_ = TaskStatus::Failed;
-    return false;
+    return Failed();
   }
   X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, true);
   const std::int32_t collected = fifowrapper::FifoGetMeasurementsCount();
   if (fifowrapper::FifoGetError() != 0 && !GoOn("GetMeasurementsCount")) {
-    status_ = TaskStatus::Failed;
-    return false;
+    return Failed();
   }
   if (collected == job_.PointsX) {
     measurementCount_ = collected;
@@ -350,8 +344,7 @@ bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
         measurementCount_ = fifowrapper::FifoAbortMeasurements();
         return fifowrapper::FifoGetError() == 0;
       })) {
-    status_ = TaskStatus::Failed;
-    return false;
+    return Failed();
   }
   return true;
 }
@@ -364,16 +357,14 @@ bool ScanEngine::FetchLine() {
                                                     static_cast<std::uint16_t>(count),
                                                     &doublePeakFirst_, &doublePeakSecond_) &&
         !GoOn("GetDoublePeakMeasurements")) {
-      status_ = TaskStatus::Failed;
-      return false;
+      return Failed();
     }
     return true;
   }
   if (job_.DeliveryMode == jobfile::kDeliveryStream || count == 0) return true;
   if (!fifowrapper::FifoGetMeasurements(lineBuffer_.data(), static_cast<std::uint16_t>(count))) {
     if (!GoOn("GetMeasurements")) {
-      status_ = TaskStatus::Failed;
-      return false;
+      return Failed();
     }
     ResetProbe();
   }
@@ -455,6 +446,11 @@ bool ScanEngine::MoveY(float stepMm) {
   return TableStillOk();
 }
 
+bool ScanEngine::Failed() {
+  status_ = TaskStatus::Failed;
+  return false;
+}
+
 bool ScanEngine::GoesOn() {
   if (job_.RunState != kRunStopRequested) return true;
   status_ = TaskStatus::Stopped;
@@ -467,8 +463,7 @@ bool ScanEngine::TableStillOk() {
   // The records of a line the stage did not travel are not where the grid
   // says; what was stored before stays.
   messages_.ShowError(failure);
-  status_ = TaskStatus::Failed;
-  return false;
+  return Failed();
 }
 
 PointContext ScanEngine::PointContextNow() {

@@ -83,6 +83,8 @@ class ScanEngine {
   bool FetchLine();
   void ShowProgress(std::int32_t linesDone);
   bool MoveY(float stepMm);
+  // Ends the scan in progress as failed: sets the status, gives false.
+  bool Failed();
   // A check point of the scan: false (status Stopped) when a stop was asked.
   bool GoesOn();
   // False (status Failed, the operator told) when the table reports a
