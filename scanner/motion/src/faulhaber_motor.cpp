@@ -28,7 +28,9 @@ bool TFaulhaberMotor::Init(bool home) {
   if (Context().Term == nullptr) return Initialized = false;
   Line().ClearBuffer();
   Send("GMOTTYP\r\n");
-  if (Line().BytesWaitingToBeRead() > 0) {
+  // The drive needs a few milliseconds to answer; a check for a byte already
+  // waiting right after the query would fail a drive that is there.
+  if (Line().WaitForInput(TTerminal::kTotalReadMs)) {
     Line().Read();
     const auto type = ParsePlainNumber(Line().Text());
     Initialized = type && *type == 1.0F;

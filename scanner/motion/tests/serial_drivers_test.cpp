@@ -154,6 +154,13 @@ TEST_P(SerialDriver, InitFailsWhenNothingAnswers) {
   EXPECT_LT(rig_->NowMs() - start, 20000);
 }
 
+// A drive answers a few milliseconds after the command at the earliest; a
+// loaded machine stretches that further.
+TEST_P(SerialDriver, InitWaitsForAControllerThatAnswersLate) {
+  rig_->server.Locked([&] { rig_->server.Faults().replyDelayMs = 300; });
+  EXPECT_TRUE(Motor().Init(true)) << Motor().FaultText();
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, SerialDriver, ::testing::ValuesIn(SerialDriverFamilies()),
                          [](const ::testing::TestParamInfo<DriverFamily>& family) {
                            return std::string(family.param.name);

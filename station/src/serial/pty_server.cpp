@@ -67,8 +67,10 @@ void PtyServer::Serve() {
     const ssize_t got = ::read(master_, buffer, sizeof buffer);
     if (got > 0) {
       std::string reply;
+      int delayMs = 0;
       {
         std::lock_guard lock(mutex_);
+        delayMs = faults_.replyDelayMs;
         reply = controller_.Receive(std::string_view(buffer, static_cast<std::size_t>(got)));
         if (faults_.noAnswer) reply.clear();
         if (!reply.empty() && faults_.dropReply.Strikes()) reply.clear();
@@ -76,6 +78,7 @@ void PtyServer::Serve() {
           for (char& c : reply) c = static_cast<char>(c ^ 0x40);
         }
       }
+      if (delayMs > 0 && !reply.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       Answer(std::move(reply));
     }
     ++handled_;

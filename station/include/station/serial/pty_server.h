@@ -27,6 +27,7 @@ struct SerialFaults {
   FaultTrigger garbleReply;  // every byte of the reply spoiled (bit 6 flipped)
   FaultTrigger dropReply;    // the reply never sent
   bool noAnswer = false;     // the controller takes commands and answers nothing
+  int replyDelayMs = 0;      // real time between a command and its reply (a slow drive)
 };
 
 class PtyServer {
