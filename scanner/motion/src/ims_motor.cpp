@@ -28,7 +28,7 @@ bool TIMSMotor::Init(bool home) {
   Delay();
   Send("F " + FloatToStrIndep(static_cast<double>(-StepsPerMM * WorkVelocity)) + " 0\r\n");
   // The controller echoes what it receives: any byte proves it is there.
-  if (Context().Term == nullptr || Line().BytesWaitingToBeRead() == 0) {
+  if (Context().Term == nullptr || !Line().WaitForInput(TTerminal::kTotalReadMs)) {
     Initialized = false;
     return false;
   }

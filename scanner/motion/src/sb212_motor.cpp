@@ -19,7 +19,8 @@ bool TSB212Motor::Init(bool) {
   Delay();
   Send("AVSE0 0 0 0 0 0 0\r\n");
   Delay();
-  Initialized = Context().Term != nullptr && Line().BytesWaitingToBeRead() > 0;
+  // A controller that answers after the pause is there all the same.
+  Initialized = Context().Term != nullptr && Line().WaitForInput(TTerminal::kTotalReadMs);
   if (Initialized) SetVelocity(Velocity);
   return Initialized;
 }
