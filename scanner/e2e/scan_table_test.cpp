@@ -29,6 +29,9 @@ struct ScanCase {
   const char* scanRow;        // the status row of the scan
 };
 
+// The test's listing shows the case's name rather than its bytes.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 constexpr std::uint8_t kBuffer = jobfile::kDeliveryBuffer;
 constexpr std::uint8_t kStream = jobfile::kDeliveryStream;
 constexpr std::uint8_t kSaw = jobfile::kScanPathSaw;
