@@ -1,5 +1,6 @@
 #include "scanner/scan_merge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -129,7 +130,10 @@ std::optional<ScanWeights> ParseScanWeights(std::string_view text, std::int32_t 
                                             std::int32_t scans) {
   if (columns <= 0 || scans <= 0) return std::nullopt;
   ScanWeights result{columns, scans, {}};
-  result.weights.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(scans));
+  // Each weight takes at least one character, so a short file cannot make
+  // the reservation larger than itself.
+  result.weights.reserve(std::min(static_cast<std::size_t>(columns) * static_cast<std::size_t>(scans),
+                                  text.size()));
   std::size_t at = 0;
   for (std::int32_t row = 0; row < columns; ++row) {
     for (std::int32_t k = 0; k < scans; ++k) {
