@@ -125,9 +125,9 @@ bool ScanEngine::Run() {
                          : TaskStatus::Failed);
     }
     list.AddTask("Updating", TaskStatus::Completed);
-    job_.Power += script->CPowerStep;
-    job_.FinePower += script->FPowerStep;
-    job_.Frequency += script->FrequencyStep;
+    job_.Power = NextScriptValue(job_.Power, script->CPowerStep);
+    job_.FinePower = NextScriptValue(job_.FinePower, script->FPowerStep);
+    job_.Frequency = NextScriptValue(job_.Frequency, script->FrequencyStep);
     list.AddTask("Sleeping", TaskStatus::Executing);
     list.SetInformation(std::to_string(script->SleepStep) + " sec");
     for (std::int64_t leftMs = std::int64_t{script->SleepStep} * 1000;

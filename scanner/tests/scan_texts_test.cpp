@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,23 @@ TEST(ScanTextsTest, TheRunScript) {
   EXPECT_FALSE(idle->Active());
   EXPECT_EQ(idle->CPowerStep, 0);
   fs::remove_all(folder);
+}
+
+// A script's steps are typed by hand; an absurd one must end at a value the
+// library refuses, not wrap round to one it would take.
+TEST(ScanTextsTest, ARunScriptStepStopsAtTheEndOfTheRange) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    std::int32_t value, step, next;
+  };
+  const Case cases[] = {
+      {60, 2, 62}, {60, -70, -10}, {60, kMax, kMax}, {-60, kMin, kMin}, {kMax, 0, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " + " + std::to_string(c.step));
+    EXPECT_EQ(NextScriptValue(c.value, c.step), c.next);
+  }
 }
 
 }  // namespace

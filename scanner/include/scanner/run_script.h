@@ -22,6 +22,11 @@ struct RunScript {
   bool Active() const { return Times > 0; }
 };
 
+// value + step for the next repetition. A step that would carry the value
+// past the integer range stops at its end, where the library's own range
+// check refuses it like any other value it cannot take.
+std::int32_t NextScriptValue(std::int32_t value, std::int32_t step);
+
 // Section "Script" of file; nothing when the file does not exist. Keys that
 // are missing or not numbers read as their defaults.
 std::optional<RunScript> ReadRunScript(const std::filesystem::path& file);
