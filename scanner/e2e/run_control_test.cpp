@@ -264,13 +264,14 @@ TEST_F(RunControl, SeveralScansMergeAsWorkedOutFromTheirRecords) {
           std::int32_t w = 0;
           for (std::int32_t k = 0; k < kScans; ++k) {
             const PointValue& scan = scans[static_cast<std::size_t>(k)];
+            if (!scan.good) continue;
             sum += weight(j, k) * scan.z;
             snr += weight(j, k) * scan.snr;
             total += weight(j, k) * scan.total;
             w += weight(j, k);
           }
+          expected.good = w > 0;
           expected.z = w > 0 ? sum / w : static_cast<double>(jobfile::kBadZ);
-          expected.good = !jobfile::IsBadZ(static_cast<float>(expected.z));
           expected.snr = w > 0 ? static_cast<std::int32_t>(snr / w) : 0;
           expected.total = w > 0 ? static_cast<std::int32_t>(total / w) : 0;
         }

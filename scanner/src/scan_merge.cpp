@@ -94,20 +94,26 @@ void MergeByWeights(jobfile::TJob& job, const std::vector<ScanCopy>& scans, std:
       return weights.At(column, static_cast<std::int32_t>(k));
     };
     std::uint64_t sumWeights = 0;
+    // A bad height weighed in would give a height nobody measured that
+    // does not read as bad either: bad scans leave the mean, as they leave
+    // the average.
+    std::uint64_t goodWeights = 0;
     double z = 0;
     std::uint64_t snr = 0;
     std::uint64_t total = 0;
     for (std::size_t k = 0; k < scans.size(); ++k) {
       const std::uint64_t w = weight(k);
       sumWeights += w;
+      if (jobfile::IsBadZ(scans[k].Z[p])) continue;
+      goodWeights += w;
       z += static_cast<double>(w) * static_cast<double>(scans[k].Z[p]);
       snr += w * scans[k].Snr[p];
       total += w * scans[k].Total[p];
     }
-    if (sumWeights != 0) {
-      job.Z[p] = static_cast<float>(z / static_cast<double>(sumWeights));
-      job.Snr[p] = static_cast<std::uint8_t>(snr / sumWeights);
-      job.Total[p] = static_cast<std::uint16_t>(total / sumWeights);
+    if (goodWeights != 0) {
+      job.Z[p] = static_cast<float>(z / static_cast<double>(goodWeights));
+      job.Snr[p] = static_cast<std::uint8_t>(snr / goodWeights);
+      job.Total[p] = static_cast<std::uint16_t>(total / goodWeights);
     } else {
       job.Z[p] = jobfile::kBadZ;
       job.Snr[p] = 0;

@@ -102,7 +102,7 @@ TEST(ScanMergeTest, AverageLeavesBadScansOutAndAllBadStaysBad) {
   EXPECT_EQ(Sample(job.RawA[0], true), 65535);
 }
 
-TEST(ScanMergeTest, FileWeightsEachColumnAndBadHeightsCount) {
+TEST(ScanMergeTest, FileWeightsEachColumnOverTheGoodScans) {
   // Column 0: weights 1, 3; column 1: 0, 0.
   const std::optional<ScanWeights> weights = ParseScanWeights("1,3\r\n0,0\r\n", 2, 2);
   ASSERT_TRUE(weights.has_value());
@@ -118,13 +118,21 @@ TEST(ScanMergeTest, FileWeightsEachColumnAndBadHeightsCount) {
   EXPECT_EQ(job.Snr[1], 0);
   EXPECT_EQ(job.Total[1], 0);
 
-  // A bad height is weighed in like any other: the result is no height
-  // anyone measured, and it is not marked bad either.
-  std::vector<ScanCopy> withBad{Scan({kBad, 1.0F}, {10, 10}, {1, 1}),
-                                Scan({3.0F, 1.0F}, {10, 10}, {1, 1})};
+  // A bad height leaves the mean with its SNR and total: column 0 takes
+  // scan 1 alone; in column 1 the only scan with weight is bad, so the
+  // point is bad.
+  const std::optional<ScanWeights> oneBad = ParseScanWeights("1,3\r\n1,0\r\n", 2, 2);
+  ASSERT_TRUE(oneBad.has_value());
+  std::vector<ScanCopy> withBad{Scan({kBad, kBad}, {10, 10}, {1, 1}),
+                                Scan({3.0F, 1.0F}, {20, 20}, {7, 7})};
   jobfile::TJob second = JobOf(withBad[1]);
-  MergeScans(second, withBad, jobfile::kBestFile, &*weights);
-  EXPECT_FLOAT_EQ(second.Z[0], (-1e10F + 9.0F) / 4.0F);
+  MergeScans(second, withBad, jobfile::kBestFile, &*oneBad);
+  EXPECT_FLOAT_EQ(second.Z[0], 3.0F);
+  EXPECT_EQ(second.Snr[0], 20);
+  EXPECT_EQ(second.Total[0], 7);
+  EXPECT_TRUE(jobfile::IsBadZ(second.Z[1]));
+  EXPECT_EQ(second.Snr[1], 0);
+  EXPECT_EQ(second.Total[1], 0);
 }
 
 TEST(ScanMergeTest, OtherMethodsAndMismatchedWeightsChangeNothing) {

@@ -64,9 +64,11 @@ WeightsRead ReadScanWeights(const std::filesystem::path& file, std::int32_t colu
 // earliest on ties, gives every value of the point. Average: heights, SNR
 // and totals averaged over the scans where the point is good (a point bad
 // in every scan stays bad with SNR and total 0), raw samples over all
-// scans, X and Y from the last scan. File: needs weights; every value is
-// the weighted mean over all scans (bad heights included), a column whose
-// weights sum to 0 gives bad points. Integer values are truncated means.
+// scans, X and Y from the last scan. File: needs weights; heights, SNR and
+// totals are the weighted mean over the scans where the point is good (a
+// point whose good scans weigh 0 in all is bad with SNR and total 0), raw
+// samples the weighted mean over all scans. Integer values are truncated
+// means.
 // Any other method, or no scans, changes nothing.
 void MergeScans(jobfile::TJob& job, const std::vector<ScanCopy>& scans, std::uint8_t method,
                 const ScanWeights* weights);
