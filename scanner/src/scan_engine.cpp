@@ -68,14 +68,8 @@ bool ScanEngine::Run() {
     job_.RunOutcome = TaskStatus::Failed;
     return false;
   }
-  // Buffered lines, as Scan will choose them (the double-peak runs and
-  // the point method have their own limits).
-  const bool buffered = job_.RawFlags == 0 && job_.DeliveryMode != jobfile::kDeliveryStream &&
-                        !station_.ProbeOptions().DoublePeakAnalysis;
   if (const std::optional<std::string> refusal =
-          ScanRefusal({job_.ScanMode, job_.Frequency, type, job_.LengthX, job_.PointsX,
-                       X().PulsesPerMM},
-                      job_.PointsY, buffered)) {
+          RefusalOfScan(station_.ProbeOptions().DoublePeakAnalysis)) {
     messages_.ShowError(*refusal);
     job_.RunOutcome = TaskStatus::Failed;
     return false;
@@ -316,15 +310,11 @@ void ScanEngine::Stop() {
     if (table->XMotor) table->XMotor->Stop();
     if (table->YMotor) table->YMotor->Stop();
   }
-  for (int retries = 0;; ++retries) {
-    fifowrapper::FifoAbortMeasurements();
-    if (fifowrapper::FifoGetError() == 0) {
-      job_.RunState = kRunStopRequested;
-      return;
-    }
-    const Answer answer =
-        ReportFifoFailure(messages_, "AbortMeasurements", FailureEnding::AskRetry);
-    if (answer == Answer::No || retries >= kMaxRetriesInARow) return;
+  if (Retry("AbortMeasurements", false, [] {
+        fifowrapper::FifoAbortMeasurements();
+        return fifowrapper::FifoGetError() == 0;
+      })) {
+    job_.RunState = kRunStopRequested;
   }
 }
 
@@ -347,6 +337,16 @@ bool ScanEngine::GoOn(std::string_view operation) {
 void ScanEngine::ResetProbe() {
   fifowrapper::FifoResetFifo();
   fifowrapper::FifoResetDSPs();
+}
+
+PeriodInputs ScanEngine::PeriodInputsFor(std::uint8_t scanMode) {
+  return {scanMode, job_.Frequency, TableType(), job_.LengthX, job_.PointsX, X().PulsesPerMM};
+}
+
+std::optional<std::string> ScanEngine::RefusalOfScan(bool doublePeak) {
+  const bool buffered =
+      job_.RawFlags == 0 && job_.DeliveryMode != jobfile::kDeliveryStream && !doublePeak;
+  return ScanRefusal(PeriodInputsFor(job_.ScanMode), job_.PointsY, buffered);
 }
 
 TMotor& ScanEngine::X() { return *station_.Table()->XMotor; }

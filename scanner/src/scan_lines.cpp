@@ -80,12 +80,8 @@ TaskStatus ScanEngine::Scan() {
     messages_.ShowError(kNoTableMessage);
     return TaskStatus::Failed;
   }
-  const PeriodInputs periodInputs{job_.ScanMode, job_.Frequency, TableType(), job_.LengthX,
-                                  job_.PointsX, X().PulsesPerMM};
-  const bool buffered = job_.RawFlags == 0 && job_.DeliveryMode != jobfile::kDeliveryStream &&
-                        (job_.DataFlags & jobfile::kDataLine) == 0;
   if (const std::optional<std::string> refusal =
-          ScanRefusal(periodInputs, job_.PointsY, buffered)) {
+          RefusalOfScan((job_.DataFlags & jobfile::kDataLine) != 0)) {
     messages_.ShowError(*refusal);
     station_.StatusList().SetStatus(TaskStatus::Failed);
     return TaskStatus::Failed;
@@ -96,7 +92,7 @@ TaskStatus ScanEngine::Scan() {
   job_.DistanceMin = lens.distanceMin;
   job_.Lens = lens.name;
   job_.ProbeSN = jobStation_.HeadSN();
-  const std::int32_t period = *MeasurementPeriod(periodInputs);
+  const std::int32_t period = *MeasurementPeriod(PeriodInputsFor(job_.ScanMode));
   AllocatePoints();
   table->ClearFailure();
 
@@ -262,8 +258,7 @@ bool ScanEngine::AcquireDoublePeak(std::int32_t& periodUs) {
                           ".\r\nLowering the frequency to the maximum.");
     job_.Frequency = maximum;
   }
-  periodUs = *MeasurementPeriod({jobfile::kScanModeTime, job_.Frequency, TableType(),
-                                 job_.LengthX, job_.PointsX, X().PulsesPerMM});
+  periodUs = *MeasurementPeriod(PeriodInputsFor(jobfile::kScanModeTime));
   const std::uint16_t count = static_cast<std::uint16_t>(std::min(job_.PointsX, 0xFFFF));
   if (!Retry("BeginReadDoublePeakMeasurements", false, [&] {
         return fifowrapper::FifoBeginReadDoublePeakMeasurements(count, periodUs,
@@ -306,9 +301,7 @@ bool ScanEngine::AcquireStream(std::int32_t periodUs) {
     });
   }
   if (shortTimeout) fifowrapper::FifoSetTimeOut(timeoutMs);
-  if (!streamed) {
-    return Failed();
-  }
+  if (!streamed) return Failed();
   // The stream ends with the line's last record, while the stage may still
   // be braking; the return move must start from where the line ended.
   X().Wait();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "scanner/fifo_failure.h"
 #include "scanner/operator_messages.h"
 #include "scanner/point_store.h"
+#include "scanner/scan_plan.h"
 #include "scanner/scan_station.h"
 #include "scanner/scanner_job.h"
 
@@ -69,6 +71,13 @@ class ScanEngine {
   bool GoOn(std::string_view operation);
   void ResetProbe();
 
+  // The inputs of the measurement period in scanMode, from the job and
+  // the X motor.
+  PeriodInputs PeriodInputsFor(std::uint8_t scanMode);
+  // Why the job's scan cannot run, before anything moves. doublePeak: the
+  // lines are double-peak runs, which like the point method have limits
+  // of their own; only buffered lines are held to the buffer's.
+  std::optional<std::string> RefusalOfScan(bool doublePeak);
   // One repetition of the run; false when the repetitions end.
   bool RunOnce(bool scripted);
   void OpenMeasurementsFile();
