@@ -172,12 +172,6 @@ TEST(GridPart, RefusesGridsThatCannotBe) {
   EXPECT_THROW(GridPart(3, 2, 0, 0, 1, std::nan(""), SmallGrid()), std::invalid_argument);
 }
 
-}  // namespace
-}  // namespace station
-
-namespace station {
-namespace {
-
 TEST(HoledPart, HasNoSurfaceInsideTheHoleAndThePartsOwnOutside) {
   const auto demo = std::make_shared<const DemoPart>();
   const HoledPart part(demo, HoleRect{30.0, 2.0, 34.0, 6.0});
