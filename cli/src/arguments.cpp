@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -48,6 +50,15 @@ std::optional<std::size_t> Choice(std::string_view text, std::initializer_list<s
     ++index;
   }
   return std::nullopt;
+}
+
+bool IsJobFileName(std::string_view path) {
+  constexpr std::string_view kExtension = ".job";
+  if (path.size() <= kExtension.size()) return false;
+  const std::string_view end = path.substr(path.size() - kExtension.size());
+  return std::equal(end.begin(), end.end(), kExtension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
 }
 
 std::string RangeError(std::string_view name, std::string_view text, std::int64_t low, std::int64_t high) {

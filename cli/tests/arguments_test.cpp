@@ -58,6 +58,17 @@ TEST(Arguments, ChoicesAreExactAndNamedInTheRefusal) {
   EXPECT_EQ(RangeError("PASSES", "11", 1, 10), "PASSES \"11\" must be a whole number from 1 to 10");
 }
 
+TEST(Arguments, AJobFileNameEndsInDotJobInAnyCase) {
+  struct Case {
+    std::string_view path;
+    bool job;
+  };
+  const Case cases[] = {{"demo.job", true},   {"DEMO.JOB", true},      {"dir/a.Job", true},
+                        {"demo.jobs", false}, {"demo.job.png", false}, {"demo", false},
+                        {".job", false},      {"dir.job/a", false},    {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(IsJobFileName(c.path), c.job) << c.path;
+}
+
 TEST(Arguments, HelpIsAskedForByEitherSpelling) {
   for (const std::string_view word : {"--help", "-h"}) EXPECT_TRUE(IsHelp(word)) << word;
   for (const std::string_view word : {"help", "-help", "--h", "-H", "--help=1"}) EXPECT_FALSE(IsHelp(word)) << word;

@@ -2,13 +2,10 @@
 // runs the viewer's statistics and filters on it. The first thing an engineer
 // reaches for when a job will not open, and what scripts use to read job
 // settings and data summaries and to time the filters.
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,10 +56,7 @@ int Refuse(std::string_view message) { return cli::RefuseUsage(kProgram, message
 // Every file jobtool writes is a job file; the other formats are the
 // viewer's exports.
 std::optional<std::string> OutputNameError(std::string_view path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == ".job") return std::nullopt;
+  if (cli::IsJobFileName(path)) return std::nullopt;
   return "OUT \"" + std::string(path) + "\" must be a job file name ending in .job (the only format jobtool writes)";
 }
 

@@ -28,6 +28,9 @@ std::optional<std::int64_t> WholeOrHexNumber(std::string_view text, std::int64_t
 // The place of text among choices (compared exactly), or nothing.
 std::optional<std::size_t> Choice(std::string_view text, std::initializer_list<std::string_view> choices);
 
+// A job file's name: it ends in .job, in any case.
+bool IsJobFileName(std::string_view path);
+
 // `NAME "TEXT" must be a whole number from LOW to HIGH`
 std::string RangeError(std::string_view name, std::string_view text, std::int64_t low, std::int64_t high);
 
