@@ -198,9 +198,13 @@ int main(int argc, char** argv) {
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
   const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
   if (!choice) {
-    std::fprintf(stderr, "scanner: \"%s\" is not a station: use hardware, virtual or virtual:FILE\n",
-                 stationText.c_str());
-    return kExitUsage;
+    // From the switch it is a usage error; from the settings file it is
+    // the file that needs mending, so the message says where.
+    const std::string where =
+        arguments->station ? std::string() : " (key Station of [General] in " + (folder / "scanner.ini").string() + ")";
+    std::fprintf(stderr, "scanner: \"%s\"%s is not a station: use hardware, virtual or virtual:FILE\n%s",
+                 stationText.c_str(), where.c_str(), arguments->station ? kUsage : "");
+    return arguments->station ? kExitUsage : kExitFailed;
   }
   std::string error;
   const std::unique_ptr<scanner::StationBinding> binding =
