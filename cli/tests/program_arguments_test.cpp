@@ -157,6 +157,8 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {jobtool.c_str(), {"convert", in, "{dir}/never.csv"}, 2, "OUT \"{dir}/never.csv\" must be a job file name ending in .job"},
       {jobtool.c_str(), {"convert", in, "{dir}/never.job.png"}, 2, "must be a job file name ending in .job"},
       {jobtool.c_str(), {"--password"}, 2, "--password needs the job's password N"},
+      {jobtool.c_str(), {"--password", "secret", "info", in}, 2,
+       "--password \"secret\" must be a whole number from -2147483648 to 2147483647"},
       {jobtool.c_str(), {"filter"}, 2, "filter needs a filter (average, median, snr or total)"},
       {jobtool.c_str(), {"filter", "sharpen", "1", "2", in, "{dir}/never.job"}, 2,
        "filter \"sharpen\" must be one of: average, median, snr, total"},

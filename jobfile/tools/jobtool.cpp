@@ -4,8 +4,8 @@
 // settings and data summaries and to time the filters.
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cli/arguments.h"
-
 #include "jobfile/job_io.h"
 #include "jobfile/job_summary.h"
 #include "viewer/filters.h"
@@ -245,6 +244,12 @@ int main(int argc, char** argv) {
   if (next < argc && cli::IsHelp(argv[next])) return cli::PrintHelp(kUsage);
   if (next < argc && std::strcmp(argv[next], "--password") == 0) {
     if (next + 1 >= argc) return Refuse("--password needs the job's password N");
+    // A job's password is a whole number; anything else could never match.
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+    if (!cli::WholeNumber(argv[next + 1], kLowest, kHighest)) {
+      return Refuse(cli::RangeError("--password", argv[next + 1], kLowest, kHighest));
+    }
     password = argv[next + 1];
     next += 2;
   }

@@ -3,6 +3,7 @@
 // names a wrong argument and what it takes in the same words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
