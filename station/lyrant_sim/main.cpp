@@ -72,30 +72,24 @@ constexpr const char* kUsage =
     "  LYRANT_SIM_AVAILABLE and LYRANT_SIM_LOG set the same. --help, -h prints\n"
     "  this text.\n";
 
-// What one setting takes; the frequency step times the requests stays
-// well inside the 32-bit status it is sent as.
-struct CountRange {
+// The whole-number settings and what each takes; the frequency step times
+// the requests stays well inside the 32-bit status it is sent as.
+struct CountSetting {
   std::string_view key;
+  int32_t lyrantsim::Settings::*field;
   int64_t low;
   int64_t high;
 };
-constexpr CountRange kCountRanges[] = {{"status", -1000000000, 1000000000},
-                                       {"frequency-requests", 0, 100},
-                                       {"frequency-step", 0, 100000},
-                                       {"available", 0, 7000}};
+constexpr CountSetting kCountSettings[] = {
+    {"status", &lyrantsim::Settings::analysisStatus, -1000000000, 1000000000},
+    {"frequency-requests", &lyrantsim::Settings::frequencyRequests, 0, 100},
+    {"frequency-step", &lyrantsim::Settings::frequencyStepHz, 0, 100000},
+    {"available", &lyrantsim::Settings::available, 0, 7000}};
 
 struct Options {
   lyrantsim::Settings settings;
   bool detached = false;
 };
-
-int32_t* CountSetting(std::string_view key, lyrantsim::Settings& settings) {
-  if (key == "status") return &settings.analysisStatus;
-  if (key == "frequency-requests") return &settings.frequencyRequests;
-  if (key == "frequency-step") return &settings.frequencyStepHz;
-  if (key == "available") return &settings.available;
-  return nullptr;
-}
 
 // Takes one setting; the usage error's text (naming `name`, the switch or
 // the variable it came from) when it is not one.
@@ -114,11 +108,11 @@ std::optional<std::string> Apply(std::string_view name, std::string_view key, st
     options.settings.logPath = value;
     return std::nullopt;
   }
-  for (const CountRange& range : kCountRanges) {
-    if (range.key != key) continue;
-    const std::optional<int64_t> count = cli::WholeNumber(value, range.low, range.high);
-    if (!count) return cli::RangeError(name, value, range.low, range.high);
-    *CountSetting(key, options.settings) = static_cast<int32_t>(*count);
+  for (const CountSetting& setting : kCountSettings) {
+    if (setting.key != key) continue;
+    const std::optional<int64_t> count = cli::WholeNumber(value, setting.low, setting.high);
+    if (!count) return cli::RangeError(name, value, setting.low, setting.high);
+    options.settings.*setting.field = static_cast<int32_t>(*count);
     return std::nullopt;
   }
   return cli::ChoiceError("switch", name,
