@@ -23,6 +23,6 @@ $bin/scanner --batch --station=virtual:station/configs/3000-thk-demo.ini \
 echo "== The measured heights"
 $bin/jobtool stats "$job"
 echo "== The viewer renders the job without a window"
-QT_QPA_PLATFORM=offscreen $bin/viewer --batch "$job" --render "$picture"
+$bin/viewer --batch "$job" --render "$picture"
 echo "The measured job:     $(pwd)/$job"
 echo "Its top view:         $(pwd)/$picture"

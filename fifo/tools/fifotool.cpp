@@ -7,24 +7,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "cli/arguments.h"
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
-void PrintUsage() {
-  std::fputs(
-      "usage: fifotool [--port auto|0x378|0x278|ADDRESS] [--timeout MS] COMMAND\n"
-      "  info                 bring the probe into service and print its identity\n"
-      "  query CC [ARGUMENT]  send command CC and print the reply text\n"
-      "  write CC ARGUMENT    send command CC and report whether it was accepted\n"
-      "The port backend comes from FIFO_BACKEND: ppdev (default), raw or virtual.\n",
-      stderr);
-}
+constexpr const char* kProgram = "fifotool";
+constexpr const char* kUsage =
+    "usage: fifotool [--port auto|0x378|0x278|ADDRESS] [--timeout MS] COMMAND\n"
+    "  info                 bring the probe into service and print its identity\n"
+    "  query CC [ARGUMENT]  send command CC and print the reply text\n"
+    "  write CC ARGUMENT    send command CC and report whether it was accepted\n"
+    "  --port     the interface board's address, 0x1..0xFFFF (auto: detect)\n"
+    "  --timeout  the probe's reply time-out, 0..600000 ms\n"
+    "  --help, -h print this text\n"
+    "CC is a command of two letters. The port backend comes from FIFO_BACKEND:\n"
+    "ppdev (default), raw or virtual.\n";
+
+constexpr std::int64_t kMaxPort = 0xFFFF;
+constexpr std::int64_t kMaxTimeoutMs = 600000;
+
+int Refuse(std::string_view message) { return cli::RefuseUsage(kProgram, message, kUsage); }
 
 const char* PortErrorText(uint8_t code) {
   switch (code) {
@@ -131,10 +140,10 @@ int Write(int32_t port, const char* command, const char* argument) {
   return kExitOk;
 }
 
-bool ParseNumber(const char* text, long& value) {
-  char* end = nullptr;
-  value = std::strtol(text, &end, 0);
-  return end != text && *end == '\0';
+// A command's two letters, or the usage error.
+std::optional<std::string> CommandCodeError(std::string_view command, std::string_view code) {
+  if (code.size() == 2) return std::nullopt;
+  return std::string(command) + ": CC \"" + std::string(code) + "\" must be a command of two letters, e.g. VE";
 }
 
 }  // namespace
@@ -142,39 +151,42 @@ bool ParseNumber(const char* text, long& value) {
 int main(int argc, char** argv) {
   int32_t port = 0;
   int i = 1;
-  for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
+  for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string_view option = argv[i];
-    long value = 0;
+    if (cli::IsHelp(option)) return cli::PrintHelp(kUsage);
+    if (option != "--port" && option != "--timeout") {
+      return Refuse(cli::ChoiceError("option", option, {"--port", "--timeout", "--help"}));
+    }
+    if (i + 1 >= argc) return Refuse(std::string(option) + " needs a value");
+    const std::string_view value = argv[++i];
     if (option == "--port") {
-      if (std::string_view(argv[i + 1]) == "auto") {
-        port = 0;
-      } else if (ParseNumber(argv[i + 1], value) && value > 0 && value < 0x10000) {
-        port = static_cast<int32_t>(value);
-      } else {
-        std::fprintf(stderr, "fifotool: bad port address '%s'\n", argv[i + 1]);
-        return kExitUsage;
+      const std::optional<std::int64_t> address = cli::WholeOrHexNumber(value, 1, kMaxPort);
+      if (value != "auto" && !address) {
+        return Refuse("--port \"" + std::string(value) + "\" must be auto or an address from 0x1 to 0xFFFF, e.g. 0x378");
       }
-    } else if (option == "--timeout" && ParseNumber(argv[i + 1], value) && value >= 0 &&
-               value <= 600000) {
-      FifoSetTimeOut(static_cast<int32_t>(value));
+      port = value == "auto" ? 0 : static_cast<int32_t>(*address);
     } else {
-      PrintUsage();
-      return kExitUsage;
+      const std::optional<std::int64_t> timeoutMs = cli::WholeNumber(value, 0, kMaxTimeoutMs);
+      if (!timeoutMs) return Refuse(cli::RangeError("--timeout", value, 0, kMaxTimeoutMs));
+      FifoSetTimeOut(static_cast<int32_t>(*timeoutMs));
     }
   }
-  if (i >= argc) {
-    PrintUsage();
-    return kExitUsage;
-  }
+  if (i >= argc) return Refuse("a COMMAND is missing: info, query or write");
   const std::string_view command = argv[i];
   const int rest = argc - i - 1;
-  if (command == "info" && rest == 0) return Info(port);
-  if (command == "query" && (rest == 1 || rest == 2) && std::strlen(argv[i + 1]) == 2) {
+  if (command == "info") {
+    if (rest != 0) return Refuse("info takes no arguments");
+    return Info(port);
+  }
+  if (command == "query") {
+    if (rest != 1 && rest != 2) return Refuse("query needs CC and, for some commands, ARGUMENT");
+    if (const std::optional<std::string> error = CommandCodeError(command, argv[i + 1])) return Refuse(*error);
     return Query(port, argv[i + 1], rest == 2 ? argv[i + 2] : nullptr);
   }
-  if (command == "write" && rest == 2 && std::strlen(argv[i + 1]) == 2) {
+  if (command == "write") {
+    if (rest != 2) return Refuse("write needs CC and ARGUMENT");
+    if (const std::optional<std::string> error = CommandCodeError(command, argv[i + 1])) return Refuse(*error);
     return Write(port, argv[i + 1], argv[i + 2]);
   }
-  PrintUsage();
-  return kExitUsage;
+  return Refuse(cli::ChoiceError("COMMAND", command, {"info", "query", "write"}));
 }

@@ -10,14 +10,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "fifo_load.h"
 #include "station/station.h"
 #include "station_port.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: linescan [--help]\n"
+    "  Measures one line at Y = 15 mm over the virtual station's part, once as a\n"
+    "  buffered run and once as a stream, and prints how many records came and\n"
+    "  how far their heights lie from the part. STATION_CONFIG names the\n"
+    "  station's ini file (default: the demo part, real time). Exit status 1 when\n"
+    "  the probe or a run failed, 2 on an argument.\n";
 constexpr int32_t kBase = 0x378;
 constexpr double kLineYMm = 15.0;
 constexpr double kLineLengthMm = 40.0;
@@ -80,7 +89,11 @@ int Fail(const char* what, fifo::TFifoLoad& load) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && cli::IsHelp(argv[1])) return cli::PrintHelp(kUsage);
+  if (argc > 1) {
+    return cli::RefuseUsage("linescan", "\"" + std::string(argv[1]) + "\": linescan takes no arguments", kUsage);
+  }
   station::StationConfig config;
   if (const char* path = std::getenv("STATION_CONFIG"); path != nullptr && *path != '\0') {
     station::ConfigResult loaded = station::LoadStationConfig(path);

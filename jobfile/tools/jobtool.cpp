@@ -4,13 +4,16 @@
 // settings and data summaries and to time the filters.
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "cli/arguments.h"
 #include "jobfile/job_io.h"
 #include "jobfile/job_summary.h"
 #include "viewer/filters.h"
@@ -20,24 +23,40 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
-void PrintUsage() {
-  std::fputs(
-      "usage: jobtool [--password N] COMMAND\n"
-      "  info FILE         print the job's version, settings, grid and a summary of\n"
-      "                    each stored array as JSON\n"
-      "  convert IN OUT    write IN as a job file of the current version to OUT\n"
-      "  stats FILE        print the good and bad point counts, the lowest, highest\n"
-      "                    and average height and the average SNR as JSON\n"
-      "  filter average|median SIZE PASSES all|bad IN OUT\n"
-      "                    smooth the heights over a SIZE x SIZE window (3, 5, 7, 9),\n"
-      "                    PASSES times (1..10), or fill only the bad points\n"
-      "  filter snr MIN MAX IN OUT      make points with SNR outside MIN..MAX bad\n"
-      "  filter total MIN MAX IN OUT    the same with the total signal\n"
-      "A protected job needs --password. Exit status 1 means the file was refused;\n"
-      "the reason is on standard error.\n",
-      stderr);
+constexpr const char* kProgram = "jobtool";
+constexpr const char* kUsage =
+    "usage: jobtool [--password N] COMMAND\n"
+    "  info FILE         print the job's version, settings, grid and a summary of\n"
+    "                    each stored array as JSON\n"
+    "  convert IN OUT    write IN as a job file of the current version to OUT\n"
+    "                    (OUT ends in .job)\n"
+    "  stats FILE        print the good and bad point counts, the lowest, highest\n"
+    "                    and average height and the average SNR as JSON (null, with\n"
+    "                    a note, when the job holds no good points)\n"
+    "  filter average|median SIZE PASSES POINTS IN OUT\n"
+    "                    smooth the heights over a SIZE x SIZE window (3, 5, 7, 9),\n"
+    "                    PASSES times (1..10); POINTS all, or bad to fill only the\n"
+    "                    bad points\n"
+    "  filter snr MIN MAX IN OUT      make points with SNR outside MIN..MAX bad\n"
+    "                                 (0..100 %)\n"
+    "  filter total MIN MAX IN OUT    the same with the total signal (0..32767)\n"
+    "  --help, -h        print this text\n"
+    "A protected job needs --password. Exit status 1 means the file was refused;\n"
+    "the reason is on standard error. 2 means a bad argument.\n";
+
+// The ranges the job's values take: SNR in per cent of the probe's full
+// scale, the total signal as the probe reports it.
+constexpr std::int64_t kSnrMax = 100;
+constexpr std::int64_t kTotalMax = 32767;
+
+int Refuse(std::string_view message) { return cli::RefuseUsage(kProgram, message, kUsage); }
+
+// Every file jobtool writes is a job file; the other formats are the
+// viewer's exports.
+std::optional<std::string> OutputNameError(std::string_view path) {
+  if (cli::IsJobFileName(path)) return std::nullopt;
+  return "OUT \"" + std::string(path) + "\" must be a job file name ending in .job (the only format jobtool writes)";
 }
 
 int Fail(std::string_view path, const jobfile::Error& error) {
@@ -81,6 +100,12 @@ std::string FloatText(float value) {
   return std::string(text, end.ptr);
 }
 
+// A statistic of the good points; null when there are none, since 0
+// would read as a measured height.
+std::string GoodPointValue(const viewer::TZHolder& holder, std::string text) {
+  return holder.GoodPoints > 0 ? text : "null";
+}
+
 int Stats(const char* path, const std::optional<std::string>& password) {
   jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(path, ToolLoadOptions(password));
   if (!job) return Fail(path, job.error());
@@ -88,66 +113,91 @@ int Stats(const char* path, const std::optional<std::string>& password) {
   holder.AttachJob(*job, job->PointsY == 1);
   std::printf(
       "{\n  \"Points\": %d,\n  \"GoodPoints\": %d,\n  \"BadPoints\": %d,\n  \"MinZ\": %s,\n"
-      "  \"MaxZ\": %s,\n  \"AverageZ\": %s,\n  \"AverageSnr\": %d\n}\n",
-      holder.Points, holder.GoodPoints, holder.BadPoints, FloatText(holder.MinZ).c_str(),
-      FloatText(holder.MaxZ).c_str(), FloatText(holder.AverageZ).c_str(), holder.AverageSnr);
+      "  \"MaxZ\": %s,\n  \"AverageZ\": %s,\n  \"AverageSnr\": %s%s\n}\n",
+      holder.Points, holder.GoodPoints, holder.BadPoints, GoodPointValue(holder, FloatText(holder.MinZ)).c_str(),
+      GoodPointValue(holder, FloatText(holder.MaxZ)).c_str(),
+      GoodPointValue(holder, FloatText(holder.AverageZ)).c_str(),
+      GoodPointValue(holder, std::to_string(holder.AverageSnr)).c_str(),
+      holder.GoodPoints > 0 ? "" : ",\n  \"Note\": \"The job holds no good points: there are no heights to describe.\"");
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 
-// A whole number within [low, high], or nothing.
-std::optional<int> WholeNumber(const char* text, int low, int high) {
-  int value = 0;
-  const char* end = text + std::strlen(text);
-  const std::from_chars_result parsed = std::from_chars(text, end, value);
-  if (parsed.ec != std::errc{} || parsed.ptr != end || value < low || value > high) return std::nullopt;
-  return value;
+// What the words before IN and OUT of "filter" ask for, checked before
+// any file is read.
+struct FilterRequest {
+  viewer::TCustomFilter::FilterKind kind = viewer::TCustomFilter::FilterKind::Average;
+  int size = 3;
+  int passes = 1;
+  bool badPointsOnly = false;
+  int low = 0;
+  int high = 0;
+};
+
+// The request, or the text of the usage error in it. `words` holds the
+// filter's name and its values, without IN and OUT.
+std::variant<FilterRequest, std::string> ReadFilterRequest(const std::vector<std::string_view>& words) {
+  using Kind = viewer::TCustomFilter::FilterKind;
+  const std::optional<std::size_t> kind = cli::Choice(words[0], {"average", "median", "snr", "total"});
+  if (!kind) return cli::ChoiceError("filter", words[0], {"average", "median", "snr", "total"});
+  FilterRequest request;
+  if (*kind < 2) {
+    if (words.size() != 4) return "filter " + std::string(words[0]) + " needs SIZE PASSES POINTS IN OUT";
+    request.kind = *kind == 0 ? Kind::Average : Kind::Median;
+    const std::optional<std::size_t> size = cli::Choice(words[1], {"3", "5", "7", "9"});
+    if (!size) return cli::ChoiceError("SIZE", words[1], {"3", "5", "7", "9"});
+    const std::optional<std::int64_t> passes = cli::WholeNumber(words[2], 1, 10);
+    if (!passes) return cli::RangeError("PASSES", words[2], 1, 10);
+    const std::optional<std::size_t> points = cli::Choice(words[3], {"all", "bad"});
+    if (!points) return cli::ChoiceError("POINTS", words[3], {"all", "bad"});
+    request.size = 3 + 2 * static_cast<int>(*size);
+    request.passes = static_cast<int>(*passes);
+    request.badPointsOnly = *points == 1;
+    return request;
+  }
+  if (words.size() != 3) return "filter " + std::string(words[0]) + " needs MIN MAX IN OUT";
+  request.kind = *kind == 2 ? Kind::Snr : Kind::Total;
+  const std::int64_t top = request.kind == Kind::Snr ? kSnrMax : kTotalMax;
+  const std::optional<std::int64_t> low = cli::WholeNumber(words[1], 0, top);
+  if (!low) return cli::RangeError("MIN", words[1], 0, top);
+  const std::optional<std::int64_t> high = cli::WholeNumber(words[2], 0, top);
+  if (!high) return cli::RangeError("MAX", words[2], 0, top);
+  if (*low > *high) {
+    return "MIN " + std::to_string(*low) + " is above MAX " + std::to_string(*high) +
+           ": the range runs from MIN up to MAX";
+  }
+  request.low = static_cast<int>(*low);
+  request.high = static_cast<int>(*high);
+  return request;
 }
 
-// Builds the filter named by the arguments before IN and OUT; nothing when
-// they do not describe one.
-std::unique_ptr<viewer::TCustomFilter> MakeFilter(viewer::TZHolder& holder, int count, char** args) {
-  const std::string_view kind = args[0];
-  if ((kind == "average" || kind == "median") && count == 4) {
-    const std::optional<int> size = WholeNumber(args[1], 3, 9);
-    const std::optional<int> passes = WholeNumber(args[2], 1, 10);
-    const std::string_view apply = args[3];
-    if (!size || *size % 2 == 0 || !passes || (apply != "all" && apply != "bad")) return nullptr;
-    std::unique_ptr<viewer::TWindowFilter> filter;
-    if (kind == "average") {
-      filter = std::make_unique<viewer::TAverageFilter>(holder);
-    } else {
-      filter = std::make_unique<viewer::TMedianFilter>(holder);
-    }
-    filter->Radius = *size / 2;
-    filter->Passes = static_cast<std::uint8_t>(*passes);
-    filter->BadPointsOnly = apply == "bad";
-    return filter;
-  }
-  if (kind == "snr" && count == 3) {
-    const std::optional<int> low = WholeNumber(args[1], 0, 255);
-    const std::optional<int> high = WholeNumber(args[2], 0, 255);
-    if (!low || !high) return nullptr;
+std::unique_ptr<viewer::TCustomFilter> MakeFilter(viewer::TZHolder& holder, const FilterRequest& request) {
+  using Kind = viewer::TCustomFilter::FilterKind;
+  if (request.kind == Kind::Snr) {
     auto filter = std::make_unique<viewer::TSnrFilter>(holder);
-    filter->MinSnr = static_cast<std::uint8_t>(*low);
-    filter->MaxSnr = static_cast<std::uint8_t>(*high);
+    filter->MinSnr = static_cast<std::uint8_t>(request.low);
+    filter->MaxSnr = static_cast<std::uint8_t>(request.high);
     return filter;
   }
-  if (kind == "total" && count == 3) {
-    const std::optional<int> low = WholeNumber(args[1], 0, 65535);
-    const std::optional<int> high = WholeNumber(args[2], 0, 65535);
-    if (!low || !high) return nullptr;
+  if (request.kind == Kind::Total) {
     auto filter = std::make_unique<viewer::TTotalFilter>(holder);
-    filter->MinTotal = static_cast<std::uint16_t>(*low);
-    filter->MaxTotal = static_cast<std::uint16_t>(*high);
+    filter->MinTotal = static_cast<std::uint16_t>(request.low);
+    filter->MaxTotal = static_cast<std::uint16_t>(request.high);
     return filter;
   }
-  return nullptr;
+  std::unique_ptr<viewer::TWindowFilter> filter;
+  if (request.kind == Kind::Average) {
+    filter = std::make_unique<viewer::TAverageFilter>(holder);
+  } else {
+    filter = std::make_unique<viewer::TMedianFilter>(holder);
+  }
+  filter->Radius = request.size / 2;
+  filter->Passes = static_cast<std::uint8_t>(request.passes);
+  filter->BadPointsOnly = request.badPointsOnly;
+  return filter;
 }
 
-// `args` holds the filter's words followed by IN and OUT.
-int Filter(int count, char** args, const std::optional<std::string>& password) {
-  const char* in = args[count - 2];
-  const char* out = args[count - 1];
+int Filter(const FilterRequest& request, const char* in, const char* out,
+           const std::optional<std::string>& password) {
   jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(in, ToolLoadOptions(password));
   if (!job) return Fail(in, job.error());
   // The file's heights stay in the file's scale: the viewer multiplies them
@@ -157,11 +207,7 @@ int Filter(int count, char** args, const std::optional<std::string>& password) {
   viewer::TZHolder holder;
   holder.AttachJob(*job, job->PointsY == 1);
   job->ZFactor = zFactor;
-  const std::unique_ptr<viewer::TCustomFilter> filter = MakeFilter(holder, count - 2, args);
-  if (!filter) {
-    PrintUsage();
-    return kExitUsage;
-  }
+  const std::unique_ptr<viewer::TCustomFilter> filter = MakeFilter(holder, request);
   const bool gate = filter->Kind == viewer::TCustomFilter::FilterKind::Snr ||
                     filter->Kind == viewer::TCustomFilter::FilterKind::Total;
   const std::size_t values = filter->Kind == viewer::TCustomFilter::FilterKind::Snr ? job->Snr.size()
@@ -180,24 +226,49 @@ int Filter(int count, char** args, const std::optional<std::string>& password) {
   return kExitOk;
 }
 
+// `args` holds the filter's words followed by IN and OUT.
+int FilterCommand(int count, char** args, const std::optional<std::string>& password) {
+  if (count < 3) return Refuse("filter needs a filter (average, median, snr or total), its values, IN and OUT");
+  const std::vector<std::string_view> words(args, args + count - 2);
+  const std::variant<FilterRequest, std::string> request = ReadFilterRequest(words);
+  if (const std::string* error = std::get_if<std::string>(&request)) return Refuse(*error);
+  if (const std::optional<std::string> error = OutputNameError(args[count - 1])) return Refuse(*error);
+  return Filter(std::get<FilterRequest>(request), args[count - 2], args[count - 1], password);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int next = 1;
   std::optional<std::string> password;
-  if (next + 1 < argc && std::strcmp(argv[next], "--password") == 0) {
+  if (next < argc && cli::IsHelp(argv[next])) return cli::PrintHelp(kUsage);
+  if (next < argc && std::strcmp(argv[next], "--password") == 0) {
+    if (next + 1 >= argc) return Refuse("--password needs the job's password N");
+    // A job's password is a whole number; anything else could never match.
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+    if (!cli::WholeNumber(argv[next + 1], kLowest, kHighest)) {
+      return Refuse(cli::RangeError("--password", argv[next + 1], kLowest, kHighest));
+    }
     password = argv[next + 1];
     next += 2;
   }
+  if (next >= argc) return Refuse("a COMMAND is missing: info, convert, stats or filter");
+  const std::string_view command = argv[next];
   const int left = argc - next;
-  if (left == 2 && std::strcmp(argv[next], "info") == 0) return Info(argv[next + 1], password);
-  if (left == 3 && std::strcmp(argv[next], "convert") == 0) {
+  if (command == "info") {
+    if (left != 2) return Refuse("info needs one FILE");
+    return Info(argv[next + 1], password);
+  }
+  if (command == "convert") {
+    if (left != 3) return Refuse("convert needs IN and OUT");
+    if (const std::optional<std::string> error = OutputNameError(argv[next + 2])) return Refuse(*error);
     return Convert(argv[next + 1], argv[next + 2], password);
   }
-  if (left == 2 && std::strcmp(argv[next], "stats") == 0) return Stats(argv[next + 1], password);
-  if (left >= 6 && std::strcmp(argv[next], "filter") == 0) {
-    return Filter(left - 1, argv + next + 1, password);
+  if (command == "stats") {
+    if (left != 2) return Refuse("stats needs one FILE");
+    return Stats(argv[next + 1], password);
   }
-  PrintUsage();
-  return kExitUsage;
+  if (command == "filter") return FilterCommand(left - 1, argv + next + 1, password);
+  return Refuse(cli::ChoiceError("COMMAND", command, {"info", "convert", "stats", "filter"}));
 }

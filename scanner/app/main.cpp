@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/arguments.h"
 #include "console_operator.h"
 #include "scanner/fifo_wrapper.h"
+#include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/serial_port_settings.h"
 #include "scanner/settings_location.h"
@@ -32,6 +34,9 @@ constexpr const char* kUsage =
     "             completed (every scan measured the whole grid) and the file was saved.\n"
     "  --station  chooses the devices; without it the key Station of [General] in\n"
     "             scanner.ini does, and without that the hardware.\n"
+    "  --config-dir  the settings folder (scanner.ini); without it $SCANNER_CONFIG_DIR,\n"
+    "             else ~/.config/kestra-station/.\n"
+    "  --help, -h prints this text.\n"
     "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
     "  2 bad arguments.\n";
 
@@ -39,6 +44,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 struct Arguments {
+  bool help = false;
   bool batch = false;
   std::optional<std::string> station;
   std::optional<std::filesystem::path> configDir;
@@ -63,18 +69,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (cli::IsHelp(argument)) {
+      arguments.help = true;
+      return arguments;
+    }
     if (argument == "--batch") {
       arguments.batch = true;
     } else if (argument.rfind(scanner::kStationSwitch, 0) == 0) {
       arguments.station = std::string(argument.substr(scanner::kStationSwitch.size()));
     } else if (argument.rfind("--config-dir=", 0) == 0) {
+      if (argument.size() == 13) return refuse("a settings folder is missing after", argv[i]);
       arguments.configDir = Absolute(argument.substr(13));
     } else if (argument == "-r") {
       if (!arguments.job) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
       if (arguments.run) return refuse("a second", argv[i]);
       arguments.run = true;
     } else if (!argument.empty() && argument[0] != '-' && !arguments.job) {
-      if (std::filesystem::path(argument).extension() != ".job") {
+      if (!cli::IsJobFileName(argument)) {
         return refuse("not a job file (the name must end in .job):", argv[i]);
       }
       arguments.job = Absolute(argument);
@@ -142,6 +153,9 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
   factory.StatusList.ProcessMessages = nullptr;
   PrintRows(factory.StatusList);
   if (!started) {
+    if (factory.Job.VelocityRefusal) {
+      std::fprintf(stderr, "scanner: %s\n", scanner::VelocityExcessText(*factory.Job.VelocityRefusal).c_str());
+    }
     std::fprintf(stderr, "scanner: the run of %s was refused; the file was not changed\n",
                  jobFile.string().c_str());
     return kExitFailed;
@@ -172,6 +186,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) return kExitUsage;
+  if (arguments->help) return cli::PrintHelp(kUsage);
   if (!arguments->batch) {
     std::fprintf(stderr, "scanner: the scanner's window is not part of this build yet\n%s", kUsage);
     return kExitUsage;
@@ -183,9 +198,13 @@ int main(int argc, char** argv) {
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
   const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
   if (!choice) {
-    std::fprintf(stderr, "scanner: \"%s\" is not a station: use hardware, virtual or virtual:FILE\n",
-                 stationText.c_str());
-    return kExitUsage;
+    // From the switch it is a usage error; from the settings file it is
+    // the file that needs mending, so the message says where.
+    const std::string where =
+        arguments->station ? std::string() : " (key Station of [General] in " + (folder / "scanner.ini").string() + ")";
+    std::fprintf(stderr, "scanner: \"%s\"%s is not a station: use hardware, virtual or virtual:FILE\n%s",
+                 stationText.c_str(), where.c_str(), arguments->station ? kUsage : "");
+    return arguments->station ? kExitUsage : kExitFailed;
   }
   std::string error;
   const std::unique_ptr<scanner::StationBinding> binding =

@@ -310,7 +310,9 @@ TEST_F(ScannerProgram, RefusesWhatItCannotRunWithItsOwnMessage) {
       {"a job of another table", {otherTable.string(), "-r"}, 1, "error: This job was done on different ScanTable.",
        otherTable},
       {"a line too fast for the X motor", {fast.string(), "-r"}, 1,
-       "warning: Velocity of motor is too high. Please decrease Length X, Frequency or increase Points X.", fast},
+       "warning: Velocity of motor is too high. Please decrease Length X, Frequency or increase Points X.\n"
+       "scanner: The job needs 100.0 mm/s; the table allows at most 50.0 mm/s.\n",
+       fast},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

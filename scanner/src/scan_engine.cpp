@@ -54,6 +54,7 @@ ScanEngine::~ScanEngine() = default;
 // ---------------------------------------------------------------- run
 
 bool ScanEngine::Run() {
+  job_.VelocityRefusal.reset();
   TScanTable* table = station_.Table();
   if (table == nullptr || !table->XMotor || !table->YMotor) {
     messages_.ShowError(kNoTableMessage);
@@ -64,6 +65,7 @@ bool ScanEngine::Run() {
   const int kind = TableKind();
   lineVelocity_ = LineVelocity(job_.LengthX, job_.PointsX, job_.Frequency);
   if (VelocityRefused(type, kind, lineVelocity_, X().MaxVelocity, job_.RawFlags)) {
+    job_.VelocityRefusal = VelocityExcess{lineVelocity_, X().MaxVelocity};
     messages_.ShowWarning(kVelocityTooHighMessage);
     job_.RunOutcome = TaskStatus::Failed;
     return false;

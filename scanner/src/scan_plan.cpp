@@ -1,6 +1,7 @@
 #include "scanner/scan_plan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,28 @@ bool VelocityIsChecked(int tableType, int kind) {
 bool VelocityRefused(int tableType, int kind, float lineVelocity, float maxVelocity,
                      std::uint8_t rawFlags) {
   return VelocityIsChecked(tableType, kind) && lineVelocity > maxVelocity && rawFlags == 0;
+}
+
+namespace {
+
+std::string FixedText(float value, int decimals) {
+  char text[64];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, decimals);
+  return std::string(text, end.ptr);
+}
+
+}  // namespace
+
+std::string VelocityExcessText(const VelocityExcess& excess) {
+  constexpr int kMostDecimals = 3;
+  int decimals = 1;
+  while (decimals < kMostDecimals &&
+         FixedText(excess.neededMmPerS, decimals) == FixedText(excess.limitMmPerS, decimals)) {
+    ++decimals;
+  }
+  return "The job needs " + FixedText(excess.neededMmPerS, decimals) + " mm/s; the table allows at most " +
+         FixedText(excess.limitMmPerS, decimals) + " mm/s.";
 }
 
 RunInOut LineRunInOut(int tableType, int kind, std::uint8_t scanMode, std::uint8_t rawFlags,

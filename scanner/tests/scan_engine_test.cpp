@@ -326,12 +326,22 @@ TEST_F(ScanEngineTest, ARetryThatNeverSucceedsEndsAsDeclined) {
 TEST_F(ScanEngineTest, TheVelocityCheckRefusesBeforeAnythingMoves) {
   TJob& job = Rig::Instance().DefineJob(16.0F, 2.0F, 1.0F, 1.0F, 10, 2, 10.0F);
   const double maxVelocity = static_cast<double>(Factory().ScanTable->XMotor->MaxVelocity);
+  const std::int32_t allowedFrequency = job.Frequency;
   job.Frequency = static_cast<std::int32_t>(
       std::ceil((maxVelocity + 1) * job.PointsX / static_cast<double>(job.LengthX)));
   EXPECT_FALSE(job.Run());
   EXPECT_EQ(Operator().Shown(), (std::vector<ShownBox>{{BoxKind::Warning, kVelocityTooHighMessage}}));
   EXPECT_TRUE(Factory().StatusList.Rows().empty());
   EXPECT_EQ(job.DataFlags, 0);
+  // The figures behind the message: what the line needs and what X allows.
+  ASSERT_TRUE(job.VelocityRefusal.has_value());
+  EXPECT_FLOAT_EQ(job.VelocityRefusal->neededMmPerS, job.LengthX / static_cast<float>(job.PointsX) *
+                                                         static_cast<float>(job.Frequency));
+  EXPECT_FLOAT_EQ(job.VelocityRefusal->limitMmPerS, static_cast<float>(maxVelocity));
+  // A run the check lets through leaves no figures from the one before.
+  job.Frequency = allowedFrequency;
+  EXPECT_TRUE(job.Run());
+  EXPECT_FALSE(job.VelocityRefusal.has_value());
 }
 
 std::string Slurp(const fs::path& path) {

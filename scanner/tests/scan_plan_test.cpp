@@ -105,6 +105,25 @@ TEST(ScanPlanTest, TheVelocityCheck) {
   EXPECT_FLOAT_EQ(LineVelocity(5, 0, 1000), 0.0F);
 }
 
+TEST(ScanPlanTest, TheVelocityFiguresNeverReadTheSame) {
+  struct Case {
+    VelocityExcess excess;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{48.0F, 40.0F}, "The job needs 48.0 mm/s; the table allows at most 40.0 mm/s."},
+      {{100.0F, 50.0F}, "The job needs 100.0 mm/s; the table allows at most 50.0 mm/s."},
+      {{1234.5F, 0.5F}, "The job needs 1234.5 mm/s; the table allows at most 0.5 mm/s."},
+      // A job just over the limit shows the digit where they part.
+      {{40.04F, 40.0F}, "The job needs 40.04 mm/s; the table allows at most 40.00 mm/s."},
+      {{10.003F, 10.0F}, "The job needs 10.003 mm/s; the table allows at most 10.000 mm/s."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(VelocityExcessText(c.excess), c.text);
+  }
+}
+
 TEST(ScanPlanTest, RunInAndRunOutOnlyForTheTriggeredNanomotionStage) {
   struct Case {
     const char* name;

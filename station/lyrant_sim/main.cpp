@@ -10,9 +10,9 @@
 // LYRANT_SIM_FREQUENCY_REQUESTS, LYRANT_SIM_FREQUENCY_STEP,
 // LYRANT_SIM_AVAILABLE and LYRANT_SIM_LOG,
 // for when the library starts it without a command line.  Exit codes: 0
-// after the library's goodbye or a stop signal, 1 on bad arguments, 2 when
-// another instance of the same session runs, 3 when the shared objects
-// cannot be had.
+// after the library's goodbye or a stop signal (or --help), 1 when the
+// shared objects or the presence file cannot be had, 2 on bad arguments,
+// 3 when another instance of the same session runs.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include "analysis_responder.h"
+#include "cli/arguments.h"
 
 namespace {
 
@@ -59,45 +61,67 @@ std::string PresencePath() {
   return "/tmp/Lyrant.exe-" + std::to_string(getuid()) + SessionSuffix() + ".pid";
 }
 
-bool ParseCount(std::string_view text, int32_t& value) {
-  if (text.empty() || text.size() > 9) return false;
-  int32_t parsed = 0;
-  size_t start = 0;
-  const bool negative = text[0] == '-';
-  if (negative) start = 1;
-  if (start == text.size()) return false;
-  for (size_t i = start; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    parsed = parsed * 10 + (text[i] - '0');
-  }
-  value = negative ? -parsed : parsed;
-  return true;
-}
+constexpr const char* kUsage =
+    "usage: lyrant-sim [--fault=KIND[:ID],...] [--status=N] [--frequency-requests=N]\n"
+    "                  [--frequency-step=HZ] [--available=N] [--log=PATH] [--detached]\n"
+    "  KIND: silent, bad-size, bad-data, die, stale; ID: a request id 1..255 (every\n"
+    "  request when left out). --status: the failing status, a whole number;\n"
+    "  --frequency-requests 0..100; --frequency-step 0..100000 Hz; --available\n"
+    "  0..7000 records. The variables LYRANT_SIM_FAULTS, LYRANT_SIM_STATUS,\n"
+    "  LYRANT_SIM_FREQUENCY_REQUESTS, LYRANT_SIM_FREQUENCY_STEP,\n"
+    "  LYRANT_SIM_AVAILABLE and LYRANT_SIM_LOG set the same. --help, -h prints\n"
+    "  this text.\n";
+
+// The whole-number settings and what each takes; the frequency step times
+// the requests stays well inside the 32-bit status it is sent as.
+struct CountSetting {
+  std::string_view key;
+  int32_t lyrantsim::Settings::*field;
+  int64_t low;
+  int64_t high;
+};
+constexpr CountSetting kCountSettings[] = {
+    {"status", &lyrantsim::Settings::analysisStatus, -1000000000, 1000000000},
+    {"frequency-requests", &lyrantsim::Settings::frequencyRequests, 0, 100},
+    {"frequency-step", &lyrantsim::Settings::frequencyStepHz, 0, 100000},
+    {"available", &lyrantsim::Settings::available, 0, 7000}};
 
 struct Options {
   lyrantsim::Settings settings;
   bool detached = false;
 };
 
-bool Apply(std::string_view key, std::string_view value, Options& options) {
+// Takes one setting; the usage error's text (naming `name`, the switch or
+// the variable it came from) when it is not one.
+std::optional<std::string> Apply(std::string_view name, std::string_view key, std::string_view value,
+                                 Options& options) {
   if (key == "fault") {
     const auto faults = lyrantsim::ParseFaults(value);
-    if (!faults) return false;
+    if (!faults) {
+      return std::string(name) + " \"" + std::string(value) +
+             "\" must be KIND[:ID],... with KIND silent, bad-size, bad-data, die or stale and ID 1..255";
+    }
     options.settings.faults.insert(faults->begin(), faults->end());
-    return true;
+    return std::nullopt;
   }
-  if (key == "status") return ParseCount(value, options.settings.analysisStatus);
-  if (key == "frequency-requests") return ParseCount(value, options.settings.frequencyRequests);
-  if (key == "frequency-step") return ParseCount(value, options.settings.frequencyStepHz);
-  if (key == "available") return ParseCount(value, options.settings.available);
   if (key == "log") {
     options.settings.logPath = value;
-    return true;
+    return std::nullopt;
   }
-  return false;
+  for (const CountSetting& setting : kCountSettings) {
+    if (setting.key != key) continue;
+    const std::optional<int64_t> count = cli::WholeNumber(value, setting.low, setting.high);
+    if (!count) return cli::RangeError(name, value, setting.low, setting.high);
+    options.settings.*setting.field = static_cast<int32_t>(*count);
+    return std::nullopt;
+  }
+  return cli::ChoiceError("switch", name,
+                          {"--fault=", "--status=", "--frequency-requests=", "--frequency-step=", "--available=",
+                           "--log=", "--detached", "--help"});
 }
 
-bool ReadOptions(int argc, char** argv, Options& options) {
+// The usage error's text, or nothing when every setting was taken.
+std::optional<std::string> ReadOptions(int argc, char** argv, Options& options) {
   const std::pair<const char*, const char*> fromEnvironment[] = {
       {"LYRANT_SIM_FAULTS", "fault"},
       {"LYRANT_SIM_STATUS", "status"},
@@ -107,7 +131,8 @@ bool ReadOptions(int argc, char** argv, Options& options) {
       {"LYRANT_SIM_LOG", "log"}};
   for (const auto& [variable, key] : fromEnvironment) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && !Apply(key, value, options)) return false;
+    if (value == nullptr) continue;
+    if (std::optional<std::string> error = Apply(variable, key, value, options)) return error;
   }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -115,12 +140,16 @@ bool ReadOptions(int argc, char** argv, Options& options) {
       options.detached = true;
       continue;
     }
-    if (argument.substr(0, 2) != "--") return false;
     const size_t equals = argument.find('=');
-    if (equals == std::string_view::npos) return false;
-    if (!Apply(argument.substr(2, equals - 2), argument.substr(equals + 1), options)) return false;
+    const std::string_view name = argument.substr(0, equals);
+    if (argument.substr(0, 2) != "--" || equals == std::string_view::npos) {
+      return Apply(name, "", "", options);
+    }
+    if (std::optional<std::string> error = Apply(name, name.substr(2), argument.substr(equals + 1), options)) {
+      return error;
+    }
   }
-  return true;
+  return std::nullopt;
 }
 
 // An auto-reset event on a semaphore: post only while nothing is pending.
@@ -183,13 +212,10 @@ int AnnouncePresence(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && cli::IsHelp(argv[1])) return cli::PrintHelp(kUsage);
   Options options;
-  if (!ReadOptions(argc, argv, options)) {
-    std::fputs("usage: lyrant-sim [--fault=KIND[:ID],...] [--status=N] [--frequency-requests=N] "
-               "[--frequency-step=HZ] [--available=N] [--log=PATH] [--detached]\n"
-               "  KIND: silent, bad-size, bad-data, die, stale; ID: a request id (all when left out)\n",
-               stderr);
-    return 1;
+  if (const std::optional<std::string> error = ReadOptions(argc, argv, options)) {
+    return cli::RefuseUsage("lyrant-sim", *error, kUsage);
   }
   // Started for a host program, it goes with it: a host that crashed cannot
   // end it otherwise.
@@ -219,7 +245,7 @@ int main(int argc, char** argv) {
   }
   if (initiate == SEM_FAILED || ret == SEM_FAILED || view == MAP_FAILED) {
     std::fprintf(stderr, "lyrant-sim: the shared objects cannot be opened\n");
-    return 3;
+    return 1;
   }
   auto* block = static_cast<uint8_t*>(view);
 
@@ -227,7 +253,7 @@ int main(int argc, char** argv) {
   const int presence = AnnouncePresence(presencePath);
   if (presence < 0) {
     std::fprintf(stderr, presence == -2 ? "lyrant-sim: already running\n" : "lyrant-sim: no presence file\n");
-    return presence == -2 ? 2 : 3;
+    return presence == -2 ? 3 : 1;
   }
 
   std::ofstream log;

@@ -19,12 +19,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/arguments.h"
 #include "jobfile/job.h"
 #include "jobfile/job_io.h"
 #include "station/demo_part.h"
@@ -32,31 +32,21 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n"
-               "       station-demo-job OUT.job --scan [--points-x N] [--points-y N]\n"
-               "                        [--mode time|pulse|time-trigger] [--delivery buffer|stream]\n"
-               "                        [--path saw|snake] [--frequency HZ]\n");
-  return 2;
-}
+constexpr const char* kProgram = "station-demo-job";
+constexpr const char* kUsage =
+    "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n"
+    "       station-demo-job OUT.job --scan [--points-x N] [--points-y N]\n"
+    "                        [--mode time|pulse|time-trigger] [--delivery buffer|stream]\n"
+    "                        [--path saw|snake] [--frequency HZ]\n"
+    "  Writes the virtual station's demo part as a job: sampled from the part\n"
+    "  (321 x 241 points, or one line of it with --line), or with --scan the\n"
+    "  unmeasured job a scanner runs over it (200 x 150 points, time, buffer,\n"
+    "  saw, 240 Hz). N is 1..8192, HZ 1..8000. --help, -h prints this text.\n";
 
-bool ReadCount(const char* text, std::int32_t low, std::int32_t high, std::int32_t& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < low || value > high) return false;
-  out = static_cast<std::int32_t>(value);
-  return true;
-}
+constexpr std::int64_t kMaxPoints = 8192;
+constexpr std::int64_t kMaxFrequencyHz = 8000;
 
-// The index of text among names, or nothing.
-template <std::size_t N>
-std::optional<std::uint8_t> ReadChoice(std::string_view text, const std::string_view (&names)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (text == names[i]) return static_cast<std::uint8_t>(i);
-  }
-  return std::nullopt;
-}
+int Refuse(std::string_view message) { return cli::RefuseUsage(kProgram, message, kUsage); }
 
 struct ScanChoices {
   std::uint8_t mode = jobfile::kScanModeTime;
@@ -137,51 +127,62 @@ void FillScanDefinition(jobfile::TJob& job, std::int32_t pointsX, std::int32_t p
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
   std::string out;
   std::optional<std::int32_t> pointsX;
   std::optional<std::int32_t> pointsY;
   bool line = false;
   bool scan = false;
   ScanChoices choices;
-  static constexpr std::string_view kModes[] = {"time", "pulse", "time-trigger"};
-  static constexpr std::string_view kDeliveries[] = {"buffer", "stream"};
-  static constexpr std::string_view kPaths[] = {"saw", "snake"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    std::int32_t count = 0;
+    if (cli::IsHelp(argument)) return cli::PrintHelp(kUsage);
     if (argument == "--line") {
       line = true;
-    } else if (argument == "--scan") {
+      continue;
+    }
+    if (argument == "--scan") {
       scan = true;
-    } else if (argument == "--points-x" && hasValue) {
-      if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
-      pointsX = count;
-    } else if (argument == "--points-y" && hasValue) {
-      if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
-      pointsY = count;
-    } else if (argument == "--frequency" && hasValue) {
-      if (!ReadCount(argv[++i], 1, 8000, choices.frequencyHz)) return Usage();
-    } else if (argument == "--mode" && hasValue) {
-      const auto mode = ReadChoice(argv[++i], kModes);
-      if (!mode) return Usage();
-      choices.mode = *mode;
-    } else if (argument == "--delivery" && hasValue) {
-      const auto delivery = ReadChoice(argv[++i], kDeliveries);
-      if (!delivery) return Usage();
-      choices.delivery = *delivery;
-    } else if (argument == "--path" && hasValue) {
-      const auto path = ReadChoice(argv[++i], kPaths);
-      if (!path) return Usage();
-      choices.path = *path;
-    } else if (argument[0] != '-' && out.empty()) {
+      continue;
+    }
+    if (argument.empty() || argument[0] != '-') {
+      if (!out.empty()) return Refuse("a second OUT.job \"" + std::string(argument) + "\": one job is written at a time");
       out = argument;
+      continue;
+    }
+    const bool takesValue = argument == "--points-x" || argument == "--points-y" || argument == "--frequency" ||
+                            argument == "--mode" || argument == "--delivery" || argument == "--path";
+    if (!takesValue) {
+      return Refuse(cli::ChoiceError("switch", argument,
+                                     {"--points-x", "--points-y", "--line", "--scan", "--mode", "--delivery",
+                                      "--path", "--frequency", "--help"}));
+    }
+    if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
+    const std::string_view value = argv[++i];
+    if (argument == "--points-x" || argument == "--points-y") {
+      const std::optional<std::int64_t> count = cli::WholeNumber(value, 1, kMaxPoints);
+      if (!count) return Refuse(cli::RangeError(argument, value, 1, kMaxPoints));
+      (argument == "--points-x" ? pointsX : pointsY) = static_cast<std::int32_t>(*count);
+    } else if (argument == "--frequency") {
+      const std::optional<std::int64_t> hz = cli::WholeNumber(value, 1, kMaxFrequencyHz);
+      if (!hz) return Refuse(cli::RangeError(argument, value, 1, kMaxFrequencyHz));
+      choices.frequencyHz = static_cast<std::int32_t>(*hz);
+    } else if (argument == "--mode") {
+      const std::optional<std::size_t> mode = cli::Choice(value, {"time", "pulse", "time-trigger"});
+      if (!mode) return Refuse(cli::ChoiceError(argument, value, {"time", "pulse", "time-trigger"}));
+      choices.mode = static_cast<std::uint8_t>(*mode);
+    } else if (argument == "--delivery") {
+      const std::optional<std::size_t> delivery = cli::Choice(value, {"buffer", "stream"});
+      if (!delivery) return Refuse(cli::ChoiceError(argument, value, {"buffer", "stream"}));
+      choices.delivery = static_cast<std::uint8_t>(*delivery);
     } else {
-      return Usage();
+      const std::optional<std::size_t> path = cli::Choice(value, {"saw", "snake"});
+      if (!path) return Refuse(cli::ChoiceError(argument, value, {"saw", "snake"}));
+      choices.path = static_cast<std::uint8_t>(*path);
     }
   }
-  if (out.empty() || (scan && line)) return Usage();
+  if (out.empty()) return Refuse("OUT.job is missing: the job file to write");
+  if (!cli::IsJobFileName(out)) return Refuse("OUT.job \"" + out + "\" must be a job file name ending in .job");
+  if (scan && line) return Refuse("--scan and --line do not go together: a scan job covers the whole part");
 
   jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
   job.Application = "station-demo-job";

@@ -8,6 +8,7 @@
 #include <future>
 #include <cstring>
 
+#include "start_platform.h"
 #include "viewer_ui/main_window.h"
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/viewer_factory.h"
@@ -32,13 +33,6 @@ class BatchDialogs final : public viewer_ui::OperatorDialogs {
     std::fprintf(stderr, "viewer: %s\n", text.toLocal8Bit().constData());
   }
 };
-
-bool HasBatchSwitch(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--batch") == 0 || std::strncmp(argv[i], "--batch=", 8) == 0) return true;
-  }
-  return false;
-}
 
 // The job file the command line names (the --batch value, else the first
 // plain argument), found before Qt parses the line so that reading it can
@@ -92,11 +86,11 @@ int RunBatch(const QString& jobFile, const QString& pictureFile, Preloaded prelo
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The platform is chosen when QApplication is made: a batch run must not
-  // need a display.
-  if (HasBatchSwitch(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  // The platform is chosen when QApplication is made: a batch run and the
+  // usage text must not need a display.
+  const viewer_app::PlatformChoice platform =
+      viewer_app::ChoosePlatform(viewer_app::StartKindOf(argc, argv), viewer_app::CurrentPlatformEnvironment());
+  if (platform.platform) qputenv("QT_QPA_PLATFORM", platform.platform->c_str());
   const QString jobArgument = JobArgument(argc, argv);
   Preloaded preloaded;
   if (!jobArgument.isEmpty()) preloaded = viewer_ui::TMainWindow::PreloadJob(jobArgument);
@@ -116,7 +110,16 @@ int main(int argc, char** argv) {
   parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
+  // Qt's own refusal exits 1; a bad argument is a usage error here.
+  if (!parser.parse(QApplication::arguments())) {
+    std::fprintf(stderr, "viewer: %s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+    return 2;
+  }
   parser.process(application);
+  if (platform.refusal) {
+    std::fprintf(stderr, "viewer: %s\n", platform.refusal->c_str());
+    return 1;
+  }
 
   if (parser.isSet(batch)) {
     return RunBatch(parser.value(batch), parser.value(render), Take(preloaded, jobArgument, parser.value(batch)));

@@ -41,6 +41,8 @@ endfunction()
 
 if(CASE STREQUAL "stats")
   expect_stats(small.job small_stats.json)
+  # Without a good point there is no height to give: null, not 0.
+  expect_stats(all_bad.job all_bad_stats.json)
 elseif(CASE STREQUAL "filters")
   # The bad point is filled with the median of 2, 3 and 5.
   expect_filtered(median.job median_bad_stats.json median 3 1 bad)

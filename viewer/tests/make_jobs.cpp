@@ -38,9 +38,12 @@ int main(int argc, char** argv) {
   noSnr.DataFlags = jobfile::kDataZ;
   noSnr.Snr.clear();
   noSnr.Total.clear();
+  jobfile::TJob allBad = SmallMap();
+  allBad.Z.assign(allBad.Z.size(), jobfile::kBadZ);
   const jobfile::SaveOptions options = jobfile::ViewerSaveOptions();
   if (!jobfile::SaveToFile(small, folder / "small.job", options) ||
-      !jobfile::SaveToFile(noSnr, folder / "heights_only.job", options)) {
+      !jobfile::SaveToFile(noSnr, folder / "heights_only.job", options) ||
+      !jobfile::SaveToFile(allBad, folder / "all_bad.job", options)) {
     std::fputs("viewer_make_jobs: cannot write the jobs\n", stderr);
     return 1;
   }

@@ -61,6 +61,18 @@ bool VelocityRefused(int tableType, int kind, float lineVelocity, float maxVeloc
 inline constexpr const char* kVelocityTooHighMessage =
     "Velocity of motor is too high.\r\nPlease decrease Length X, Frequency or increase Points X.";
 
+// What a refused velocity check measured, mm/s: the line velocity the job
+// needs and the X motor's limit it passed.
+struct VelocityExcess {
+  float neededMmPerS = 0;
+  float limitMmPerS = 0;
+};
+
+// "The job needs 48.0 mm/s; the table allows at most 40.0 mm/s." With one
+// decimal, or as many more (up to three) as it takes for the two figures
+// not to read the same; the decimal point whatever the locale.
+std::string VelocityExcessText(const VelocityExcess& excess);
+
 struct RunInOut {
   float runInMm = 0;
   float runOutMm = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <utility>
@@ -14,6 +15,7 @@
 #include "jobfile/job.h"
 #include "scanner/operator_messages.h"
 #include "scanner/point_store.h"
+#include "scanner/scan_plan.h"
 #include "scanner/scan_merge.h"
 #include "scanner/status_list.h"
 
@@ -82,6 +84,10 @@ class TJob : public jobfile::TJob {
   // start; the arrays hold what was measured, unmeasured points bad).
   // Executing before the first run.
   TaskStatus RunOutcome = TaskStatus::Executing;
+  // Set when the velocity check refused the last Run: the figures behind
+  // the refusal's message, for whoever shows it to say how far off the job
+  // is. Empty otherwise.
+  std::optional<VelocityExcess> VelocityRefusal;
   // Extra travel before and after a line, mm (see LineRunInOut).
   float RunIn = 0;
   float RunOut = 0;
