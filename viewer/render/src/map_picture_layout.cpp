@@ -165,7 +165,9 @@ MapPictureLayout LayOutMapPicture(QSizeF picture, const MapExtent& extent, const
       });
 
   layout.XCaptionBox = QRectF(plot.left(), xLabelTop + line + kLabelGap, plot.width(), line);
-  layout.YCaptionBox = QRectF(margin, plot.top() - 1.5 * line, plot.left() - margin, line);
+  // Over the Y labels' column, wherever the plot sits.
+  const double yColumnLeft = plot.left() - kTickLength - kLabelGap - yLabelWidth;
+  layout.YCaptionBox = QRectF(yColumnLeft, plot.top() - 1.5 * line, plot.left() - yColumnLeft, line);
 
   const double spanMm = std::fabs(extent.RightXMm - extent.LeftXMm);
   layout.ScaleBarMm = ScaleLength(spanMm * units.Factor) / units.Factor;

@@ -137,6 +137,15 @@ TEST(MapPictureLayout, LabelsStayClearOfEachOther) {
       for (const AxisLabel& label : layout.YLabels) boxes.push_back(label.Box);
       EXPECT_GE(layout.XLabels.size(), 2u);
       EXPECT_GE(layout.YLabels.size(), 1u);
+      // The Y caption heads the Y labels' column, however far the plot
+      // moved to the middle.
+      static const Fonts fonts;
+      double column = fonts.labels->horizontalAdvance(layout.YCaption);
+      for (const AxisLabel& label : layout.YLabels) {
+        EXPECT_LE(layout.YCaptionBox.left(), label.Box.left());
+        column = std::max(column, label.Box.width());
+      }
+      EXPECT_LT(layout.Plot.left() - layout.YCaptionBox.left(), 3 * column);
       for (std::size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_TRUE(Inside(boxes[i], size)) << i;
         EXPECT_FALSE(boxes[i].intersects(layout.Plot)) << i;
