@@ -78,6 +78,7 @@ void TRenderControl::Equalize() {
   temporary.LowerCut = holder_->LowerCut;
   temporary.InvertColor = holder_->InvertColor;
   temporary.ViewMode = holder_->ViewMode;
+  temporary.ColorMap = holder_->ColorMap;
   // Build colours only job kinds with two axes and starts without cut
   // levels: the window is coloured here, with the main holder's cut levels.
   temporary.Build(viewer::kAlongX);
