@@ -29,7 +29,7 @@ Station*& InstanceSlot() {
   return station;
 }
 
-StationConfig ConfigFromEnvironment() {
+StationConfig ConfigFromFile() {
   const char* path = std::getenv("STATION_CONFIG");
   if (path == nullptr || *path == '\0') {
     StationConfig config;
@@ -39,6 +39,15 @@ StationConfig ConfigFromEnvironment() {
   ConfigResult result = LoadStationConfig(path);
   if (!result) throw StationError(result.error);
   return std::move(result.config);
+}
+
+StationConfig ConfigFromEnvironment() {
+  StationConfig config = ConfigFromFile();
+  const char* speed = std::getenv(kClockSpeedVariable);
+  if (speed != nullptr && *speed != '\0') {
+    if (const auto problem = OverrideClockSpeed(config, speed)) throw StationError(*problem);
+  }
+  return config;
 }
 
 // A job file the loader cannot turn into a part is as fatal as a bad config

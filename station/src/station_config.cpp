@@ -273,4 +273,11 @@ ConfigResult LoadStationConfig(const std::string& path) {
   return ParseStationConfig(text.str(), path);
 }
 
+std::optional<std::string> OverrideClockSpeed(StationConfig& config, std::string_view text) {
+  if (const auto problem = ReadClockSpeed(text, config)) {
+    return std::string(kClockSpeedVariable) + "=" + std::string(text) + ": " + *problem;
+  }
+  return std::nullopt;
+}
+
 }  // namespace station

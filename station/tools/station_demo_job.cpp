@@ -3,19 +3,19 @@
 // running a scan), or as the unmeasured scan job a scanner runs over it.
 //
 //   station-demo-job OUT.job [--points-x N] [--points-y N] [--line]
-//   station-demo-job OUT.job --scan [--points-x N] [--points-y N]
+//   station-demo-job OUT.job --scan [--table NAME] [--points-x N] [--points-y N]
 //                    [--mode time|pulse|time-trigger] [--delivery buffer|stream]
 //                    [--path saw|snake] [--frequency HZ]
 //
 // --line writes one line along X through the spherical cap and the block
 // (a profile job); otherwise the whole 40 x 30 mm region (an area job).
 //
-// --scan writes the job definition for a 3000 table (defaults 200 x 150
-// points, Time mode, Buffer delivery, Saw path, 240 Hz, lens 1's default
-// power). Both axes of that table run towards their low end (the motors'
-// direction is negative), so a line starts at StartX and a scan at StartY
-// and the region is StartX - LengthX .. StartX by StartY - WidthY ..
-// StartY: the start is the part's far corner.
+// --scan writes the job definition for the scan table NAME (one of the
+// configuration pairs; default 3000-thk: 200 x 150 points over the whole
+// part at 240 Hz), in that table's coordinates and direction, at a line
+// velocity its X motor allows (demo_scan_tables.h), Time mode, Buffer
+// delivery, Saw path and lens 1's default power. Without --frequency the
+// frequency follows the points, so the line velocity stays the table's.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,17 +25,17 @@
 #include <string>
 #include <string_view>
 
+#include "demo_scan_tables.h"
 #include "jobfile/job.h"
 #include "jobfile/job_io.h"
 #include "station/demo_part.h"
-#include "station/probe_records.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n"
-               "       station-demo-job OUT.job --scan [--points-x N] [--points-y N]\n"
+               "       station-demo-job OUT.job --scan [--table NAME] [--points-x N] [--points-y N]\n"
                "                        [--mode time|pulse|time-trigger] [--delivery buffer|stream]\n"
                "                        [--path saw|snake] [--frequency HZ]\n");
   return 2;
@@ -57,13 +57,6 @@ std::optional<std::uint8_t> ReadChoice(std::string_view text, const std::string_
   }
   return std::nullopt;
 }
-
-struct ScanChoices {
-  std::uint8_t mode = jobfile::kScanModeTime;
-  std::uint8_t delivery = jobfile::kDeliveryBuffer;
-  std::uint8_t path = jobfile::kScanPathSaw;
-  std::int32_t frequencyHz = 240;
-};
 
 void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32_t pointsY) {
   using station::DemoPart;
@@ -107,43 +100,15 @@ void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32
   }
 }
 
-void FillScanDefinition(jobfile::TJob& job, std::int32_t pointsX, std::int32_t pointsY, const ScanChoices& choices) {
-  using station::DemoPart;
-  const station::LensRecord lens = station::MakeDemoLensTable().front();
-  job.Name = "Demo part scan";
-  job.Description = "The virtual station's demo part, to be scanned on a 3000 table.";
-  job.ScanTableKind = jobfile::kKindTwoAxes;
-  job.ScanMode = choices.mode;
-  job.DeliveryMode = choices.delivery;
-  job.ScanPath = choices.path;
-  job.StartX = static_cast<float>(DemoPart::kRegionWidthMm);
-  job.LengthX = static_cast<float>(DemoPart::kRegionWidthMm);
-  job.StartY = static_cast<float>(DemoPart::kRegionDepthMm);
-  job.WidthY = static_cast<float>(DemoPart::kRegionDepthMm);
-  job.SetPointsX(pointsX);
-  job.SetPointsY(pointsY);
-  job.UpdateStepX();
-  job.UpdateStepY();
-  job.Frequency = choices.frequencyHz;
-  job.Power = station::GetU16(lens, station::kLensDefaultPower);
-  job.FinePower = station::GetU16(lens, station::kLensDefaultFinePower);
-  job.DistanceMin = station::GetF32(lens, station::kLensRangeLowMm);
-  job.DistanceMax = station::GetF32(lens, station::kLensRangeHighMm);
-  job.Lens = "Default";
-  job.NScans = 1;
-  job.DataFlags = 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string out;
-  std::optional<std::int32_t> pointsX;
-  std::optional<std::int32_t> pointsY;
   bool line = false;
   bool scan = false;
-  ScanChoices choices;
+  std::optional<std::string_view> tableName;
+  station::DemoScanChoices choices;
   static constexpr std::string_view kModes[] = {"time", "pulse", "time-trigger"};
   static constexpr std::string_view kDeliveries[] = {"buffer", "stream"};
   static constexpr std::string_view kPaths[] = {"saw", "snake"};
@@ -155,14 +120,17 @@ int main(int argc, char** argv) {
       line = true;
     } else if (argument == "--scan") {
       scan = true;
+    } else if (argument == "--table" && hasValue) {
+      tableName = argv[++i];
     } else if (argument == "--points-x" && hasValue) {
       if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
-      pointsX = count;
+      choices.pointsX = count;
     } else if (argument == "--points-y" && hasValue) {
       if (!ReadCount(argv[++i], 1, 8192, count)) return Usage();
-      pointsY = count;
+      choices.pointsY = count;
     } else if (argument == "--frequency" && hasValue) {
-      if (!ReadCount(argv[++i], 1, 8000, choices.frequencyHz)) return Usage();
+      if (!ReadCount(argv[++i], 1, 8000, count)) return Usage();
+      choices.frequencyHz = count;
     } else if (argument == "--mode" && hasValue) {
       const auto mode = ReadChoice(argv[++i], kModes);
       if (!mode) return Usage();
@@ -181,23 +149,39 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (out.empty() || (scan && line)) return Usage();
+  const bool scanOnly = tableName || choices.frequencyHz;
+  if (out.empty() || (scan && line) || (scanOnly && !scan)) return Usage();
 
   jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
   job.Application = "station-demo-job";
   job.CreatedBy = "station";
   job.LastModifiedBy = "station";
   if (scan) {
-    FillScanDefinition(job, pointsX.value_or(200), pointsY.value_or(150), choices);
+    const station::DemoScanTable* table =
+        station::FindDemoScanTable(tableName.value_or(station::kDefaultDemoScanTable));
+    if (table == nullptr) {
+      std::fprintf(stderr, "station-demo-job: no scan table \"%.*s\"; the tables are %s\n",
+                   static_cast<int>(tableName->size()), tableName->data(), station::DemoScanTableNames().c_str());
+      return 2;
+    }
+    if (const auto refused = station::FillDemoScanJob(job, *table, choices)) {
+      std::fprintf(stderr, "station-demo-job: %s\n", refused->c_str());
+      return 2;
+    }
   } else {
-    FillSampled(job, line, pointsX.value_or(321), pointsY.value_or(241));
+    FillSampled(job, line, choices.pointsX.value_or(321), choices.pointsY.value_or(241));
   }
   const jobfile::Status saved = jobfile::SaveToFile(job, out);
   if (!saved) {
     std::fprintf(stderr, "station-demo-job: %s\n", saved.error().Describe().c_str());
     return 1;
   }
-  std::printf("%s: %d x %d points%s\n", job.FileName.c_str(), job.PointsX, job.PointsY,
-              scan ? ", not measured yet" : "");
+  if (scan) {
+    std::printf("%s: %d x %d points at %d Hz, StartX %g mm, StartY %g mm, not measured yet\n", job.FileName.c_str(),
+                job.PointsX, job.PointsY, job.Frequency, static_cast<double>(job.StartX),
+                static_cast<double>(job.StartY));
+  } else {
+    std::printf("%s: %d x %d points\n", job.FileName.c_str(), job.PointsX, job.PointsY);
+  }
   return 0;
 }

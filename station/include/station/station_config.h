@@ -72,4 +72,12 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin =
 // Reads the file at path; a file that cannot be read is an error.
 ConfigResult LoadStationConfig(const std::string& path);
 
+// STATION_CLOCK_SPEED, when set and not empty, replaces the ClockSpeed of
+// the process-wide station's config, so that the station of any table runs
+// faster than real time without an edited copy of its file.
+inline constexpr const char* kClockSpeedVariable = "STATION_CLOCK_SPEED";
+// Applies the variable's text to config; the reason, naming the variable
+// and its value, when the text is no clock speed.
+std::optional<std::string> OverrideClockSpeed(StationConfig& config, std::string_view text);
+
 }  // namespace station
