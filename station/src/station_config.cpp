@@ -255,9 +255,6 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
       }
     }
   }
-  if ((result.config.partXMm || result.config.partYMm) && result.config.partFile.empty()) {
-    return fail("Part", " X/Y: a placement needs a job file (File=)");
-  }
   return result;
 }
 

@@ -141,6 +141,16 @@ TEST(StationWorld, StartsWithTheDemoPartAndTheConfiguredEncoders) {
   EXPECT_TRUE(station.World().StateFile().empty()) << "a config made in code keeps the state in memory";
 }
 
+TEST(StationWorld, PlacesTheDemoPartWhereTheConfigSays) {
+  StationConfig config;
+  config.clockMode = ClockMode::Stepped;
+  config.partYMm = -10.0;
+  Station station(config);
+  const DemoPart demo;
+  EXPECT_EQ(station.World().TrueHeightAt(DemoPart::kCapCentreXMm, 0.0),
+            demo.HeightAtMm(DemoPart::kCapCentreXMm, DemoPart::kCapCentreYMm));
+}
+
 TEST(SimClock, SteppedTimeMovesOnlyWhenTold) {
   SimClock clock(ClockMode::Stepped);
   EXPECT_EQ(clock.NowUs(), 0);

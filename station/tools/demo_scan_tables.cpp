@@ -23,9 +23,12 @@ constexpr double kAcsplZeroMm = -8.0;
 constexpr double kPiZeroMm = -9.0;
 constexpr double kMicroscopeZeroMm = -10.0;
 
-// Tables without a Y drive scan the line where the Y carriage stands; the
-// 2000 tables' lines therefore run along the part's near edge. Region
-// choices: the whole part where travel and speed allow it; the MM2000
+// Regions are in world millimetres. Tables without a Y drive scan the line
+// where the Y carriage stands (world Y 0, or -9 once the PI card has homed
+// both its axes); their station configurations place the part so that this
+// line crosses the block and the cap. Tables without any drive measure one
+// spot, the part's corner, for as long as a line would take. Otherwise the
+// whole part where travel and speed allow it; the MM2000
 // stages' 24 mm of Y travel end at world 14 mm, and the slow microscopes
 // (Omega at its velocity rate 50, about 2 mm/s) scan a window over the
 // block's corner or the cap, so that a demo scan takes minutes of station
@@ -37,12 +40,12 @@ constexpr std::array<DemoScanTable, 17> kTables{{
     {"2000-standard", kOneAxis, true, false, 1, -1, 0, 0, 0, 40, 0, 0, 200, 1, 12, 15},
     {"2000-extended", kTwoAxes, true, false, 1, -1, 0, 0, 0, 40, 0, 0, 200, 1, 12, 15},
     {"2000-acspl-1axis", kOneAxis, true, false, -1, -1, kAcsplZeroMm, 0, 0, 40, 0, 0, 200, 1, 20, 37.5},
-    {"2000-pi500-1axis", kOneAxis, true, false, -1, -1, kPiZeroMm, 0, 0, 40, 0, 0, 200, 1, 20, 60},
+    {"2000-pi500-1axis", kOneAxis, true, false, -1, -1, kPiZeroMm, kPiZeroMm, 0, 40, kPiZeroMm, 0, 200, 1, 20, 60},
     {"2000-faulhaber", kOneAxis, true, false, 1, -1, 0, 0, 0, 40, 0, 0, 200, 1, 20, 60},
     {"3000-thk", kTwoAxes, true, true, -1, -1, 0, 0, 0, 40, 0, 30, 200, 150, 48, 50},
     {"3000-pi500", kTwoAxes, true, true, -1, -1, kPiZeroMm, kPiZeroMm, 0, 40, 0, 30, 200, 60, 20, 60},
     {"3000-mini", kTwoAxes, true, true, -1, -1, 0, 0, 0, 40, 0, 30, 200, 60, 20, 37.5},
-    {"3000-cnc", kTwoAxes, false, false, -1, -1, 0, 0, 0, 40, 0, 30, 200, 60, 20, 80},
+    {"3000-cnc", kTwoAxes, false, false, -1, -1, 0, 0, 0, 40, 0, 0, 200, 1, 20, 80},
     {"3000-mini-escap", kTwoAxes, true, true, -1, -1, 0, 0, 0, 40, 0, 30, 200, 60, 20, 50},
     {"3000-mini-short", kTwoAxes, true, true, -1, -1, 0, 0, 0, 40, 0, 30, 200, 60, 20, 37.5},
     {"3000-acspl", kTwoAxes, true, true, -1, -1, kAcsplZeroMm, kAcsplZeroMm, 0, 40, 0, 30, 200, 60, 20, 37.5},
@@ -90,14 +93,17 @@ std::optional<std::string> FillDemoScanJob(jobfile::TJob& job, const DemoScanTab
   const std::int32_t pointsX = choices.pointsX.value_or(table.pointsX);
   const std::int32_t pointsY = table.yDriven ? choices.pointsY.value_or(table.pointsY) : 1;
   const std::int32_t frequencyHz = choices.frequencyHz.value_or(FrequencyFor(table, pointsX));
-  const double velocityMmPerS = table.lengthXMm / pointsX * frequencyHz;
-  // A little room for the rounding of the scanner's own check in float.
-  if (table.maxVelocityMmPerS > 0.0 && velocityMmPerS > table.maxVelocityMmPerS * (1.0 - 1e-6)) {
+  // In float, as the scanner's own check computes it, so that the two agree
+  // on a velocity right at the maximum.
+  const float velocityMmPerS =
+      static_cast<float>(table.lengthXMm) / static_cast<float>(pointsX) * static_cast<float>(frequencyHz);
+  if (table.maxVelocityMmPerS > 0.0 && velocityMmPerS > static_cast<float>(table.maxVelocityMmPerS)) {
     char text[320];
     std::snprintf(text, sizeof text,
                   "at %d Hz a line of %d points over %g mm runs at %g mm/s; the X motor of the %s table "
                   "allows at most %g mm/s",
-                  frequencyHz, pointsX, table.lengthXMm, velocityMmPerS, tableName.c_str(), table.maxVelocityMmPerS);
+                  frequencyHz, pointsX, table.lengthXMm, static_cast<double>(velocityMmPerS), tableName.c_str(),
+                  table.maxVelocityMmPerS);
     return std::string(text);
   }
 
