@@ -17,10 +17,8 @@
 // delivery, Saw path and lens 1's default power. Without --frequency the
 // frequency follows the points, so the line velocity stays the table's.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
