@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,9 @@ const TableCase kTables[] = {
     {"2000-pi500-1axis", "--points-x 80", true},
     {"3000-mini", "--points-x 40 --points-y 3", true},
     {"3000-acspl", "--points-x 40 --points-y 3", true},
+    // Pulse mode: a record at every step only where the station's encoders
+    // count what the table's motors count.
+    {"3000-mini-escap", "--points-x 40 --points-y 3 --mode pulse", true},
     {"microscope-omega", "--points-x 24 --points-y 3", true},
     {"microscope-nanomotion", "--points-x 40 --points-y 3", true},
     {"1000", "--points-x 40", false},
@@ -84,14 +88,18 @@ TEST_P(DemoTable, ScansThePartWithTheShippedConfiguration) {
   ASSERT_EQ(measured.Z.size(), static_cast<std::size_t>(measured.Points));
   const auto bad = std::count_if(measured.Z.begin(), measured.Z.end(), jobfile::IsBadZ);
   EXPECT_EQ(bad, 0) << "the whole region lies on the part";
-  const auto [low, high] = std::minmax_element(measured.Z.begin(), measured.Z.end());
-  // The plate, within its roughness and the probe's noise on the flat.
+  // The plate, within its roughness and the probe's noise on the flat (a
+  // point on a step's edge may lie further off).
   constexpr double kPlateWithinMm = 0.01;
-  EXPECT_NEAR(*low, DemoPart::kBaseMm, kPlateWithinMm);
+  const auto onPlate = std::count_if(measured.Z.begin(), measured.Z.end(), [](float z) {
+    return std::fabs(static_cast<double>(z) - DemoPart::kBaseMm) < kPlateWithinMm;
+  });
+  const float high = *std::max_element(measured.Z.begin(), measured.Z.end());
   if (c.moves) {
-    EXPECT_GT(*high, DemoPart::kBaseMm + DemoPart::kStepMm * 0.75) << "no line crossed the block or the cap";
+    EXPECT_GT(onPlate, 0) << "no point on the plate";
+    EXPECT_GT(high, DemoPart::kBaseMm + DemoPart::kStepMm * 0.75) << "no line crossed the block or the cap";
   } else {
-    EXPECT_NEAR(*high, DemoPart::kBaseMm, kPlateWithinMm) << "a table without drives measures one spot";
+    EXPECT_EQ(onPlate, measured.Points) << "a table without drives measures one spot on the plate";
   }
 }
 

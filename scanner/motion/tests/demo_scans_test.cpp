@@ -1,7 +1,8 @@
 // The demo part's scan job of every shipped table (station-demo-job --scan
 // --table NAME) against the table the scanner really makes from that
 // configuration pair: the job kind it loads, the speed its X motor allows,
-// and, moved as the scan moves it, a region that lies on the part. A table
+// the station's encoders against the motor's pulses, and, moved as the scan
+// moves it, a region that lies on the part. A table
 // whose homing, direction or travel differs from what the job assumes puts
 // its lines beside the part, or is refused before it moves.
 #include <gtest/gtest.h>
@@ -85,6 +86,10 @@ TEST_P(DemoScan, FitsTheTableAndCrossesThePart) {
 
   // The region in the part's own coordinates, wherever the station placed it.
   const station::StationConfig& config = rig.station->Config();
+  if (demo.xDriven && x.PulsesPerMM > 0.0F) {
+    EXPECT_EQ(config.pulsesPerMm, static_cast<double>(x.PulsesPerMM))
+        << "a Pulse-mode job would get records at another spacing than its steps";
+  }
   const double partXMm = config.partXMm.value_or(0.0);
   const double partYMm = config.partYMm.value_or(0.0);
   EXPECT_GE(demo.lowXMm - partXMm, 0.0);
