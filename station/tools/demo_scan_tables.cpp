@@ -71,7 +71,8 @@ std::int32_t FrequencyFor(const DemoScanTable& table, std::int32_t pointsX) {
 std::span<const DemoScanTable> DemoScanTables() { return kTables; }
 
 const DemoScanTable* FindDemoScanTable(std::string_view name) {
-  const auto found = std::find_if(kTables.begin(), kTables.end(), [name](const DemoScanTable& t) { return t.name == name; });
+  const auto found =
+      std::find_if(kTables.begin(), kTables.end(), [name](const DemoScanTable& t) { return t.name == name; });
   return found != kTables.end() ? &*found : nullptr;
 }
 
@@ -115,9 +116,11 @@ std::optional<std::string> FillDemoScanJob(jobfile::TJob& job, const DemoScanTab
   job.DeliveryMode = choices.delivery;
   job.ScanPath = choices.path;
   // A line starts at the end of the region its motor runs away from.
-  job.StartX = static_cast<float>((table.xDirection < 0 ? table.lowXMm + table.lengthXMm : table.lowXMm) - table.zeroXMm);
+  const double firstXMm = table.xDirection < 0 ? table.lowXMm + table.lengthXMm : table.lowXMm;
+  const double firstYMm = table.yDirection < 0 ? table.lowYMm + table.widthYMm : table.lowYMm;
+  job.StartX = static_cast<float>(firstXMm - table.zeroXMm);
   job.LengthX = static_cast<float>(table.lengthXMm);
-  job.StartY = static_cast<float>((table.yDirection < 0 ? table.lowYMm + table.widthYMm : table.lowYMm) - table.zeroYMm);
+  job.StartY = static_cast<float>(firstYMm - table.zeroYMm);
   job.WidthY = static_cast<float>(table.widthYMm);
   job.SetPointsX(pointsX);
   job.SetPointsY(pointsY);
