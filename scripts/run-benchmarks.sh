@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default
-for bench in build/default/bin/bench_*; do
+for bench in build/default/bench/bench_*; do
   [[ -x "$bench" ]] || continue
   echo "== $(basename "$bench")"
   "$bench"

@@ -7,12 +7,12 @@ seconds=${1:-30}
 scripts/build.sh fuzz
 mkdir -p build/fuzz/corpus
 # Seeds made by the build: the job files the jobfile tests write.
-if [[ -x build/fuzz/bin/jobfile_make_fixtures ]]; then
+if [[ -x build/fuzz/tests/jobfile_make_fixtures ]]; then
   mkdir -p build/fuzz/seeds/fuzz_jobfile
-  build/fuzz/bin/jobfile_make_fixtures build/fuzz/seeds/fuzz_jobfile >/dev/null
+  build/fuzz/tests/jobfile_make_fixtures build/fuzz/seeds/fuzz_jobfile >/dev/null
 fi
 status=0
-for target in build/fuzz/bin/fuzz_*; do
+for target in build/fuzz/tests/fuzz_*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
   corpus=build/fuzz/corpus/$name

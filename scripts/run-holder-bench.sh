@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 SIZES=${SIZES:-1024,4096}
 REPS=${REPS:-5}
 BUILD=${BUILD:-build/release}
-PEER=${PEER:-/work/shared/peers/gwyddion}
+PEER=${PEER:-$(cd .. && pwd)/shared/peers/gwyddion}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 bench_holder >/dev/null
@@ -31,7 +31,7 @@ ninja -C "$BUILD" -j2 bench_holder >/dev/null
 mkdir -p "$BUILD/holder-bench"
 OUT="$(pwd)/$BUILD/holder-bench/gwyddion" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
   sh "$PEER/run.sh" > "$BUILD/holder-bench/gwyddion.json" 2> "$BUILD/holder-bench/gwyddion.log"
-"$BUILD/bin/bench_holder" --sizes="$SIZES" --reps="$REPS" \
+"$BUILD/bench/bench_holder" --sizes="$SIZES" --reps="$REPS" \
   > "$BUILD/holder-bench/holder.json" 2> "$BUILD/holder-bench/holder.log"
 
 python3 - "$BUILD/holder-bench/gwyddion.json" "$BUILD/holder-bench/holder.json" <<'PY'

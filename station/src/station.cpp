@@ -10,6 +10,7 @@
 #include "station/grid_part.h"
 #include "station/holed_part.h"
 #include "station/part_loader.h"
+#include "station/placed_part.h"
 #include "station/probe_state_file.h"
 
 namespace station {
@@ -29,7 +30,7 @@ Station*& InstanceSlot() {
   return station;
 }
 
-StationConfig ConfigFromEnvironment() {
+StationConfig ConfigFromFile() {
   const char* path = std::getenv("STATION_CONFIG");
   if (path == nullptr || *path == '\0') {
     StationConfig config;
@@ -41,10 +42,23 @@ StationConfig ConfigFromEnvironment() {
   return std::move(result.config);
 }
 
+StationConfig ConfigFromEnvironment() {
+  StationConfig config = ConfigFromFile();
+  const char* speed = std::getenv(kClockSpeedVariable);
+  if (speed != nullptr && *speed != '\0') {
+    if (const auto problem = OverrideClockSpeed(config, speed)) throw StationError(*problem);
+  }
+  return config;
+}
+
 // A job file the loader cannot turn into a part is as fatal as a bad config
 // file: a station that silently scanned the demo part instead would lie.
 std::shared_ptr<const PartModel> PartFromConfig(const StationConfig& config) {
-  if (config.partFile.empty()) return nullptr;
+  if (config.partFile.empty()) {
+    if (!config.partXMm && !config.partYMm) return nullptr;
+    return std::make_shared<PlacedPart>(std::make_shared<DemoPart>(), config.partXMm.value_or(0.0),
+                                        config.partYMm.value_or(0.0));
+  }
   PartLoadResult loaded = LoadJobPart(config.partFile);
   if (!loaded.part) throw StationError(loaded.error);
   if (!config.partXMm && !config.partYMm) return loaded.part;

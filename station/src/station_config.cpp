@@ -255,9 +255,6 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
       }
     }
   }
-  if ((result.config.partXMm || result.config.partYMm) && result.config.partFile.empty()) {
-    return fail("Part", " X/Y: a placement needs a job file (File=)");
-  }
   return result;
 }
 
@@ -271,6 +268,13 @@ ConfigResult LoadStationConfig(const std::string& path) {
     return result;
   }
   return ParseStationConfig(text.str(), path);
+}
+
+std::optional<std::string> OverrideClockSpeed(StationConfig& config, std::string_view text) {
+  if (const auto problem = ReadClockSpeed(text, config)) {
+    return std::string(kClockSpeedVariable) + "=" + std::string(text) + ": " + *problem;
+  }
+  return std::nullopt;
 }
 
 }  // namespace station

@@ -13,6 +13,7 @@
 #include "station/demo_part.h"
 #include "station/grid_part.h"
 #include "station/holed_part.h"
+#include "station/placed_part.h"
 #include "station/probe_head.h"
 
 namespace station {
@@ -200,6 +201,29 @@ TEST(HoledPart, HasNoSurfaceInsideTheHoleAndThePartsOwnOutside) {
     }
   }
   EXPECT_THROW(HoledPart(nullptr, HoleRect{}), std::invalid_argument);
+}
+
+TEST(PlacedPart, ShowsThePartsFeaturesMovedByThePlacement) {
+  const auto demo = std::make_shared<const DemoPart>();
+  const PlacedPart part(demo, 5.0, -19.0);
+  struct Case {
+    const char* name;
+    double partXMm;  // where on the part
+    double partYMm;
+  };
+  const Case cases[] = {
+      {"the cap's top", DemoPart::kCapCentreXMm, DemoPart::kCapCentreYMm},
+      {"on the block", 10.0, 15.0},
+      {"the part's corner", 0.0, 0.0},
+      {"outside the part", -3.0, 40.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(part.HeightAtMm(c.partXMm + 5.0, c.partYMm - 19.0), demo->HeightAtMm(c.partXMm, c.partYMm));
+  }
+  EXPECT_NEAR(*part.HeightAtMm(DemoPart::kCapCentreXMm + 5.0, -9.0),
+              DemoPart::kBaseMm + DemoPart::kCapHeightMm, DemoPart::kRoughnessAmplitudeMm);
+  EXPECT_THROW(PlacedPart(nullptr, 0.0, 0.0), std::invalid_argument);
 }
 
 }  // namespace

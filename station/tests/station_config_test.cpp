@@ -51,6 +51,13 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_EQ(c.faults.corruptRecord.every, 9);
          EXPECT_EQ(c.faults.corruptRecord.next, 2);
        }},
+      {"the demo part moved along Y only",
+       "[Part]\nY=-19\n",
+       [](const StationConfig& c) {
+         EXPECT_TRUE(c.partFile.empty());
+         EXPECT_FALSE(c.partXMm);
+         EXPECT_EQ(c.partYMm, -19.0);
+       }},
       {"a hole cut through the demo part, corners in either order; a drive that stalls",
        "[Part]\nHole=12,8.5,4,-1\n[Motion]\nController=AcsSb\nStallAfterMoves=3\n",
        [](const StationConfig& c) {
@@ -131,7 +138,6 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Stage]\nPulsesPerMm=0\n", "demo.ini: [Stage] PulsesPerMm=0: expected a number above 0"},
       {"[Part]\nFile=\n", "demo.ini: [Part] File=: expected the path of a job file"},
       {"[Part]\nX=ten\n", "demo.ini: [Part] X=ten: expected a position in millimetres"},
-      {"[Part]\nX=10\n", "demo.ini: [Part] X/Y: a placement needs a job file"},
       {"[Station]\nStateFile=\n", "demo.ini: [Station] StateFile=: expected a file path or none"},
       {"[Part]\nHole=1,2,3\n", "demo.ini: [Part] Hole=1,2,3: expected four positions in millimetres x0,y0,x1,y1"},
       {"[Part]\nHole=1,2,3,4,5\n", "demo.ini: [Part] Hole=1,2,3,4,5: expected four positions"},

@@ -141,6 +141,16 @@ TEST(StationWorld, StartsWithTheDemoPartAndTheConfiguredEncoders) {
   EXPECT_TRUE(station.World().StateFile().empty()) << "a config made in code keeps the state in memory";
 }
 
+TEST(StationWorld, PlacesTheDemoPartWhereTheConfigSays) {
+  StationConfig config;
+  config.clockMode = ClockMode::Stepped;
+  config.partYMm = -10.0;
+  Station station(config);
+  const DemoPart demo;
+  EXPECT_EQ(station.World().TrueHeightAt(DemoPart::kCapCentreXMm, 0.0),
+            demo.HeightAtMm(DemoPart::kCapCentreXMm, DemoPart::kCapCentreYMm));
+}
+
 TEST(SimClock, SteppedTimeMovesOnlyWhenTold) {
   SimClock clock(ClockMode::Stepped);
   EXPECT_EQ(clock.NowUs(), 0);
@@ -169,6 +179,7 @@ class PortSpace : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("STATION_CONFIG");
+    unsetenv(kClockSpeedVariable);
     Station::DiscardInstance();
     std::remove(path_);
   }
@@ -187,6 +198,46 @@ TEST_F(PortSpace, ABadConfigMakesOpenFailWithAReason) {
   const std::string error = StationLastError();
   EXPECT_NE(error.find(path_), std::string::npos) << error;
   EXPECT_NE(error.find("[Faults] ReplyDelayMs=soon"), std::string::npos) << error;
+}
+
+// The clock-speed variable speeds up any table's shipped station without
+// an edited copy of its file, and only the clock's speed.
+TEST_F(PortSpace, TheClockSpeedVariableOverridesTheFile) {
+  struct Case {
+    const char* file;
+    const char* variable;  // nullptr: not set
+    double speed;          // 0: the port does not open
+    const char* error;
+  };
+  const Case cases[] = {
+      {"[Station]\nClockSpeed=1\n", "10", 10.0, ""},
+      {"[Station]\nClockSpeed=4\n", "2.5", 2.5, ""},
+      {"[Station]\nClockSpeed=4\n", "", 4.0, ""},
+      {"[Station]\nClockSpeed=4\n", nullptr, 4.0, ""},
+      {"[Station]\nClock=Stepped\n", "10", 10.0, ""},
+      {"[Station]\nClockSpeed=4\n", "fast", 0.0, "STATION_CLOCK_SPEED=fast: expected a number above 0"},
+      {"[Station]\nClockSpeed=4\n", "0", 0.0, "STATION_CLOCK_SPEED=0: expected a number above 0"},
+      {"[Station]\nClockSpeed=4\n", "-10", 0.0, "STATION_CLOCK_SPEED=-10: expected a number above 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " with " + (c.variable ? c.variable : "no variable"));
+    UseConfig(std::string(c.file) + "StateFile=none\nBoards=0x278\n");
+    if (c.variable != nullptr) {
+      setenv(kClockSpeedVariable, c.variable, 1);
+    } else {
+      unsetenv(kClockSpeedVariable);
+    }
+    StationPort* port = StationPortOpen(0x278);
+    if (c.speed == 0.0) {
+      EXPECT_EQ(port, nullptr);
+      EXPECT_EQ(std::string(StationLastError()).rfind(c.error, 0), 0U) << StationLastError();
+      continue;
+    }
+    ASSERT_NE(port, nullptr) << StationLastError();
+    EXPECT_EQ(Station::Instance().Config().clockSpeed, c.speed);
+    EXPECT_EQ(Station::Instance().Config().boardBases, std::vector<int32_t>{0x278}) << "the rest of the file stays";
+    StationPortClose(port);
+  }
 }
 
 TEST_F(PortSpace, PortsReachTheirBoardAndTheStationClock) {

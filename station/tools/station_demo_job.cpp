@@ -3,21 +3,20 @@
 // running a scan), or as the unmeasured scan job a scanner runs over it.
 //
 //   station-demo-job OUT.job [--points-x N] [--points-y N] [--line]
-//   station-demo-job OUT.job --scan [--points-x N] [--points-y N]
+//   station-demo-job OUT.job --scan [--table NAME] [--points-x N] [--points-y N]
 //                    [--mode time|pulse|time-trigger] [--delivery buffer|stream]
 //                    [--path saw|snake] [--frequency HZ]
 //
 // --line writes one line along X through the spherical cap and the block
 // (a profile job); otherwise the whole 40 x 30 mm region (an area job).
 //
-// --scan writes the job definition for a 3000 table (defaults 200 x 150
-// points, Time mode, Buffer delivery, Saw path, 240 Hz, lens 1's default
-// power). Both axes of that table run towards their low end (the motors'
-// direction is negative), so a line starts at StartX and a scan at StartY
-// and the region is StartX - LengthX .. StartX by StartY - WidthY ..
-// StartY: the start is the part's far corner.
+// --scan writes the job definition for the scan table NAME (one of the
+// configuration pairs; default 3000-thk: 200 x 150 points over the whole
+// part at 240 Hz), in that table's coordinates and direction, at a line
+// velocity its X motor allows (demo_scan_tables.h), Time mode, Buffer
+// delivery, Saw path and lens 1's default power. Without --frequency the
+// frequency follows the points, so the line velocity stays the table's.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -25,35 +24,29 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "demo_scan_tables.h"
 #include "jobfile/job.h"
 #include "jobfile/job_io.h"
 #include "station/demo_part.h"
-#include "station/probe_records.h"
 
 namespace {
 
 constexpr const char* kProgram = "station-demo-job";
 constexpr const char* kUsage =
     "usage: station-demo-job OUT.job [--points-x N] [--points-y N] [--line]\n"
-    "       station-demo-job OUT.job --scan [--points-x N] [--points-y N]\n"
+    "       station-demo-job OUT.job --scan [--table NAME] [--points-x N] [--points-y N]\n"
     "                        [--mode time|pulse|time-trigger] [--delivery buffer|stream]\n"
     "                        [--path saw|snake] [--frequency HZ]\n"
     "  Writes the virtual station's demo part as a job: sampled from the part\n"
     "  (321 x 241 points, or one line of it with --line), or with --scan the\n"
-    "  unmeasured job a scanner runs over it (200 x 150 points, time, buffer,\n"
-    "  saw, 240 Hz). N is 1..8192, HZ 1..8000. --help, -h prints this text.\n";
+    "  unmeasured job a scanner runs over it on the scan table NAME (default\n"
+    "  3000-thk: 200 x 150 points, time, buffer, saw, 240 Hz). N is 1..8192,\n"
+    "  HZ 1..8000. --help, -h prints this text.\n";
 
 constexpr std::int64_t kMaxPoints = 8192;
 constexpr std::int64_t kMaxFrequencyHz = 8000;
 
 int Refuse(std::string_view message) { return cli::RefuseUsage(kProgram, message, kUsage); }
-
-struct ScanChoices {
-  std::uint8_t mode = jobfile::kScanModeTime;
-  std::uint8_t delivery = jobfile::kDeliveryBuffer;
-  std::uint8_t path = jobfile::kScanPathSaw;
-  std::int32_t frequencyHz = 240;
-};
 
 void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32_t pointsY) {
   using station::DemoPart;
@@ -97,42 +90,14 @@ void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32
   }
 }
 
-void FillScanDefinition(jobfile::TJob& job, std::int32_t pointsX, std::int32_t pointsY, const ScanChoices& choices) {
-  using station::DemoPart;
-  const station::LensRecord lens = station::MakeDemoLensTable().front();
-  job.Name = "Demo part scan";
-  job.Description = "The virtual station's demo part, to be scanned on a 3000 table.";
-  job.ScanTableKind = jobfile::kKindTwoAxes;
-  job.ScanMode = choices.mode;
-  job.DeliveryMode = choices.delivery;
-  job.ScanPath = choices.path;
-  job.StartX = static_cast<float>(DemoPart::kRegionWidthMm);
-  job.LengthX = static_cast<float>(DemoPart::kRegionWidthMm);
-  job.StartY = static_cast<float>(DemoPart::kRegionDepthMm);
-  job.WidthY = static_cast<float>(DemoPart::kRegionDepthMm);
-  job.SetPointsX(pointsX);
-  job.SetPointsY(pointsY);
-  job.UpdateStepX();
-  job.UpdateStepY();
-  job.Frequency = choices.frequencyHz;
-  job.Power = station::GetU16(lens, station::kLensDefaultPower);
-  job.FinePower = station::GetU16(lens, station::kLensDefaultFinePower);
-  job.DistanceMin = station::GetF32(lens, station::kLensRangeLowMm);
-  job.DistanceMax = station::GetF32(lens, station::kLensRangeHighMm);
-  job.Lens = "Default";
-  job.NScans = 1;
-  job.DataFlags = 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string out;
-  std::optional<std::int32_t> pointsX;
-  std::optional<std::int32_t> pointsY;
   bool line = false;
   bool scan = false;
-  ScanChoices choices;
+  std::optional<std::string> tableName;
+  station::DemoScanChoices choices;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (cli::IsHelp(argument)) return cli::PrintHelp(kUsage);
@@ -150,18 +115,21 @@ int main(int argc, char** argv) {
       continue;
     }
     const bool takesValue = argument == "--points-x" || argument == "--points-y" || argument == "--frequency" ||
-                            argument == "--mode" || argument == "--delivery" || argument == "--path";
+                            argument == "--mode" || argument == "--delivery" || argument == "--path" ||
+                            argument == "--table";
     if (!takesValue) {
       return Refuse(cli::ChoiceError("switch", argument,
-                                     {"--points-x", "--points-y", "--line", "--scan", "--mode", "--delivery",
-                                      "--path", "--frequency", "--help"}));
+                                     {"--points-x", "--points-y", "--line", "--scan", "--table", "--mode",
+                                      "--delivery", "--path", "--frequency", "--help"}));
     }
     if (i + 1 >= argc) return Refuse(std::string(argument) + " needs a value");
     const std::string_view value = argv[++i];
     if (argument == "--points-x" || argument == "--points-y") {
       const std::optional<std::int64_t> count = cli::WholeNumber(value, 1, kMaxPoints);
       if (!count) return Refuse(cli::RangeError(argument, value, 1, kMaxPoints));
-      (argument == "--points-x" ? pointsX : pointsY) = static_cast<std::int32_t>(*count);
+      (argument == "--points-x" ? choices.pointsX : choices.pointsY) = static_cast<std::int32_t>(*count);
+    } else if (argument == "--table") {
+      tableName = std::string(value);
     } else if (argument == "--frequency") {
       const std::optional<std::int64_t> hz = cli::WholeNumber(value, 1, kMaxFrequencyHz);
       if (!hz) return Refuse(cli::RangeError(argument, value, 1, kMaxFrequencyHz));
@@ -183,22 +151,35 @@ int main(int argc, char** argv) {
   if (out.empty()) return Refuse("OUT.job is missing: the job file to write");
   if (!cli::IsJobFileName(out)) return Refuse("OUT.job \"" + out + "\" must be a job file name ending in .job");
   if (scan && line) return Refuse("--scan and --line do not go together: a scan job covers the whole part");
+  if (!scan && (tableName || choices.frequencyHz)) {
+    return Refuse(std::string(tableName ? "--table" : "--frequency") + " belongs to a scan job: add --scan");
+  }
 
   jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::now());
   job.Application = "station-demo-job";
   job.CreatedBy = "station";
   job.LastModifiedBy = "station";
   if (scan) {
-    FillScanDefinition(job, pointsX.value_or(200), pointsY.value_or(150), choices);
+    const station::DemoScanTable* table =
+        station::FindDemoScanTable(tableName.value_or(std::string(station::kDefaultDemoScanTable)));
+    if (table == nullptr) {
+      return Refuse("no scan table \"" + *tableName + "\"; the tables are " + station::DemoScanTableNames());
+    }
+    if (const auto refused = station::FillDemoScanJob(job, *table, choices)) return Refuse(*refused);
   } else {
-    FillSampled(job, line, pointsX.value_or(321), pointsY.value_or(241));
+    FillSampled(job, line, choices.pointsX.value_or(321), choices.pointsY.value_or(241));
   }
   const jobfile::Status saved = jobfile::SaveToFile(job, out);
   if (!saved) {
     std::fprintf(stderr, "station-demo-job: %s\n", saved.error().Describe().c_str());
     return 1;
   }
-  std::printf("%s: %d x %d points%s\n", job.FileName.c_str(), job.PointsX, job.PointsY,
-              scan ? ", not measured yet" : "");
+  if (scan) {
+    std::printf("%s: %d x %d points at %d Hz, StartX %g mm, StartY %g mm, not measured yet\n", job.FileName.c_str(),
+                job.PointsX, job.PointsY, job.Frequency, static_cast<double>(job.StartX),
+                static_cast<double>(job.StartY));
+  } else {
+    std::printf("%s: %d x %d points\n", job.FileName.c_str(), job.PointsX, job.PointsY);
+  }
   return 0;
 }

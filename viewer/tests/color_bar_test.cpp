@@ -149,7 +149,7 @@ TEST(ColorBar, EndsCarryTheExtremesAndTicksAreRound) {
       EXPECT_EQ(bar.Ticks.front(), (ColorBarTick{holder.MinZ, 0.0}));
       EXPECT_EQ(bar.Ticks.back(), (ColorBarTick{holder.MaxZ, 1.0}));
       for (std::size_t i = 0; i < c.inner.size(); ++i) {
-        EXPECT_NEAR(bar.Ticks[i + 1].HeightMm * factor, c.inner[i], 1e-5) << i;
+        EXPECT_NEAR(static_cast<double>(bar.Ticks[i + 1].HeightMm) * factor, c.inner[i], 1e-5) << i;
       }
       for (std::size_t i = 1; i < bar.Ticks.size(); ++i) {
         EXPECT_LT(bar.Ticks[i - 1].HeightMm, bar.Ticks[i].HeightMm) << i;

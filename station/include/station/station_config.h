@@ -8,7 +8,8 @@
 //   [Part]
 //   File=path                 ; a job file as the part (default: the demo part)
 //   X=0                       ; where the job's first point sits (default:
-//   Y=0                       ; where the job says)
+//   Y=0                       ; where the job says); the demo part's corner
+//                             ; (default 0, 0)
 //   Hole=x0,y0,x1,y1          ; a rectangle cut through the part (mm, edges
 //                             ; included): no surface there
 //   [Stage]
@@ -47,7 +48,7 @@ struct StationConfig {
   // keep it in DefaultProbeStatePath() unless told otherwise.
   std::string stateFile;
   std::string partFile;            // a job file as the part; empty: the demo part
-  std::optional<double> partXMm;   // placement of the job's first point
+  std::optional<double> partXMm;   // placement of the job's first point (demo part: its corner)
   std::optional<double> partYMm;
   std::optional<HoleRect> partHole;  // cut through whichever part it is
   double pulsesPerMm = 1000.0;
@@ -71,5 +72,13 @@ struct ConfigResult {
 ConfigResult ParseStationConfig(std::string_view text, std::string_view origin = "station config");
 // Reads the file at path; a file that cannot be read is an error.
 ConfigResult LoadStationConfig(const std::string& path);
+
+// STATION_CLOCK_SPEED, when set and not empty, replaces the ClockSpeed of
+// the process-wide station's config, so that the station of any table runs
+// faster than real time without an edited copy of its file.
+inline constexpr const char* kClockSpeedVariable = "STATION_CLOCK_SPEED";
+// Applies the variable's text to config; the reason, naming the variable
+// and its value, when the text is no clock speed.
+std::optional<std::string> OverrideClockSpeed(StationConfig& config, std::string_view text);
 
 }  // namespace station
