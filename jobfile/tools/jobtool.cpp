@@ -1,5 +1,5 @@
 // jobtool: shows a job file as JSON, rewrites it in the current version, or
-// runs the viewer's statistics and filters on it. The first thing an engineer
+// runs the viewer's statistics, filters and levelling on it. The first thing an engineer
 // reaches for when a job will not open, and what scripts use to read job
 // settings and data summaries and to time the filters.
 #include <charconv>
@@ -13,6 +13,7 @@
 
 #include "jobfile/job_io.h"
 #include "jobfile/job_summary.h"
+#include "level_command.h"
 #include "viewer/filters.h"
 #include "viewer/z_holder.h"
 
@@ -35,6 +36,12 @@ void PrintUsage() {
       "                    PASSES times (1..10), or fill only the bad points\n"
       "  filter snr MIN MAX IN OUT      make points with SNR outside MIN..MAX bad\n"
       "  filter total MIN MAX IN OUT    the same with the total signal\n"
+      "  level plane IN OUT\n"
+      "                    subtract the least-squares plane of the good heights\n"
+      "  level three-point X1,Y1 X2,Y2 X3,Y3 IN OUT\n"
+      "                    subtract the plane through the grid points nearest to\n"
+      "                    three points given in mm in the job's X and Y\n"
+      "                    (level prints the plane as JSON: z = A + Bx x + By y)\n"
       "A protected job needs --password. Exit status 1 means the file was refused;\n"
       "the reason is on standard error.\n",
       stderr);
@@ -197,6 +204,9 @@ int main(int argc, char** argv) {
   if (left == 2 && std::strcmp(argv[next], "stats") == 0) return Stats(argv[next + 1], password);
   if (left >= 6 && std::strcmp(argv[next], "filter") == 0) {
     return Filter(left - 1, argv + next + 1, password);
+  }
+  if (left >= 2 && std::strcmp(argv[next], "level") == 0) {
+    return RunLevelCommand(left - 1, argv + next + 1, ToolLoadOptions(password), PrintUsage);
   }
   PrintUsage();
   return kExitUsage;

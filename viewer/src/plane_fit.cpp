@@ -1,0 +1,168 @@
+// The least-squares plane of a height map and its subtraction.
+#include <cmath>
+#include <cstddef>
+
+#include "plane_passes.h"
+#include "viewer/plane_level.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+
+namespace {
+
+// A grid the passes can walk: every column has an X, every line a Y.
+bool HasGrid(const TZHolder& holder) {
+  if (holder.PointsX <= 0 || holder.PointsY <= 0) return false;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  return holder.X().size() >= columns && holder.Y().size() >= lines && holder.Z().size() >= columns * lines;
+}
+
+double Mean(const std::vector<float>& v, std::size_t count) {
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(v[i]);
+  return sum / static_cast<double>(count);
+}
+
+// Moments of the coordinates about their means, over all grid points.
+struct AxisMoments {
+  double First = 0;   // sum of (v - mean), near zero
+  double Second = 0;  // sum of (v - mean)²
+};
+AxisMoments Moments(const std::vector<float>& v, std::size_t count, double mean) {
+  AxisMoments m;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double d = static_cast<double>(v[i]) - mean;
+    m.First += d;
+    m.Second += d * d;
+  }
+  return m;
+}
+
+// Below this share of the coordinates' spread, a direction counts as
+// absent: the good points do not extend along it.
+constexpr double kFlatShare = 1e-12;
+
+}  // namespace
+
+TPlaneFit FitPlane(const TZHolder& holder) {
+  TPlaneFit fit;
+  if (!HasGrid(holder)) return fit;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  const float* z = holder.Z().data();
+  const float* x = holder.X().data();
+
+  // The heights are taken about one of their own, so that a map far from
+  // zero keeps every digit of its relief in the sums.
+  float z0 = 0;
+  bool anyGood = false;
+  for (std::size_t i = 0; i < columns * lines && !anyGood; ++i) {
+    if (z[i] > -1e10f && std::isfinite(z[i])) {
+      z0 = z[i];
+      anyGood = true;
+    }
+  }
+  if (!anyGood) return fit;
+
+  const double x0 = Mean(holder.X(), columns);
+  const double y0 = Mean(holder.Y(), lines);
+  const AxisMoments gx = Moments(holder.X(), columns, x0);
+  const AxisMoments gy = Moments(holder.Y(), lines, y0);
+
+  double sz = 0, sxz = 0, syz = 0, szz = 0;
+  double badCount = 0, badX = 0, badY = 0, badXX = 0, badYY = 0, badXY = 0;
+  for (std::size_t line = 0; line < lines; ++line) {
+    detail::LineSums s;
+    detail::AddLineSums(z + line * columns, x, columns, x0, z0, s);
+    const double dy = static_cast<double>(holder.Y()[line]) - y0;
+    sz += s.Dz;
+    sxz += s.DxDz;
+    syz += dy * s.Dz;
+    szz += s.DzDz;
+    if (s.Bad > 0) {
+      const auto bad = static_cast<double>(s.Bad);
+      badCount += bad;
+      badX += s.BadDx;
+      badXX += s.BadDxDx;
+      badY += dy * bad;
+      badYY += dy * dy * bad;
+      badXY += dy * s.BadDx;
+    }
+  }
+
+  // The grid's moments over all points, less those of the bad ones.
+  const auto all = static_cast<double>(columns * lines);
+  const double n = all - badCount;
+  const double sx = static_cast<double>(lines) * gx.First - badX;
+  const double sy = static_cast<double>(columns) * gy.First - badY;
+  const double sxx = static_cast<double>(lines) * gx.Second - badXX;
+  const double syy = static_cast<double>(columns) * gy.Second - badYY;
+  const double sxy = gx.First * gy.First - badXY;
+
+  const double mx = sx / n, my = sy / n, mz = sz / n;
+  const double cxx = sxx - n * mx * mx;
+  const double cyy = syy - n * my * my;
+  const double cxy = sxy - n * mx * my;
+  const double cxz = sxz - n * mx * mz;
+  const double cyz = syz - n * my * mz;
+  const double czz = szz - n * mz * mz;
+
+  fit.GoodPoints = static_cast<std::int64_t>(n);
+  double bx = 0, by = 0;
+  const double trace = cxx + cyy;
+  const double spread = static_cast<double>(lines) * gx.Second + static_cast<double>(columns) * gy.Second;
+  if (n < 2 || trace <= kFlatShare * spread) {
+    fit.Shape = TPlaneShape::Point;
+  } else if (cxx * cyy - cxy * cxy <= kFlatShare * trace * trace) {
+    // The points span one direction u only: the slope along it, none
+    // across (the least-squares solution of least size).
+    fit.Shape = TPlaneShape::Line;
+    double ux = cxx >= cyy ? cxx : cxy;
+    double uy = cxx >= cyy ? cxy : cyy;
+    const double length = std::hypot(ux, uy);
+    ux /= length;
+    uy /= length;
+    const double along = (ux * cxz + uy * cyz) / trace;
+    bx = along * ux;
+    by = along * uy;
+  } else {
+    fit.Shape = TPlaneShape::Plane;
+    const double det = cxx * cyy - cxy * cxy;
+    bx = (cxz * cyy - cyz * cxy) / det;
+    by = (cyz * cxx - cxz * cxy) / det;
+  }
+  const double residual = czz - bx * cxz - by * cyz;
+  fit.ResidualRmsMm = residual > 0 ? std::sqrt(residual / n) : 0.0;
+  fit.Plane.Bx = bx;
+  fit.Plane.By = by;
+  fit.Plane.A = (static_cast<double>(z0) + mz) - bx * (x0 + mx) - by * (y0 + my);
+  return fit;
+}
+
+void SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
+  if (!HasGrid(holder)) return;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  const float* x = holder.X().data();
+  const float x0 = detail::ExactOrigin(x, columns);
+  float* z = holder.Z().data();
+  for (std::size_t line = 0; line < lines; ++line) {
+    const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
+    detail::SubtractLine(z + line * columns, x, columns, x0, plane.Bx, height);
+  }
+}
+
+void SubtractPlane(TZHolder& holder, const TPlane& plane) {
+  holder.SaveUndo();
+  SubtractPlaneHeights(holder, plane);
+  holder.Build(kAlongX);
+}
+
+TPlaneFit LevelByFit(TZHolder& holder) {
+  const TPlaneFit fit = FitPlane(holder);
+  if (fit.Shape != TPlaneShape::None) SubtractPlane(holder, fit.Plane);
+  return fit;
+}
+
+}  // namespace viewer
