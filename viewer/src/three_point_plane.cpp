@@ -42,10 +42,10 @@ AxisPick Pick(const std::vector<float>& v, std::int32_t count, double value) {
   return pick;
 }
 
-// Refusals shown with the fewest digits that tell the value.
+// Refusals show the seven digits a float coordinate holds.
 std::string Number(double value) {
   char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 8);
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
   return std::string(text, end.ptr);
 }
 

@@ -1,0 +1,61 @@
+#include "viewer_ui/level_commands.h"
+
+#include "viewer/z_holder.h"
+#include "viewer_ui/operator_dialogs.h"
+#include "viewer_ui/three_points_dialog.h"
+#include "viewer_ui/value_format.h"
+#include "viewer_ui/viewer_factory.h"
+
+namespace viewer_ui {
+
+namespace {
+
+QString Slopes(const viewer::TPlane& plane) {
+  return QStringLiteral("slope X %1, Y %2 (mm/mm)")
+      .arg(QString::fromStdString(FormatPlain(10, plane.Bx)), QString::fromStdString(FormatPlain(10, plane.By)));
+}
+
+}  // namespace
+
+TLevelCommands::TLevelCommands(TViewerFactory& factory, OperatorDialogs& dialogs, QWidget* dialogParent)
+    : QObject(dialogParent), factory_(factory), dialogs_(dialogs), dialog_(new TThreePointsDialog(dialogParent)) {
+  connect(dialog_, &TThreePointsDialog::LevelRequested, this, &TLevelCommands::LevelThroughPoints);
+}
+
+void TLevelCommands::LevelByFit() {
+  const viewer::TPlaneFit fit = viewer::FitPlane(factory_.Holder());
+  if (fit.Shape == viewer::TPlaneShape::None) {
+    dialogs_.Information(QStringLiteral("The map has no good point to level."));
+    return;
+  }
+  Level(fit.Plane, QStringLiteral("Levelled by the plane of %1 good points: %2, residual RMS %3")
+                       .arg(fit.GoodPoints)
+                       .arg(Slopes(fit.Plane),
+                            QString::fromStdString(FormatValueUnit(8, fit.ResidualRmsMm, factory_.Units()))));
+}
+
+void TLevelCommands::AskThreePoints() {
+  dialog_->SetTexts(CornerTexts(factory_.Holder(), factory_.Units()),
+                    QString::fromStdString(factory_.Units().LengthUnit));
+  dialog_->show();
+  dialog_->raise();
+}
+
+void TLevelCommands::LevelThroughPoints(const ThreePointTexts& texts) {
+  const ThreePointCheck check = CheckThreePoints(texts, factory_.Holder(), factory_.Units());
+  if (!check.Plane) {
+    dialog_->ShowRefusal(QString::fromStdString(check.Refusal), check.Field);
+    return;
+  }
+  dialog_->hide();
+  Level(*check.Plane, QStringLiteral("Levelled through three points: %1").arg(Slopes(*check.Plane)));
+}
+
+void TLevelCommands::Level(const viewer::TPlane& plane, const QString& summary) {
+  viewer::TZHolder& holder = factory_.Holder();
+  holder.SaveUndo();
+  viewer::SubtractPlaneHeights(holder, plane);
+  if (OnLevelled) OnLevelled(summary);
+}
+
+}  // namespace viewer_ui
