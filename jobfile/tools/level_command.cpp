@@ -96,10 +96,10 @@ int RunLevelCommand(int count, char** args, const jobfile::LoadOptions& load, vo
   if (plane) {
     const viewer::TPlaneFit fit = viewer::FitPlane(holder);
     if (fit.Shape == viewer::TPlaneShape::None) return RefuseFile(in, "the map has no good point to level");
-    viewer::SubtractPlaneHeights(holder, fit.Plane);
+    const double rms = viewer::SubtractPlaneHeights(holder, fit.Plane);
     json = "{\n  \"Shape\": \"" + std::string(ShapeName(fit.Shape)) + "\",\n" + PlaneJson(fit.Plane) +
-           ",\n  \"GoodPoints\": " + std::to_string(fit.GoodPoints) +
-           ",\n  \"ResidualRms\": " + Number(fit.ResidualRmsMm) + "\n}\n";
+           ",\n  \"GoodPoints\": " + std::to_string(fit.GoodPoints) + ",\n  \"ResidualRms\": " + Number(rms) +
+           "\n}\n";
   } else {
     const viewer::TThreePointPlane through = viewer::FitPlaneThroughPoints(holder, points);
     if (!through.Plane) {
@@ -109,8 +109,9 @@ int RunLevelCommand(int count, char** args, const jobfile::LoadOptions& load, vo
       std::fprintf(stderr, "jobtool: %s%s\n", named.c_str(), viewer::DescribeRefusal(refusal).c_str());
       return kExitUsage;
     }
-    viewer::SubtractPlaneHeights(holder, *through.Plane);
-    json = "{\n  \"Shape\": \"plane\",\n" + PlaneJson(*through.Plane) + ",\n  \"Points\": [";
+    const double rms = viewer::SubtractPlaneHeights(holder, *through.Plane);
+    json = "{\n  \"Shape\": \"plane\",\n" + PlaneJson(*through.Plane) + ",\n  \"ResidualRms\": " + Number(rms) +
+           ",\n  \"Points\": [";
     const char* separator = "\n";
     for (const viewer::TGridPoint& p : through.Points) {
       json += separator;

@@ -24,19 +24,14 @@ double Mean(const std::vector<float>& v, std::size_t count) {
   return sum / static_cast<double>(count);
 }
 
-// Moments of the coordinates about their means, over all grid points.
+// Moments of the coordinates over one line or column of grid points.
 struct AxisMoments {
-  double First = 0;   // sum of (v - mean), near zero
-  double Second = 0;  // sum of (v - mean)²
+  double First = 0;   // sum of d
+  double Second = 0;  // sum of d²
 };
-AxisMoments Moments(const std::vector<float>& v, std::size_t count, double mean) {
-  AxisMoments m;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double d = static_cast<double>(v[i]) - mean;
-    m.First += d;
-    m.Second += d * d;
-  }
-  return m;
+void Add(AxisMoments& m, double d) {
+  m.First += d;
+  m.Second += d * d;
 }
 
 // Below this share of the coordinates' spread, a direction counts as
@@ -65,12 +60,15 @@ TPlaneFit FitPlane(const TZHolder& holder) {
   }
   if (!anyGood) return fit;
 
-  const double x0 = Mean(holder.X(), columns);
+  // X about its middle column, taken in float exactly as the line pass
+  // takes it; Y about its mean, in double.
+  const float x0 = holder.X()[columns / 2];
   const double y0 = Mean(holder.Y(), lines);
-  const AxisMoments gx = Moments(holder.X(), columns, x0);
-  const AxisMoments gy = Moments(holder.Y(), lines, y0);
+  AxisMoments gx, gy;
+  for (std::size_t c = 0; c < columns; ++c) Add(gx, static_cast<double>(holder.X()[c] - x0));
+  for (std::size_t l = 0; l < lines; ++l) Add(gy, static_cast<double>(holder.Y()[l]) - y0);
 
-  double sz = 0, sxz = 0, syz = 0, szz = 0;
+  double sz = 0, sxz = 0, syz = 0;
   double badCount = 0, badX = 0, badY = 0, badXX = 0, badYY = 0, badXY = 0;
   for (std::size_t line = 0; line < lines; ++line) {
     detail::LineSums s;
@@ -79,7 +77,6 @@ TPlaneFit FitPlane(const TZHolder& holder) {
     sz += s.Dz;
     sxz += s.DxDz;
     syz += dy * s.Dz;
-    szz += s.DzDz;
     if (s.Bad > 0) {
       const auto bad = static_cast<double>(s.Bad);
       badCount += bad;
@@ -106,7 +103,6 @@ TPlaneFit FitPlane(const TZHolder& holder) {
   const double cxy = sxy - n * mx * my;
   const double cxz = sxz - n * mx * mz;
   const double cyz = syz - n * my * mz;
-  const double czz = szz - n * mz * mz;
 
   fit.GoodPoints = static_cast<std::int64_t>(n);
   double bx = 0, by = 0;
@@ -132,37 +128,38 @@ TPlaneFit FitPlane(const TZHolder& holder) {
     bx = (cxz * cyy - cyz * cxy) / det;
     by = (cyz * cxx - cxz * cxy) / det;
   }
-  const double residual = czz - bx * cxz - by * cyz;
-  fit.ResidualRmsMm = residual > 0 ? std::sqrt(residual / n) : 0.0;
   fit.Plane.Bx = bx;
   fit.Plane.By = by;
-  fit.Plane.A = (static_cast<double>(z0) + mz) - bx * (x0 + mx) - by * (y0 + my);
+  fit.Plane.A = (static_cast<double>(z0) + mz) - bx * (static_cast<double>(x0) + mx) - by * (y0 + my);
   return fit;
 }
 
-void SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
-  if (!HasGrid(holder)) return;
+double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
+  if (!HasGrid(holder)) return 0;
   const auto columns = static_cast<std::size_t>(holder.PointsX);
   const auto lines = static_cast<std::size_t>(holder.PointsY);
   const float* x = holder.X().data();
   const float x0 = detail::ExactOrigin(x, columns);
   float* z = holder.Z().data();
+  detail::LevelSums sums;
   for (std::size_t line = 0; line < lines; ++line) {
     const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
-    detail::SubtractLine(z + line * columns, x, columns, x0, plane.Bx, height);
+    detail::SubtractLine(z + line * columns, x, columns, x0, plane.Bx, height, sums);
   }
+  return sums.Good > 0 ? std::sqrt(sums.SquareSum / static_cast<double>(sums.Good)) : 0.0;
 }
 
-void SubtractPlane(TZHolder& holder, const TPlane& plane) {
+double SubtractPlane(TZHolder& holder, const TPlane& plane) {
   holder.SaveUndo();
-  SubtractPlaneHeights(holder, plane);
+  const double rms = SubtractPlaneHeights(holder, plane);
   holder.Build(kAlongX);
+  return rms;
 }
 
-TPlaneFit LevelByFit(TZHolder& holder) {
-  const TPlaneFit fit = FitPlane(holder);
-  if (fit.Shape != TPlaneShape::None) SubtractPlane(holder, fit.Plane);
-  return fit;
+TLevelResult LevelByFit(TZHolder& holder) {
+  TLevelResult result{FitPlane(holder)};
+  if (result.Fit.Shape != TPlaneShape::None) result.ResidualRmsMm = SubtractPlane(holder, result.Fit.Plane);
+  return result;
 }
 
 }  // namespace viewer

@@ -1,5 +1,6 @@
 #include "plane_passes.h"
 
+#include <algorithm>
 #include <limits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -22,28 +23,28 @@ static_assert(static_cast<double>(kBadLimit) <= -9999999999.9999);
 
 bool Good(float z) { return z > kBadLimit && z < kInfinity; }
 
-void AddBad(double dx, LineSums& sums) {
+void AddBad(float dx, LineSums& sums) {
+  const auto d = static_cast<double>(dx);
   ++sums.Bad;
-  sums.BadDx += dx;
-  sums.BadDxDx += dx * dx;
+  sums.BadDx += d;
+  sums.BadDxDx += d * d;
 }
 
-void AddLineSumsPortable(const float* z, const float* x, std::size_t count, double x0, float z0, LineSums& sums) {
-  double dzSum = 0, dxdzSum = 0, dzdzSum = 0;
+// Each product of two floats is exact in double.
+void AddLineSumsPortable(const float* z, const float* x, std::size_t count, float x0, float z0, LineSums& sums) {
+  double dzSum = 0, dxdzSum = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double dx = static_cast<double>(x[i]) - x0;
+    const float dx = x[i] - x0;
     if (!Good(z[i])) {
       AddBad(dx, sums);
       continue;
     }
-    const double dz = static_cast<double>(z[i]) - static_cast<double>(z0);
+    const auto dz = static_cast<double>(z[i] - z0);
     dzSum += dz;
-    dxdzSum += dx * dz;
-    dzdzSum += dz * dz;
+    dxdzSum += static_cast<double>(dx) * dz;
   }
   sums.Dz += dzSum;
   sums.DxDz += dxdzSum;
-  sums.DzDz += dzdzSum;
 }
 
 // A double as a float near it and the small rest. The plane's height at a
@@ -59,82 +60,118 @@ Split SplitDouble(double value) {
   return {high, static_cast<float>(value - static_cast<double>(high))};
 }
 
-void SubtractLinePortable(float* z, const float* x, std::size_t count, float x0, Split slope, Split height) {
+// Only bad heights need a test to stay as they are: a height that is no
+// number, or infinite, stays so through the subtraction (and is left out of
+// the residual's sums).
+void SubtractLinePortable(float* z, const float* x, std::size_t count, float x0, Split slope, Split height,
+                          LevelSums& sums) {
+  double squares = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!Good(z[i])) continue;
+    if (!(z[i] > kBadLimit)) continue;
     const float dx = x[i] - x0;
     z[i] = (z[i] - height.High) - (slope.High * dx + (slope.Low * dx + height.Low));
+    if (z[i] < kInfinity) {
+      squares += static_cast<double>(z[i]) * static_cast<double>(z[i]);
+      ++sums.Good;
+    }
   }
+  sums.SquareSum += squares;
 }
 
 #ifdef VIEWER_PLANE_AVX2
 
-__attribute__((target("avx2,fma"))) inline __m256 GoodMask(__m256 z) {
-  return _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ),
-                       _mm256_cmp_ps(z, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
-}
-
-__attribute__((target("avx2,fma"))) double Total(__m256d v) {
-  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+__attribute__((target("avx2,fma"))) double Total(__m256 v) {
+  const __m256d wide = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)),
+                                     _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(wide), _mm256_extractf128_pd(wide, 1));
   return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
 }
 
-// Eight points a step: a bad point is replaced by z0, so that it adds an
-// exact zero to the height sums and no branch is needed; the rare group
-// holding one is also counted point by point for the grid's moments.
-__attribute__((target("avx2,fma"))) void AddLineSumsAvx2(const float* z, const float* x, std::size_t count,
-                                                       double x0, float z0, LineSums& sums) {
-  const __m256 z0f = _mm256_set1_ps(z0);
-  const __m256d z0d = _mm256_set1_pd(static_cast<double>(z0));
-  const __m256d x0d = _mm256_set1_pd(x0);
-  __m256d dzLow = _mm256_setzero_pd(), dzHigh = _mm256_setzero_pd();
-  __m256d dxdzLow = _mm256_setzero_pd(), dxdzHigh = _mm256_setzero_pd();
-  __m256d dzdzLow = _mm256_setzero_pd(), dzdzHigh = _mm256_setzero_pd();
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    __m256 h = _mm256_loadu_ps(z + i);
-    const __m256 good = GoodMask(h);
-    if (const int bits = _mm256_movemask_ps(good); bits != 0xFF) {
-      for (int lane = 0; lane < 8; ++lane) {
-        if ((bits & (1 << lane)) == 0) AddBad(static_cast<double>(x[i + static_cast<std::size_t>(lane)]) - x0, sums);
-      }
+// Float sums over a block of points per lane, handed to the double sums at
+// the block's end: eight additions per lane and block keep the float sums
+// within a millionth of their size, and the convert-free loop keeps pace
+// with memory.
+constexpr std::size_t kFloatBlock = 128;
+
+struct FloatSums {
+  __m256 Dz, DxDz;
+};
+
+// Eight points: a bad one is replaced by z0, so that it adds an exact zero
+// and no branch is needed; the rare group holding one is also counted point
+// by point for the grid's moments.
+__attribute__((target("avx2,fma"))) inline void AddEight(const float* z, const float* x, __m256 x0, __m256 z0,
+                                                         FloatSums& f, LineSums& sums) {
+  const __m256 h = _mm256_loadu_ps(z);
+  const __m256 good = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ),
+                                    _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
+  const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(x), x0);
+  if (const int bits = _mm256_movemask_ps(good); bits != 0xFF) {
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, dx);
+    for (int lane = 0; lane < 8; ++lane) {
+      if ((bits & (1 << lane)) == 0) AddBad(lanes[lane], sums);
     }
-    h = _mm256_blendv_ps(z0f, h, good);
-    const __m256 xs = _mm256_loadu_ps(x + i);
-    const __m256d dz0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(h)), z0d);
-    const __m256d dz1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(h, 1)), z0d);
-    const __m256d dx0 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(xs)), x0d);
-    const __m256d dx1 = _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(xs, 1)), x0d);
-    dzLow = _mm256_add_pd(dzLow, dz0);
-    dzHigh = _mm256_add_pd(dzHigh, dz1);
-    dxdzLow = _mm256_fmadd_pd(dx0, dz0, dxdzLow);
-    dxdzHigh = _mm256_fmadd_pd(dx1, dz1, dxdzHigh);
-    dzdzLow = _mm256_fmadd_pd(dz0, dz0, dzdzLow);
-    dzdzHigh = _mm256_fmadd_pd(dz1, dz1, dzdzHigh);
   }
-  sums.Dz += Total(_mm256_add_pd(dzLow, dzHigh));
-  sums.DxDz += Total(_mm256_add_pd(dxdzLow, dxdzHigh));
-  sums.DzDz += Total(_mm256_add_pd(dzdzLow, dzdzHigh));
+  const __m256 dz = _mm256_sub_ps(_mm256_blendv_ps(z0, h, good), z0);
+  f.Dz = _mm256_add_ps(f.Dz, dz);
+  f.DxDz = _mm256_fmadd_ps(dx, dz, f.DxDz);
+}
+
+__attribute__((target("avx2,fma"))) void AddLineSumsAvx2(const float* z, const float* x, std::size_t count,
+                                                       float x0, float z0, LineSums& sums) {
+  const __m256 x0v = _mm256_set1_ps(x0);
+  const __m256 z0v = _mm256_set1_ps(z0);
+  std::size_t i = 0;
+  while (count - i >= 16) {
+    const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
+    // Two sets of sums: two independent chains of additions.
+    FloatSums a{_mm256_setzero_ps(), _mm256_setzero_ps()};
+    FloatSums b = a;
+    for (; i < last; i += 16) {
+      AddEight(z + i, x + i, x0v, z0v, a, sums);
+      AddEight(z + i + 8, x + i + 8, x0v, z0v, b, sums);
+    }
+    sums.Dz += Total(_mm256_add_ps(a.Dz, b.Dz));
+    sums.DxDz += Total(_mm256_add_ps(a.DxDz, b.DxDz));
+  }
   AddLineSumsPortable(z + i, x + i, count - i, x0, z0, sums);
 }
 
+__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const float* x, __m256 x0,
+                                                              const __m256 (&plane)[4], int& good) {
+  const __m256 h = _mm256_loadu_ps(z);
+  const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(x), x0);
+  const __m256 along = _mm256_add_ps(_mm256_mul_ps(plane[0], dx), _mm256_add_ps(_mm256_mul_ps(plane[1], dx), plane[3]));
+  const __m256 levelled = _mm256_sub_ps(_mm256_sub_ps(h, plane[2]), along);
+  const __m256 notBad = _mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
+  _mm256_storeu_ps(z, _mm256_blendv_ps(h, levelled, notBad));
+  const __m256 counted = _mm256_and_ps(notBad, _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
+  good += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(counted)));
+  return _mm256_and_ps(counted, levelled);
+}
+
 __attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const float* x, std::size_t count, float x0,
-                                                        Split slope, Split height) {
+                                                        Split slope, Split height, LevelSums& sums) {
   const __m256 x0v = _mm256_set1_ps(x0);
-  const __m256 slopeHigh = _mm256_set1_ps(slope.High);
-  const __m256 slopeLow = _mm256_set1_ps(slope.Low);
-  const __m256 high = _mm256_set1_ps(height.High);
-  const __m256 low = _mm256_set1_ps(height.Low);
+  const __m256 plane[4] = {_mm256_set1_ps(slope.High), _mm256_set1_ps(slope.Low), _mm256_set1_ps(height.High),
+                           _mm256_set1_ps(height.Low)};
   std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256 h = _mm256_loadu_ps(z + i);
-    const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(x + i), x0v);
-    const __m256 along =
-        _mm256_add_ps(_mm256_mul_ps(slopeHigh, dx), _mm256_add_ps(_mm256_mul_ps(slopeLow, dx), low));
-    const __m256 levelled = _mm256_sub_ps(_mm256_sub_ps(h, high), along);
-    _mm256_storeu_ps(z + i, _mm256_blendv_ps(h, levelled, GoodMask(h)));
+  int good = 0;
+  while (count - i >= 16) {
+    const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
+    __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
+    for (; i < last; i += 16) {
+      const __m256 ra = SubtractEight(z + i, x + i, x0v, plane, good);
+      const __m256 rb = SubtractEight(z + i + 8, x + i + 8, x0v, plane, good);
+      a = _mm256_fmadd_ps(ra, ra, a);
+      b = _mm256_fmadd_ps(rb, rb, b);
+    }
+    sums.SquareSum += Total(_mm256_add_ps(a, b));
+    sums.Good += good;
+    good = 0;
   }
-  SubtractLinePortable(z + i, x + i, count - i, x0, slope, height);
+  SubtractLinePortable(z + i, x + i, count - i, x0, slope, height, sums);
 }
 
 #endif
@@ -152,7 +189,7 @@ bool UseAvx2(PlaneIsa isa) {
 
 bool PlaneIsaAvailable(PlaneIsa isa) { return isa != PlaneIsa::Avx2 || UseAvx2(isa); }
 
-void AddLineSums(const float* z, const float* x, std::size_t count, double x0, float z0, LineSums& sums,
+void AddLineSums(const float* z, const float* x, std::size_t count, float x0, float z0, LineSums& sums,
                  PlaneIsa isa) {
 #ifdef VIEWER_PLANE_AVX2
   if (UseAvx2(isa)) {
@@ -165,17 +202,17 @@ void AddLineSums(const float* z, const float* x, std::size_t count, double x0, f
 }
 
 void SubtractLine(float* z, const float* x, std::size_t count, float x0, double slopeX, double lineHeight,
-                  PlaneIsa isa) {
+                  LevelSums& sums, PlaneIsa isa) {
   const Split slope = SplitDouble(slopeX);
   const Split height = SplitDouble(lineHeight);
 #ifdef VIEWER_PLANE_AVX2
   if (UseAvx2(isa)) {
-    SubtractLineAvx2(z, x, count, x0, slope, height);
+    SubtractLineAvx2(z, x, count, x0, slope, height, sums);
     return;
   }
 #endif
   (void)isa;
-  SubtractLinePortable(z, x, count, x0, slope, height);
+  SubtractLinePortable(z, x, count, x0, slope, height, sums);
 }
 
 float ExactOrigin(const float* v, std::size_t count) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The two per-point passes of plane levelling: the sums of one line for the
-// fit, and the subtraction of the plane from one line. Both test a height
-// the same way: good when above the bad limit and finite.
+// fit, and the subtraction of the plane from one line. A good height is
+// above the bad limit and finite; the subtraction leaves every other one as
+// it is.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,26 +14,34 @@ enum class PlaneIsa { Portable, Avx2, Best };
 bool PlaneIsaAvailable(PlaneIsa isa);
 
 // Sums of one line for the fit, with dx = x - x0 and dz = z - z0 taken in
-// double. Bad points add nothing to the height sums; they are counted with
-// their dx, so that the caller can take them out of the grid's moments.
+// float (the caller's moments of the grid take dx the same way) and summed
+// in double. Bad points add nothing to the height sums; they are counted
+// with their dx, so that the caller can take them out of the grid's moments.
 struct LineSums {
   double Dz = 0;
   double DxDz = 0;
-  double DzDz = 0;
   std::int64_t Bad = 0;
   double BadDx = 0;
   double BadDxDx = 0;
 };
 
 // Adds line z[0, count) with column coordinates x[0, count) to sums.
-void AddLineSums(const float* z, const float* x, std::size_t count, double x0, float z0, LineSums& sums,
+void AddLineSums(const float* z, const float* x, std::size_t count, float x0, float z0, LineSums& sums,
                  PlaneIsa isa = PlaneIsa::Best);
 
+// What the subtraction leaves: the sum of the squared levelled heights and
+// their number (good heights only).
+struct LevelSums {
+  double SquareSum = 0;
+  std::int64_t Good = 0;
+};
+
 // z[i] -= lineHeight + slopeX * (x[i] - x0) for every good height of the
-// line; lineHeight is the plane's height at (x0, the line's y). x0 must
-// make x[i] - x0 exact in float (see ExactOrigin).
+// line, and the result added to sums; lineHeight is the plane's height at
+// (x0, the line's y). x0 must make x[i] - x0 exact in float (see
+// ExactOrigin).
 void SubtractLine(float* z, const float* x, std::size_t count, float x0, double slopeX, double lineHeight,
-                  PlaneIsa isa = PlaneIsa::Best);
+                  LevelSums& sums, PlaneIsa isa = PlaneIsa::Best);
 
 // An origin o for which every v[i] - o is exact in float: v[0] when all
 // values lie within a factor of two of it (same sign), else 0.

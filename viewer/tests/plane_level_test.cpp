@@ -78,12 +78,13 @@ TEST(PlaneFit, TiltedNoisyMapLevelsToItsNoise) {
     FillGrid(holder, c.width, c.height, c.x0, c.y0, c.step, z);
     const std::int64_t good = holder.GoodPoints;
 
-    const TPlaneFit fit = LevelByFit(holder);
+    const TLevelResult levelled = LevelByFit(holder);
+    const TPlaneFit& fit = levelled.Fit;
     EXPECT_EQ(fit.Shape, TPlaneShape::Plane);
     EXPECT_EQ(fit.GoodPoints, good);
     EXPECT_NEAR(fit.Plane.Bx, c.bx, 1e-4);
     EXPECT_NEAR(fit.Plane.By, c.by, 1e-4);
-    EXPECT_NEAR(fit.ResidualRmsMm, kNoise / std::sqrt(3.0), 0.1 * kNoise);
+    EXPECT_NEAR(levelled.ResidualRmsMm, kNoise / std::sqrt(3.0), 0.1 * kNoise);
 
     // What is left is the noise, and no slope at all.
     double worst = 0;
@@ -144,7 +145,7 @@ TEST(PlaneFit, MapsThatDetermineNoPlane) {
     SCOPED_TRACE(c.name);
     TZHolder holder;
     Fill(holder, c.width, c.height, c.z);
-    const TPlaneFit fit = LevelByFit(holder);
+    const TPlaneFit fit = LevelByFit(holder).Fit;
     EXPECT_EQ(fit.Shape, c.shape);
     EXPECT_EQ(holder.HasUndo(), c.shape != TPlaneShape::None);
     for (std::size_t i = 0; i < c.z.size(); ++i) {
@@ -264,20 +265,27 @@ TEST(PlanePasses, EveryWidthAgrees) {
       z.push_back(bad(random) ? (i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : kBad) : height(random));
       x.push_back(1000.0f + 0.01f * static_cast<float>(i));
     }
+    // The vector width sums in float over short blocks: the same sums to
+    // float precision; the bad points' sums exactly.
     detail::LineSums portable, vector;
-    detail::AddLineSums(z.data(), x.data(), count, 1005.0, 1000.0f, portable, PlaneIsa::Portable);
-    detail::AddLineSums(z.data(), x.data(), count, 1005.0, 1000.0f, vector, PlaneIsa::Avx2);
+    detail::AddLineSums(z.data(), x.data(), count, 1005.0f, 1000.0f, portable, PlaneIsa::Portable);
+    detail::AddLineSums(z.data(), x.data(), count, 1005.0f, 1000.0f, vector, PlaneIsa::Avx2);
+    const double tolerance = 1e-5 * static_cast<double>(count);
     EXPECT_EQ(portable.Bad, vector.Bad);
-    EXPECT_NEAR(portable.BadDx, vector.BadDx, 1e-9);
-    EXPECT_NEAR(portable.BadDxDx, vector.BadDxDx, 1e-9);
-    EXPECT_NEAR(portable.Dz, vector.Dz, 1e-9);
-    EXPECT_NEAR(portable.DxDz, vector.DxDz, 1e-9);
-    EXPECT_NEAR(portable.DzDz, vector.DzDz, 1e-9);
+    EXPECT_EQ(portable.BadDx, vector.BadDx);
+    EXPECT_EQ(portable.BadDxDx, vector.BadDxDx);
+    EXPECT_NEAR(portable.Dz, vector.Dz, tolerance);
+    EXPECT_NEAR(portable.DxDz, vector.DxDz, tolerance);
 
     std::vector<float> byPortable = z, byVector = z;
     const float x0 = detail::ExactOrigin(x.data(), count);
-    detail::SubtractLine(byPortable.data(), x.data(), count, x0, 0.123456789, 999.87654321, PlaneIsa::Portable);
-    detail::SubtractLine(byVector.data(), x.data(), count, x0, 0.123456789, 999.87654321, PlaneIsa::Avx2);
+    detail::LevelSums portableLeft, vectorLeft;
+    detail::SubtractLine(byPortable.data(), x.data(), count, x0, 0.123456789, 999.87654321, portableLeft,
+                         PlaneIsa::Portable);
+    detail::SubtractLine(byVector.data(), x.data(), count, x0, 0.123456789, 999.87654321, vectorLeft,
+                         PlaneIsa::Avx2);
+    EXPECT_EQ(portableLeft.Good, vectorLeft.Good);
+    EXPECT_NEAR(portableLeft.SquareSum, vectorLeft.SquareSum, 1e-5 * portableLeft.SquareSum);
     for (std::size_t i = 0; i < count; ++i) {
       if (std::isnan(z[i])) {
         EXPECT_TRUE(std::isnan(byVector[i]));

@@ -34,27 +34,35 @@ enum class TPlaneShape {
 struct TPlaneFit {
   TPlane Plane;
   std::int64_t GoodPoints = 0;
-  double ResidualRmsMm = 0;  // of the good heights about the plane
   TPlaneShape Shape = TPlaneShape::None;
 };
 
 // The least-squares plane through the good heights (bad points, and any
 // height that is not a finite number, are left out). One read of the
-// heights; the sums are taken in double about the map's middle, so that
-// coordinates and heights far from zero cost no precision.
+// heights; the sums are taken about the map's middle and added up in
+// double, so that coordinates and heights far from zero cost no precision.
 TPlaneFit FitPlane(const TZHolder& holder);
 
 // The pass alone: subtracts the plane from every good height, in place; bad
 // points stay bad. Takes no undo copy and does not rebuild: for callers that
-// do both themselves, as the viewer does around a filter.
-void SubtractPlaneHeights(TZHolder& holder, const TPlane& plane);
+// do both themselves, as the viewer does around a filter. Returns the
+// residual RMS: the root mean square of the levelled good heights, which is
+// their distance from the plane (mm), summed from the heights themselves so
+// that it keeps its digits on a steep map.
+double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane);
 
 // The whole step: the holder's undo copy first, the pass, then a rebuild.
-void SubtractPlane(TZHolder& holder, const TPlane& plane);
+// Returns the residual RMS as above.
+double SubtractPlane(TZHolder& holder, const TPlane& plane);
+
+struct TLevelResult {
+  TPlaneFit Fit;
+  double ResidualRmsMm = 0;
+};
 
 // Fits and subtracts in one call; a map without a good point is left alone
-// (no undo copy either). Returns the fit.
-TPlaneFit LevelByFit(TZHolder& holder);
+// (no undo copy either).
+TLevelResult LevelByFit(TZHolder& holder);
 
 // --- a plane through three chosen points ------------------------------------
 

@@ -8,15 +8,6 @@
 
 namespace viewer_ui {
 
-namespace {
-
-QString Slopes(const viewer::TPlane& plane) {
-  return QStringLiteral("slope X %1, Y %2 (mm/mm)")
-      .arg(QString::fromStdString(FormatPlain(10, plane.Bx)), QString::fromStdString(FormatPlain(10, plane.By)));
-}
-
-}  // namespace
-
 TLevelCommands::TLevelCommands(TViewerFactory& factory, OperatorDialogs& dialogs, QWidget* dialogParent)
     : QObject(dialogParent), factory_(factory), dialogs_(dialogs), dialog_(new TThreePointsDialog(dialogParent)) {
   connect(dialog_, &TThreePointsDialog::LevelRequested, this, &TLevelCommands::LevelThroughPoints);
@@ -28,10 +19,7 @@ void TLevelCommands::LevelByFit() {
     dialogs_.Information(QStringLiteral("The map has no good point to level."));
     return;
   }
-  Level(fit.Plane, QStringLiteral("Levelled by the plane of %1 good points: %2, residual RMS %3")
-                       .arg(fit.GoodPoints)
-                       .arg(Slopes(fit.Plane),
-                            QString::fromStdString(FormatValueUnit(8, fit.ResidualRmsMm, factory_.Units()))));
+  Level(fit.Plane, QStringLiteral("Levelled by the plane of %1 good points").arg(fit.GoodPoints));
 }
 
 void TLevelCommands::AskThreePoints() {
@@ -48,14 +36,19 @@ void TLevelCommands::LevelThroughPoints(const ThreePointTexts& texts) {
     return;
   }
   dialog_->hide();
-  Level(*check.Plane, QStringLiteral("Levelled through three points: %1").arg(Slopes(*check.Plane)));
+  Level(*check.Plane, QStringLiteral("Levelled through three points"));
 }
 
-void TLevelCommands::Level(const viewer::TPlane& plane, const QString& summary) {
+void TLevelCommands::Level(const viewer::TPlane& plane, const QString& how) {
   viewer::TZHolder& holder = factory_.Holder();
   holder.SaveUndo();
-  viewer::SubtractPlaneHeights(holder, plane);
-  if (OnLevelled) OnLevelled(summary);
+  const double rms = viewer::SubtractPlaneHeights(holder, plane);
+  if (OnLevelled) {
+    OnLevelled(QStringLiteral("%1: slope X %2, Y %3 (mm/mm), residual RMS %4")
+                   .arg(how, QString::fromStdString(FormatPlain(10, plane.Bx)),
+                        QString::fromStdString(FormatPlain(10, plane.By)),
+                        QString::fromStdString(FormatValueUnit(8, rms, factory_.Units()))));
+  }
 }
 
 }  // namespace viewer_ui

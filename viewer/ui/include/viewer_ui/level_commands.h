@@ -35,7 +35,8 @@ class TLevelCommands : public QObject {
 
  private:
   void LevelThroughPoints(const ThreePointTexts& texts);
-  void Level(const viewer::TPlane& plane, const QString& summary);
+  // `how` opens the status text that sums the plane and its residual up.
+  void Level(const viewer::TPlane& plane, const QString& how);
 
   TViewerFactory& factory_;
   OperatorDialogs& dialogs_;
