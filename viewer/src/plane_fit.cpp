@@ -1,4 +1,6 @@
 // The least-squares plane of a height map and its subtraction.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -33,6 +35,10 @@ void Add(AxisMoments& m, double d) {
   m.First += d;
   m.Second += d * d;
 }
+
+// Columns whose rise along the line the subtraction keeps at a time: a
+// 4096-column map in one stretch, 32 KiB of stack.
+constexpr std::size_t kAlongColumns = 4096;
 
 // Below this share of the coordinates' spread, a direction counts as
 // absent: the good points do not extend along it.
@@ -139,12 +145,19 @@ double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
   const auto columns = static_cast<std::size_t>(holder.PointsX);
   const auto lines = static_cast<std::size_t>(holder.PointsY);
   const float* x = holder.X().data();
-  const float x0 = detail::ExactOrigin(x, columns);
+  const float x0 = x[0];
   float* z = holder.Z().data();
   detail::LevelSums sums;
-  for (std::size_t line = 0; line < lines; ++line) {
-    const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
-    detail::SubtractLine(z + line * columns, x, columns, x0, plane.Bx, height, sums);
+  // The plane's rise along a line is the same for every line: worked out
+  // once per stretch of columns, on the stack, and taken off line by line.
+  std::array<double, kAlongColumns> rise;
+  for (std::size_t first = 0; first < columns; first += kAlongColumns) {
+    const std::size_t width = std::min(kAlongColumns, columns - first);
+    detail::RiseAlongLine(x + first, width, x0, plane.Bx, rise.data());
+    for (std::size_t line = 0; line < lines; ++line) {
+      const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
+      detail::SubtractLine(z + line * columns + first, rise.data(), width, height, sums);
+    }
   }
   return sums.Good > 0 ? std::sqrt(sums.SquareSum / static_cast<double>(sums.Good)) : 0.0;
 }

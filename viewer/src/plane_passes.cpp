@@ -47,29 +47,16 @@ void AddLineSumsPortable(const float* z, const float* x, std::size_t count, floa
   sums.DxDz += dxdzSum;
 }
 
-// A double as a float near it and the small rest. The plane's height at a
-// line's origin, split so, loses nothing on a map far from zero when the
-// two are taken off one after the other; the slope, split so, keeps a
-// steep map's levelled slope at double precision.
-struct Split {
-  float High;
-  float Low;
-};
-Split SplitDouble(double value) {
-  const auto high = static_cast<float>(value);
-  return {high, static_cast<float>(value - static_cast<double>(high))};
-}
-
 // Only bad heights need a test to stay as they are: a height that is no
 // number, or infinite, stays so through the subtraction (and is left out of
-// the residual's sums).
-void SubtractLinePortable(float* z, const float* x, std::size_t count, float x0, Split slope, Split height,
-                          LevelSums& sums) {
+// the residual's sums). The plane's height and the difference are taken in
+// double, so that the levelled height is the exact one rounded once, on a
+// steep map and far from zero alike.
+void SubtractLinePortable(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums) {
   double squares = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!(z[i] > kBadLimit)) continue;
-    const float dx = x[i] - x0;
-    z[i] = (z[i] - height.High) - (slope.High * dx + (slope.Low * dx + height.Low));
+    z[i] = static_cast<float>(static_cast<double>(z[i]) - (lineHeight + rise[i]));
     if (z[i] < kInfinity) {
       squares += static_cast<double>(z[i]) * static_cast<double>(z[i]);
       ++sums.Good;
@@ -80,28 +67,32 @@ void SubtractLinePortable(float* z, const float* x, std::size_t count, float x0,
 
 #ifdef VIEWER_PLANE_AVX2
 
-__attribute__((target("avx2,fma"))) double Total(__m256 v) {
-  const __m256d wide = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)),
-                                     _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
-  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(wide), _mm256_extractf128_pd(wide, 1));
+// Float sums (the products dx dz of the fit, the squares of the levelled
+// heights) are kept per lane over a block of points and handed to double
+// sums at the block's end: eight additions per lane and block keep them
+// within a millionth of their size. The fit's heights themselves, which set
+// the slope across the lines, go straight into double sums.
+constexpr std::size_t kFloatBlock = 128;
+
+struct BlockSums {
+  __m256d DzLow, DzHigh;
+  __m256 DxDz;
+};
+
+__attribute__((target("avx2,fma"))) double Total(__m256d v) {
+  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
   return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
 }
 
-// Float sums over a block of points per lane, handed to the double sums at
-// the block's end: eight additions per lane and block keep the float sums
-// within a millionth of their size, and the convert-free loop keeps pace
-// with memory.
-constexpr std::size_t kFloatBlock = 128;
-
-struct FloatSums {
-  __m256 Dz, DxDz;
-};
+__attribute__((target("avx2,fma"))) double Total(__m256 v) {
+  return Total(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))));
+}
 
 // Eight points: a bad one is replaced by z0, so that it adds an exact zero
 // and no branch is needed; the rare group holding one is also counted point
 // by point for the grid's moments.
 __attribute__((target("avx2,fma"))) inline void AddEight(const float* z, const float* x, __m256 x0, __m256 z0,
-                                                         FloatSums& f, LineSums& sums) {
+                                                         BlockSums& f, LineSums& sums) {
   const __m256 h = _mm256_loadu_ps(z);
   const __m256 good = _mm256_and_ps(_mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ),
                                     _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
@@ -114,7 +105,8 @@ __attribute__((target("avx2,fma"))) inline void AddEight(const float* z, const f
     }
   }
   const __m256 dz = _mm256_sub_ps(_mm256_blendv_ps(z0, h, good), z0);
-  f.Dz = _mm256_add_ps(f.Dz, dz);
+  f.DzLow = _mm256_add_pd(f.DzLow, _mm256_cvtps_pd(_mm256_castps256_ps128(dz)));
+  f.DzHigh = _mm256_add_pd(f.DzHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(dz, 1)));
   f.DxDz = _mm256_fmadd_ps(dx, dz, f.DxDz);
 }
 
@@ -122,28 +114,32 @@ __attribute__((target("avx2,fma"))) void AddLineSumsAvx2(const float* z, const f
                                                        float x0, float z0, LineSums& sums) {
   const __m256 x0v = _mm256_set1_ps(x0);
   const __m256 z0v = _mm256_set1_ps(z0);
+  // Two sets of sums: two independent chains of additions.
+  BlockSums a{_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_ps()};
+  BlockSums b = a;
   std::size_t i = 0;
   while (count - i >= 16) {
     const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
-    // Two sets of sums: two independent chains of additions.
-    FloatSums a{_mm256_setzero_ps(), _mm256_setzero_ps()};
-    FloatSums b = a;
+    a.DxDz = _mm256_setzero_ps();
+    b.DxDz = _mm256_setzero_ps();
     for (; i < last; i += 16) {
       AddEight(z + i, x + i, x0v, z0v, a, sums);
       AddEight(z + i + 8, x + i + 8, x0v, z0v, b, sums);
     }
-    sums.Dz += Total(_mm256_add_ps(a.Dz, b.Dz));
     sums.DxDz += Total(_mm256_add_ps(a.DxDz, b.DxDz));
   }
+  sums.Dz += Total(_mm256_add_pd(_mm256_add_pd(a.DzLow, a.DzHigh), _mm256_add_pd(b.DzLow, b.DzHigh)));
   AddLineSumsPortable(z + i, x + i, count - i, x0, z0, sums);
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const float* x, __m256 x0,
-                                                              const __m256 (&plane)[4], int& good) {
+__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const double* rise, __m256d lineHeight,
+                                                              int& good) {
   const __m256 h = _mm256_loadu_ps(z);
-  const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(x), x0);
-  const __m256 along = _mm256_add_ps(_mm256_mul_ps(plane[0], dx), _mm256_add_ps(_mm256_mul_ps(plane[1], dx), plane[3]));
-  const __m256 levelled = _mm256_sub_ps(_mm256_sub_ps(h, plane[2]), along);
+  const __m256d plane0 = _mm256_add_pd(lineHeight, _mm256_loadu_pd(rise));
+  const __m256d plane1 = _mm256_add_pd(lineHeight, _mm256_loadu_pd(rise + 4));
+  const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(h)), plane0));
+  const __m128 high = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(h, 1)), plane1));
+  const __m256 levelled = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
   const __m256 notBad = _mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
   _mm256_storeu_ps(z, _mm256_blendv_ps(h, levelled, notBad));
   const __m256 counted = _mm256_and_ps(notBad, _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
@@ -151,19 +147,17 @@ __attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const 
   return _mm256_and_ps(counted, levelled);
 }
 
-__attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const float* x, std::size_t count, float x0,
-                                                        Split slope, Split height, LevelSums& sums) {
-  const __m256 x0v = _mm256_set1_ps(x0);
-  const __m256 plane[4] = {_mm256_set1_ps(slope.High), _mm256_set1_ps(slope.Low), _mm256_set1_ps(height.High),
-                           _mm256_set1_ps(height.Low)};
+__attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const double* rise, std::size_t count,
+                                                        double lineHeight, LevelSums& sums) {
+  const __m256d height = _mm256_set1_pd(lineHeight);
   std::size_t i = 0;
   int good = 0;
   while (count - i >= 16) {
     const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
     __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
     for (; i < last; i += 16) {
-      const __m256 ra = SubtractEight(z + i, x + i, x0v, plane, good);
-      const __m256 rb = SubtractEight(z + i + 8, x + i + 8, x0v, plane, good);
+      const __m256 ra = SubtractEight(z + i, rise + i, height, good);
+      const __m256 rb = SubtractEight(z + i + 8, rise + i + 8, height, good);
       a = _mm256_fmadd_ps(ra, ra, a);
       b = _mm256_fmadd_ps(rb, rb, b);
     }
@@ -171,7 +165,7 @@ __attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const float*
     sums.Good += good;
     good = 0;
   }
-  SubtractLinePortable(z + i, x + i, count - i, x0, slope, height, sums);
+  SubtractLinePortable(z + i, rise + i, count - i, lineHeight, sums);
 }
 
 #endif
@@ -201,31 +195,20 @@ void AddLineSums(const float* z, const float* x, std::size_t count, float x0, fl
   AddLineSumsPortable(z, x, count, x0, z0, sums);
 }
 
-void SubtractLine(float* z, const float* x, std::size_t count, float x0, double slopeX, double lineHeight,
-                  LevelSums& sums, PlaneIsa isa) {
-  const Split slope = SplitDouble(slopeX);
-  const Split height = SplitDouble(lineHeight);
+void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, double* rise) {
+  for (std::size_t i = 0; i < count; ++i) rise[i] = slopeX * (static_cast<double>(x[i]) - static_cast<double>(x0));
+}
+
+void SubtractLine(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums,
+                  PlaneIsa isa) {
 #ifdef VIEWER_PLANE_AVX2
   if (UseAvx2(isa)) {
-    SubtractLineAvx2(z, x, count, x0, slope, height, sums);
+    SubtractLineAvx2(z, rise, count, lineHeight, sums);
     return;
   }
 #endif
   (void)isa;
-  SubtractLinePortable(z, x, count, x0, slope, height, sums);
-}
-
-float ExactOrigin(const float* v, std::size_t count) {
-  if (count == 0) return 0.0f;
-  const float origin = v[0];
-  for (std::size_t i = 0; i < count; ++i) {
-    // Within a factor of two of the origin and of its sign: the difference
-    // is exact (Sterbenz).
-    const bool near = origin > 0 ? v[i] >= origin / 2 && v[i] <= origin * 2
-                                 : v[i] <= origin / 2 && v[i] >= origin * 2;
-    if (!near) return 0.0f;
-  }
-  return origin;
+  SubtractLinePortable(z, rise, count, lineHeight, sums);
 }
 
 }  // namespace viewer::detail

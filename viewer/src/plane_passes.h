@@ -36,15 +36,14 @@ struct LevelSums {
   std::int64_t Good = 0;
 };
 
-// z[i] -= lineHeight + slopeX * (x[i] - x0) for every good height of the
-// line, and the result added to sums; lineHeight is the plane's height at
-// (x0, the line's y). x0 must make x[i] - x0 exact in float (see
-// ExactOrigin).
-void SubtractLine(float* z, const float* x, std::size_t count, float x0, double slopeX, double lineHeight,
-                  LevelSums& sums, PlaneIsa isa = PlaneIsa::Best);
+// The plane's rise from x0 along a line, the same for every line:
+// rise[i] = slopeX * (x[i] - x0).
+void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, double* rise);
 
-// An origin o for which every v[i] - o is exact in float: v[0] when all
-// values lie within a factor of two of it (same sign), else 0.
-float ExactOrigin(const float* v, std::size_t count);
+// z[i] -= lineHeight + rise[i] for every good height of the line, and the
+// result added to sums; lineHeight is the plane's height at (x0, the line's
+// y).
+void SubtractLine(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums,
+                  PlaneIsa isa = PlaneIsa::Best);
 
 }  // namespace viewer::detail

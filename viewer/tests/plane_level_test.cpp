@@ -278,12 +278,11 @@ TEST(PlanePasses, EveryWidthAgrees) {
     EXPECT_NEAR(portable.DxDz, vector.DxDz, tolerance);
 
     std::vector<float> byPortable = z, byVector = z;
-    const float x0 = detail::ExactOrigin(x.data(), count);
+    std::vector<double> rise(count);
+    detail::RiseAlongLine(x.data(), count, x[0], 0.123456789, rise.data());
     detail::LevelSums portableLeft, vectorLeft;
-    detail::SubtractLine(byPortable.data(), x.data(), count, x0, 0.123456789, 999.87654321, portableLeft,
-                         PlaneIsa::Portable);
-    detail::SubtractLine(byVector.data(), x.data(), count, x0, 0.123456789, 999.87654321, vectorLeft,
-                         PlaneIsa::Avx2);
+    detail::SubtractLine(byPortable.data(), rise.data(), count, 999.87654321, portableLeft, PlaneIsa::Portable);
+    detail::SubtractLine(byVector.data(), rise.data(), count, 999.87654321, vectorLeft, PlaneIsa::Avx2);
     EXPECT_EQ(portableLeft.Good, vectorLeft.Good);
     EXPECT_NEAR(portableLeft.SquareSum, vectorLeft.SquareSum, 1e-5 * portableLeft.SquareSum);
     for (std::size_t i = 0; i < count; ++i) {
