@@ -150,13 +150,14 @@ double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
   detail::LevelSums sums;
   // The plane's rise along a line is the same for every line: worked out
   // once per stretch of columns, on the stack, and taken off line by line.
-  std::array<double, kAlongColumns> rise;
+  std::array<float, kAlongColumns> high;
+  std::array<float, kAlongColumns> low;
   for (std::size_t first = 0; first < columns; first += kAlongColumns) {
     const std::size_t width = std::min(kAlongColumns, columns - first);
-    detail::RiseAlongLine(x + first, width, x0, plane.Bx, rise.data());
+    detail::RiseAlongLine(x + first, width, x0, plane.Bx, high.data(), low.data());
     for (std::size_t line = 0; line < lines; ++line) {
       const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
-      detail::SubtractLine(z + line * columns + first, rise.data(), width, height, sums);
+      detail::SubtractLine(z + line * columns + first, {high.data(), low.data()}, width, height, sums);
     }
   }
   return sums.Good > 0 ? std::sqrt(sums.SquareSum / static_cast<double>(sums.Good)) : 0.0;

@@ -47,16 +47,28 @@ void AddLineSumsPortable(const float* z, const float* x, std::size_t count, floa
   sums.DxDz += dxdzSum;
 }
 
+// A double as a float near it and the small rest: the plane's height at a
+// line's start and its rise along the line, split so, are taken off the
+// heights large part first. On a map that follows the plane those
+// differences are exact, and what is left keeps its own digits; a steep map
+// or one far from zero levels to within a float's rounding of its heights.
+struct Split {
+  float High;
+  float Low;
+};
+Split SplitDouble(double value) {
+  const auto high = static_cast<float>(value);
+  return {high, static_cast<float>(value - static_cast<double>(high))};
+}
+
 // Only bad heights need a test to stay as they are: a height that is no
 // number, or infinite, stays so through the subtraction (and is left out of
-// the residual's sums). The plane's height and the difference are taken in
-// double, so that the levelled height is the exact one rounded once, on a
-// steep map and far from zero alike.
-void SubtractLinePortable(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums) {
+// the residual's sums).
+void SubtractLinePortable(float* z, const Rise& rise, std::size_t count, Split height, LevelSums& sums) {
   double squares = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!(z[i] > kBadLimit)) continue;
-    z[i] = static_cast<float>(static_cast<double>(z[i]) - (lineHeight + rise[i]));
+    z[i] = ((z[i] - height.High) - rise.High[i]) - (rise.Low[i] + height.Low);
     if (z[i] < kInfinity) {
       squares += static_cast<double>(z[i]) * static_cast<double>(z[i]);
       ++sums.Good;
@@ -132,14 +144,14 @@ __attribute__((target("avx2,fma"))) void AddLineSumsAvx2(const float* z, const f
   AddLineSumsPortable(z + i, x + i, count - i, x0, z0, sums);
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const double* rise, __m256d lineHeight,
+// Eight points; returns the levelled heights that count for the residual
+// (zero for the others), and counts them.
+__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const float* riseHigh,
+                                                              const float* riseLow, __m256 high, __m256 low,
                                                               int& good) {
   const __m256 h = _mm256_loadu_ps(z);
-  const __m256d plane0 = _mm256_add_pd(lineHeight, _mm256_loadu_pd(rise));
-  const __m256d plane1 = _mm256_add_pd(lineHeight, _mm256_loadu_pd(rise + 4));
-  const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(h)), plane0));
-  const __m128 high = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(h, 1)), plane1));
-  const __m256 levelled = _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+  const __m256 levelled = _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(h, high), _mm256_loadu_ps(riseHigh)),
+                                        _mm256_add_ps(_mm256_loadu_ps(riseLow), low));
   const __m256 notBad = _mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
   _mm256_storeu_ps(z, _mm256_blendv_ps(h, levelled, notBad));
   const __m256 counted = _mm256_and_ps(notBad, _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
@@ -147,17 +159,18 @@ __attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const 
   return _mm256_and_ps(counted, levelled);
 }
 
-__attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const double* rise, std::size_t count,
-                                                        double lineHeight, LevelSums& sums) {
-  const __m256d height = _mm256_set1_pd(lineHeight);
+__attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const Rise& rise, std::size_t count,
+                                                        Split height, LevelSums& sums) {
+  const __m256 high = _mm256_set1_ps(height.High);
+  const __m256 low = _mm256_set1_ps(height.Low);
   std::size_t i = 0;
   int good = 0;
   while (count - i >= 16) {
     const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
     __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
     for (; i < last; i += 16) {
-      const __m256 ra = SubtractEight(z + i, rise + i, height, good);
-      const __m256 rb = SubtractEight(z + i + 8, rise + i + 8, height, good);
+      const __m256 ra = SubtractEight(z + i, rise.High + i, rise.Low + i, high, low, good);
+      const __m256 rb = SubtractEight(z + i + 8, rise.High + i + 8, rise.Low + i + 8, high, low, good);
       a = _mm256_fmadd_ps(ra, ra, a);
       b = _mm256_fmadd_ps(rb, rb, b);
     }
@@ -165,7 +178,7 @@ __attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const double
     sums.Good += good;
     good = 0;
   }
-  SubtractLinePortable(z + i, rise + i, count - i, lineHeight, sums);
+  SubtractLinePortable(z + i, Rise{rise.High + i, rise.Low + i}, count - i, height, sums);
 }
 
 #endif
@@ -195,20 +208,25 @@ void AddLineSums(const float* z, const float* x, std::size_t count, float x0, fl
   AddLineSumsPortable(z, x, count, x0, z0, sums);
 }
 
-void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, double* rise) {
-  for (std::size_t i = 0; i < count; ++i) rise[i] = slopeX * (static_cast<double>(x[i]) - static_cast<double>(x0));
+void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, float* high, float* low) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Split rise = SplitDouble(slopeX * (static_cast<double>(x[i]) - static_cast<double>(x0)));
+    high[i] = rise.High;
+    low[i] = rise.Low;
+  }
 }
 
-void SubtractLine(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums,
+void SubtractLine(float* z, const Rise& rise, std::size_t count, double lineHeight, LevelSums& sums,
                   PlaneIsa isa) {
+  const Split height = SplitDouble(lineHeight);
 #ifdef VIEWER_PLANE_AVX2
   if (UseAvx2(isa)) {
-    SubtractLineAvx2(z, rise, count, lineHeight, sums);
+    SubtractLineAvx2(z, rise, count, height, sums);
     return;
   }
 #endif
   (void)isa;
-  SubtractLinePortable(z, rise, count, lineHeight, sums);
+  SubtractLinePortable(z, rise, count, height, sums);
 }
 
 }  // namespace viewer::detail

@@ -37,13 +37,17 @@ struct LevelSums {
 };
 
 // The plane's rise from x0 along a line, the same for every line:
-// rise[i] = slopeX * (x[i] - x0).
-void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, double* rise);
+// slopeX * (x[i] - x0) as a float near it (High) and the small rest (Low).
+struct Rise {
+  const float* High;
+  const float* Low;
+};
+void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, float* high, float* low);
 
 // z[i] -= lineHeight + rise[i] for every good height of the line, and the
 // result added to sums; lineHeight is the plane's height at (x0, the line's
 // y).
-void SubtractLine(float* z, const double* rise, std::size_t count, double lineHeight, LevelSums& sums,
+void SubtractLine(float* z, const Rise& rise, std::size_t count, double lineHeight, LevelSums& sums,
                   PlaneIsa isa = PlaneIsa::Best);
 
 }  // namespace viewer::detail

@@ -278,11 +278,13 @@ TEST(PlanePasses, EveryWidthAgrees) {
     EXPECT_NEAR(portable.DxDz, vector.DxDz, tolerance);
 
     std::vector<float> byPortable = z, byVector = z;
-    std::vector<double> rise(count);
-    detail::RiseAlongLine(x.data(), count, x[0], 0.123456789, rise.data());
+    std::vector<float> high(count), low(count);
+    detail::RiseAlongLine(x.data(), count, x[0], 0.123456789, high.data(), low.data());
     detail::LevelSums portableLeft, vectorLeft;
-    detail::SubtractLine(byPortable.data(), rise.data(), count, 999.87654321, portableLeft, PlaneIsa::Portable);
-    detail::SubtractLine(byVector.data(), rise.data(), count, 999.87654321, vectorLeft, PlaneIsa::Avx2);
+    detail::SubtractLine(byPortable.data(), {high.data(), low.data()}, count, 999.87654321, portableLeft,
+                         PlaneIsa::Portable);
+    detail::SubtractLine(byVector.data(), {high.data(), low.data()}, count, 999.87654321, vectorLeft,
+                         PlaneIsa::Avx2);
     EXPECT_EQ(portableLeft.Good, vectorLeft.Good);
     EXPECT_NEAR(portableLeft.SquareSum, vectorLeft.SquareSum, 1e-5 * portableLeft.SquareSum);
     for (std::size_t i = 0; i < count; ++i) {
