@@ -23,6 +23,7 @@
 #include "allocation_counter.h"
 #include "viewer/filters.h"
 #include "viewer/parallel_for.h"
+#include "viewer/plane_level.h"
 #include "viewer/z_holder.h"
 
 namespace {
@@ -93,8 +94,9 @@ std::vector<Result> RunSize(int n, int reps) {
   viewer::TZHolder holder;
   viewer::THolderArrays& own = holder.Own();
   own.Z = surface;
-  own.X.assign(static_cast<std::size_t>(n), 0.0f);
-  own.Y.assign(static_cast<std::size_t>(n), 0.0f);
+  // The peer's 10 mm square: the plane fit needs real coordinates.
+  for (int i = 0; i < n; ++i) own.X.push_back(10.0f * static_cast<float>(i) / static_cast<float>(n - 1));
+  own.Y = own.X;
   holder.PointsX = n;
   holder.PointsY = n;
   holder.LengthX = 10;
@@ -160,6 +162,13 @@ std::vector<Result> RunSize(int n, int reps) {
   Time(results, "median_3x3", n, reps, restore, window(true, 1));
   Time(results, "median_5x5", n, reps, restore, window(true, 2));
   Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });
+  // The fit's read of the heights and the subtraction's pass, on one thread
+  // whatever the run's thread count; the undo copy and the rebuild that
+  // follow in the viewer are timed above as a copy and "build".
+  Time(results, "plane_level", n, reps, restore, [&] {
+    const viewer::TPlaneFit fit = viewer::FitPlane(holder);
+    viewer::SubtractPlaneHeights(holder, fit.Plane);
+  });
   return results;
 }
 

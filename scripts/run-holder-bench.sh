@@ -18,15 +18,29 @@
 #                    passes (one memcpy per thread): on a machine loaded by
 #                    other work the two slow down together, where membw ran
 #                    minutes earlier. At 1024 the copy stays in cache.
+#
+# plane_level (fit and subtraction, one thread in both runs) is set beside
+# Gwyddion's fit_plane + plane_level. After the table the script levels the
+# same maps with both, without and with bad points (Gwyddion's masked fit
+# for those), and prints the largest difference relative to the heights'
+# range.
+#
+# PEER (default: shared/peers/gwyddion beside the repository's folder,
+# that is scripts/../../shared/peers/gwyddion) says where the peer lives.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+SCRIPTS=$(cd "$(dirname "$0")" && pwd)
+cd "$SCRIPTS/.."
 SIZES=${SIZES:-1024,4096}
 REPS=${REPS:-5}
 BUILD=${BUILD:-build/release}
 PEER=${PEER:-$(cd .. && pwd)/shared/peers/gwyddion}
+if [ ! -f "$PEER/run.sh" ]; then
+  echo "run-holder-bench: no Gwyddion peer at $PEER (set PEER to its folder)" >&2
+  exit 2
+fi
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$BUILD" -j2 bench_holder >/dev/null
+ninja -C "$BUILD" -j2 bench_holder bench_plane_level_maps >/dev/null
 
 mkdir -p "$BUILD/holder-bench"
 OUT="$(pwd)/$BUILD/holder-bench/gwyddion" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
@@ -47,9 +61,9 @@ PEER_OP = {
     "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
     "rotate90": "rotate90_new",
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
-    "build": None,
+    "build": None, "plane_level": "plane_fit_level",
 }
-MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image"}
+MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)
@@ -99,3 +113,13 @@ for n in sizes:
               f"| {cell(ratio(st, f1))} | {cell(ratio(mt, fa))} | {cell(c1)} "
               f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} |")
 PY
+
+# The same maps levelled by both: the peer's run.sh installed Gwyddion.
+PEER_CHECK="$BUILD/holder-bench/plane_level_peer"
+if [ ! -x "$PEER_CHECK" ] || [ bench/plane_level_peer.c -nt "$PEER_CHECK" ]; then
+  # shellcheck disable=SC2046
+  gcc -O2 -Wall -Wno-deprecated-declarations -o "$PEER_CHECK" bench/plane_level_peer.c \
+    $(pkg-config --cflags --libs gwyddion) -lm
+fi
+echo
+"$BUILD/bin/bench_plane_level_maps" $(echo "$SIZES" | tr ',' ' ') | "$PEER_CHECK"

@@ -1,5 +1,5 @@
 // jobtool: shows a job file as JSON, rewrites it in the current version, or
-// runs the viewer's statistics and filters on it. The first thing an engineer
+// runs the viewer's statistics, filters and levelling on it. The first thing an engineer
 // reaches for when a job will not open, and what scripts use to read job
 // settings and data summaries and to time the filters.
 #include <charconv>
@@ -16,6 +16,7 @@
 #include "cli/arguments.h"
 #include "jobfile/job_io.h"
 #include "jobfile/job_summary.h"
+#include "level_command.h"
 #include "viewer/filters.h"
 #include "viewer/z_holder.h"
 
@@ -41,6 +42,12 @@ constexpr const char* kUsage =
     "  filter snr MIN MAX IN OUT      make points with SNR outside MIN..MAX bad\n"
     "                                 (0..100 %)\n"
     "  filter total MIN MAX IN OUT    the same with the total signal (0..32767)\n"
+    "  level plane IN OUT\n"
+    "                    subtract the least-squares plane of the good heights\n"
+    "  level three-point X1,Y1 X2,Y2 X3,Y3 IN OUT\n"
+    "                    subtract the plane through the grid points nearest to\n"
+    "                    three points given in mm in the job's X and Y\n"
+    "                    (level prints the plane as JSON: z = A + Bx x + By y)\n"
     "  --help, -h        print this text\n"
     "A protected job needs --password. Exit status 1 means the file was refused;\n"
     "the reason is on standard error. 2 means a bad argument.\n";
@@ -270,5 +277,6 @@ int main(int argc, char** argv) {
     return Stats(argv[next + 1], password);
   }
   if (command == "filter") return FilterCommand(left - 1, argv + next + 1, password);
-  return Refuse(cli::ChoiceError("COMMAND", command, {"info", "convert", "stats", "filter"}));
+  if (command == "level") return RunLevelCommand(left - 1, argv + next + 1, ToolLoadOptions(password), Refuse);
+  return Refuse(cli::ChoiceError("COMMAND", command, {"info", "convert", "stats", "filter", "level"}));
 }

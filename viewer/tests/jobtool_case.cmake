@@ -1,5 +1,5 @@
 # One jobtool statistics or filter scenario, run by ctest:
-#   cmake -DCASE=stats|filters|refusals -DJOBTOOL=... -DJOBS=... -DEXPECTED=... -P jobtool_case.cmake
+#   cmake -DCASE=stats|filters|refusals|level|level_refusals -DJOBTOOL=... -DJOBS=... -DEXPECTED=... -P jobtool_case.cmake
 
 function(run_jobtool out_var err_var result_var)
   execute_process(COMMAND ${JOBTOOL} ${ARGN}
@@ -30,6 +30,39 @@ function(expect_filtered out_file expected_file)
     message(FATAL_ERROR "jobtool filter ${ARGN} failed (${result}): ${err}")
   endif()
   expect_stats(${out_file} ${expected_file})
+endfunction()
+
+# Levels IN into OUT; the plane printed must be the expected text when one
+# is named, and the statistics of OUT must match.
+function(expect_levelled in_file out_file expected_json expected_stats)
+  file(REMOVE ${JOBS}/${out_file})
+  run_jobtool(out err result level ${ARGN} ${in_file} ${out_file})
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "jobtool level ${ARGN} failed (${result}): ${err}")
+  endif()
+  if(expected_json)
+    file(READ ${EXPECTED}/${expected_json} expected)
+    if(NOT out STREQUAL expected)
+      message(FATAL_ERROR "jobtool level ${ARGN} printed\n${out}\ninstead of\n${expected}")
+    endif()
+  endif()
+  set(printed "${out}" PARENT_SCOPE)
+  if(expected_stats)
+    expect_stats(${out_file} ${expected_stats})
+  endif()
+endfunction()
+
+# A refused level: the exit status, a message matching the pattern, and no
+# output file.
+function(expect_level_refused status pattern)
+  file(REMOVE ${JOBS}/never.job)
+  run_jobtool(out err result level ${ARGN} never.job)
+  if(NOT result EQUAL status OR NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "jobtool level ${ARGN} was not refused with ${status} and \"${pattern}\" (${result}): ${err}")
+  endif()
+  if(EXISTS ${JOBS}/never.job)
+    message(FATAL_ERROR "a refused level left an output file")
+  endif()
 endfunction()
 
 function(expect_usage)
@@ -71,6 +104,47 @@ elseif(CASE STREQUAL "refusals")
   if(EXISTS ${JOBS}/never.job)
     message(FATAL_ERROR "a refused filter left an output file")
   endif()
+elseif(CASE STREQUAL "level")
+  # The plane through three corners, given a little off the grid points:
+  # every height exact, so the levelled map is exactly flat.
+  expect_levelled(tilted.job three.job level_three_point.json level_flat_stats.json
+                  three-point 0.1,0 2.5,-0.05 0,0.8)
+  # The least-squares plane of the good points is the same plane.
+  expect_levelled(tilted.job fitted.job "" "" plane)
+  foreach(key Bx By)
+    string(REGEX MATCH "\"${key}\": [^,\n]*" line "${printed}")
+    string(REGEX REPLACE ".*: " "" value "${line}")
+    if(key STREQUAL "Bx")
+      set(pattern "^0\\.(25|2499999999999|2500000000000)")
+    else()
+      set(pattern "^-0\\.(5|4999999999999|5000000000000)")
+    endif()
+    if(NOT value MATCHES "${pattern}")
+      message(FATAL_ERROR "the fitted plane's ${key} is ${value}:\n${printed}")
+    endif()
+  endforeach()
+  if(NOT printed MATCHES "\"GoodPoints\": 23,")
+    message(FATAL_ERROR "the fit did not use the 23 good points:\n${printed}")
+  endif()
+  run_jobtool(out err result stats fitted.job)
+  foreach(key MinZ MaxZ AverageZ)
+    string(REGEX MATCH "\"${key}\": [^,\n]*" line "${out}")
+    # Zero, or a rounding far below a micrometre.
+    if(NOT line MATCHES ": (0|-?[0-9.]+e-([1-9][0-9]|[7-9]))$")
+      message(FATAL_ERROR "the fitted plane left ${line} in the levelled map")
+    endif()
+  endforeach()
+elseif(CASE STREQUAL "level_refusals")
+  expect_level_refused(2 "9,0: Point 2: X 9 mm lies outside the map \\(X from 0 to 2\\.5 mm\\)"
+                       three-point 0,0 9,0 0,0.75 tilted.job)
+  expect_level_refused(2 "1.5,0.5: Point 3 falls on a bad point \\(column 3, line 2\\)"
+                       three-point 0,0 2.5,0 1.5,0.5 tilted.job)
+  expect_level_refused(2 "lie on one line" three-point 0,0 0.5,0.25 1,0.5 tilted.job)
+  expect_level_refused(2 "point 2 \"2.5x0\" is not X,Y in mm" three-point 0,0 2.5x0 0,0.75 tilted.job)
+  expect_level_refused(1 "no good point to level" plane all_bad.job)
+  expect_level_refused(1 "all_missing.job" plane all_missing.job)
+  expect_usage(level sideways tilted.job never.job)
+  expect_usage(level plane tilted.job)
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
 endif()

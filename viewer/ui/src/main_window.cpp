@@ -27,6 +27,7 @@
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/histogram_control.h"
 #include "viewer_ui/job_properties_dialog.h"
+#include "viewer_ui/level_commands.h"
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
@@ -69,6 +70,12 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   filter2D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter3D_->OnFilterDone = [this] { AfterFilter(); };
   filter2D_->OnFilterDone = [this] { AfterFilter(); };
+  level_ = new TLevelCommands(factory_, dialogs_, this);
+  level_->OnLevelled = [this](const QString& summary) {
+    UpdateWindow();
+    AfterFilter();
+    ShowInfo(summary);
+  };
   ConnectToolBoxes();
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
@@ -291,6 +298,8 @@ void TMainWindow::ConnectToolBoxes() {
   });
   connect(toolBox3D_, &TToolBox3D::ZoomChosen, this, &TMainWindow::ApplyZoom);
   connect(toolBox3D_, &TToolBox3D::EqualizeChosen, this, [this] { area_->TopView()->Equalize(); });
+  connect(toolBox3D_, &TToolBox3D::LevelPlaneChosen, level_, &TLevelCommands::LevelByFit);
+  connect(toolBox3D_, &TToolBox3D::LevelThreePointsChosen, level_, &TLevelCommands::AskThreePoints);
   connect(pages_->Histogram()->Control(), &THistogramControl::MarksChanged, this,
           [this](double lower, double upper) {
             factory_.Holder().SetCutMarks(static_cast<float>(lower), static_cast<float>(upper));

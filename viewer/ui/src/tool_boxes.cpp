@@ -81,6 +81,13 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
   addSeparator();
   filter_ = addAction(QStringLiteral("Filter"));
   connect(filter_, &QAction::triggered, this, &TToolBox3D::FilterChosen);
+  auto* level = new QMenu(this);
+  levelPlane_ = level->addAction(QStringLiteral("&Plane"));
+  levelPlane_->setToolTip(QStringLiteral("Subtract the least-squares plane of the good points"));
+  connect(levelPlane_, &QAction::triggered, this, &TToolBox3D::LevelPlaneChosen);
+  levelThreePoints_ = level->addAction(QStringLiteral("&Three Points..."));
+  connect(levelThreePoints_, &QAction::triggered, this, &TToolBox3D::LevelThreePointsChosen);
+  MenuButton(QStringLiteral("Level"), level);
   QAction* processing = addAction(QStringLiteral("Processing"));
   processing->setEnabled(false);
   processing->setToolTip(QStringLiteral("Processing of points and levels"));

@@ -23,6 +23,7 @@ class OperatorDialogs;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
+class TLevelCommands;
 class TPreViewControl;
 class TProfileChart;
 class TReadoutBar;
@@ -77,6 +78,7 @@ class TMainWindow : public QMainWindow {
   TToolBox2D* ToolBox2D() { return toolBox2D_; }
   TFilterDialog* Filter3D() { return filter3D_; }
   TFilterDialog* Filter2D() { return filter2D_; }
+  TLevelCommands* Level() { return level_; }
   THelpBrowser* Help() { return help_; }
   QAction* Action(const QString& objectName) const;
   AnalysisMode Mode() const;
@@ -124,6 +126,7 @@ class TMainWindow : public QMainWindow {
   TToolBox2D* toolBox2D_ = nullptr;
   TFilterDialog* filter3D_ = nullptr;
   TFilterDialog* filter2D_ = nullptr;
+  TLevelCommands* level_ = nullptr;
   THelpBrowser* help_ = nullptr;
   QToolBar* mainToolBar_ = nullptr;
   QLabel* info_ = nullptr;

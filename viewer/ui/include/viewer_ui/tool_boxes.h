@@ -11,7 +11,8 @@ class QToolButton;
 namespace viewer_ui {
 
 // "ToolBox 3D": the top view's tool, flips, rotations, view mode, zoom,
-// equalize and the filter dialog, acting on the thumbnail and the holder.
+// equalize, the filter dialog and levelling, acting on the thumbnail and the
+// holder.
 class TToolBox3D : public QToolBar {
   Q_OBJECT
 
@@ -26,6 +27,8 @@ class TToolBox3D : public QToolBar {
   QAction* InvertColorAction() const { return invert_; }
   QAction* FilterAction() const { return filter_; }
   QAction* EqualizeAction() const { return equalize_; }
+  QAction* LevelPlaneAction() const { return levelPlane_; }
+  QAction* LevelThreePointsAction() const { return levelThreePoints_; }
 
  signals:
   void ToolChosen(int tool);  // 0 point, 1 level object
@@ -36,6 +39,8 @@ class TToolBox3D : public QToolBar {
   void ZoomChosen(int index);
   void EqualizeChosen();
   void FilterChosen();
+  void LevelPlaneChosen();
+  void LevelThreePointsChosen();
 
  private:
   QToolButton* MenuButton(const QString& text, QMenu* menu);
@@ -45,6 +50,8 @@ class TToolBox3D : public QToolBar {
   QAction* invert_;
   QAction* filter_;
   QAction* equalize_;
+  QAction* levelPlane_;
+  QAction* levelThreePoints_;
 };
 
 // "ToolBox 2D": the profile tools. Until the profile objects exist only the

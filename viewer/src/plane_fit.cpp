@@ -1,0 +1,179 @@
+// The least-squares plane of a height map and its subtraction.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "plane_passes.h"
+#include "viewer/plane_level.h"
+#include "viewer/z_holder.h"
+
+namespace viewer {
+
+namespace {
+
+// A grid the passes can walk: every column has an X, every line a Y.
+bool HasGrid(const TZHolder& holder) {
+  if (holder.PointsX <= 0 || holder.PointsY <= 0) return false;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  return holder.X().size() >= columns && holder.Y().size() >= lines && holder.Z().size() >= columns * lines;
+}
+
+double Mean(const std::vector<float>& v, std::size_t count) {
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(v[i]);
+  return sum / static_cast<double>(count);
+}
+
+// Moments of the coordinates over one line or column of grid points.
+struct AxisMoments {
+  double First = 0;   // sum of d
+  double Second = 0;  // sum of d²
+};
+void Add(AxisMoments& m, double d) {
+  m.First += d;
+  m.Second += d * d;
+}
+
+// Columns whose rise along the line the subtraction keeps at a time: a
+// 4096-column map in one stretch, 32 KiB of stack.
+constexpr std::size_t kAlongColumns = 4096;
+
+// Below this share of the coordinates' spread, a direction counts as
+// absent: the good points do not extend along it.
+constexpr double kFlatShare = 1e-12;
+
+}  // namespace
+
+TPlaneFit FitPlane(const TZHolder& holder) {
+  TPlaneFit fit;
+  if (!HasGrid(holder)) return fit;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  const float* z = holder.Z().data();
+  const float* x = holder.X().data();
+
+  // The heights are taken about one of their own, so that a map far from
+  // zero keeps every digit of its relief in the sums.
+  float z0 = 0;
+  bool anyGood = false;
+  for (std::size_t i = 0; i < columns * lines && !anyGood; ++i) {
+    if (z[i] > -1e10f && std::isfinite(z[i])) {
+      z0 = z[i];
+      anyGood = true;
+    }
+  }
+  if (!anyGood) return fit;
+
+  // X about its middle column, taken in float exactly as the line pass
+  // takes it; Y about its mean, in double.
+  const float x0 = holder.X()[columns / 2];
+  const double y0 = Mean(holder.Y(), lines);
+  AxisMoments gx, gy;
+  for (std::size_t c = 0; c < columns; ++c) Add(gx, static_cast<double>(holder.X()[c] - x0));
+  for (std::size_t l = 0; l < lines; ++l) Add(gy, static_cast<double>(holder.Y()[l]) - y0);
+
+  double sz = 0, sxz = 0, syz = 0;
+  double badCount = 0, badX = 0, badY = 0, badXX = 0, badYY = 0, badXY = 0;
+  for (std::size_t line = 0; line < lines; ++line) {
+    detail::LineSums s;
+    detail::AddLineSums(z + line * columns, x, columns, x0, z0, s);
+    const double dy = static_cast<double>(holder.Y()[line]) - y0;
+    sz += s.Dz;
+    sxz += s.DxDz;
+    syz += dy * s.Dz;
+    if (s.Bad > 0) {
+      const auto bad = static_cast<double>(s.Bad);
+      badCount += bad;
+      badX += s.BadDx;
+      badXX += s.BadDxDx;
+      badY += dy * bad;
+      badYY += dy * dy * bad;
+      badXY += dy * s.BadDx;
+    }
+  }
+
+  // The grid's moments over all points, less those of the bad ones.
+  const auto all = static_cast<double>(columns * lines);
+  const double n = all - badCount;
+  const double sx = static_cast<double>(lines) * gx.First - badX;
+  const double sy = static_cast<double>(columns) * gy.First - badY;
+  const double sxx = static_cast<double>(lines) * gx.Second - badXX;
+  const double syy = static_cast<double>(columns) * gy.Second - badYY;
+  const double sxy = gx.First * gy.First - badXY;
+
+  const double mx = sx / n, my = sy / n, mz = sz / n;
+  const double cxx = sxx - n * mx * mx;
+  const double cyy = syy - n * my * my;
+  const double cxy = sxy - n * mx * my;
+  const double cxz = sxz - n * mx * mz;
+  const double cyz = syz - n * my * mz;
+
+  fit.GoodPoints = static_cast<std::int64_t>(n);
+  double bx = 0, by = 0;
+  const double trace = cxx + cyy;
+  const double spread = static_cast<double>(lines) * gx.Second + static_cast<double>(columns) * gy.Second;
+  if (n < 2 || trace <= kFlatShare * spread) {
+    fit.Shape = TPlaneShape::Point;
+  } else if (cxx * cyy - cxy * cxy <= kFlatShare * trace * trace) {
+    // The points span one direction u only: the slope along it, none
+    // across (the least-squares solution of least size).
+    fit.Shape = TPlaneShape::Line;
+    double ux = cxx >= cyy ? cxx : cxy;
+    double uy = cxx >= cyy ? cxy : cyy;
+    const double length = std::hypot(ux, uy);
+    ux /= length;
+    uy /= length;
+    const double along = (ux * cxz + uy * cyz) / trace;
+    bx = along * ux;
+    by = along * uy;
+  } else {
+    fit.Shape = TPlaneShape::Plane;
+    const double det = cxx * cyy - cxy * cxy;
+    bx = (cxz * cyy - cyz * cxy) / det;
+    by = (cyz * cxx - cxz * cxy) / det;
+  }
+  fit.Plane.Bx = bx;
+  fit.Plane.By = by;
+  fit.Plane.A = (static_cast<double>(z0) + mz) - bx * (static_cast<double>(x0) + mx) - by * (y0 + my);
+  return fit;
+}
+
+double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
+  if (!HasGrid(holder)) return 0;
+  const auto columns = static_cast<std::size_t>(holder.PointsX);
+  const auto lines = static_cast<std::size_t>(holder.PointsY);
+  const float* x = holder.X().data();
+  const float x0 = x[0];
+  float* z = holder.Z().data();
+  detail::LevelSums sums;
+  // The plane's rise along a line is the same for every line: worked out
+  // once per stretch of columns, on the stack, and taken off line by line.
+  std::array<float, kAlongColumns> high;
+  std::array<float, kAlongColumns> low;
+  for (std::size_t first = 0; first < columns; first += kAlongColumns) {
+    const std::size_t width = std::min(kAlongColumns, columns - first);
+    detail::RiseAlongLine(x + first, width, x0, plane.Bx, high.data(), low.data());
+    for (std::size_t line = 0; line < lines; ++line) {
+      const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
+      detail::SubtractLine(z + line * columns + first, {high.data(), low.data()}, width, height, sums);
+    }
+  }
+  return sums.Good > 0 ? std::sqrt(sums.SquareSum / static_cast<double>(sums.Good)) : 0.0;
+}
+
+double SubtractPlane(TZHolder& holder, const TPlane& plane) {
+  holder.SaveUndo();
+  const double rms = SubtractPlaneHeights(holder, plane);
+  holder.Build(kAlongX);
+  return rms;
+}
+
+TLevelResult LevelByFit(TZHolder& holder) {
+  TLevelResult result{FitPlane(holder)};
+  if (result.Fit.Shape != TPlaneShape::None) result.ResidualRmsMm = SubtractPlane(holder, result.Fit.Plane);
+  return result;
+}
+
+}  // namespace viewer
