@@ -12,6 +12,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -72,9 +74,8 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
   connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
-  // Room for the top view with its rulers and strips, the thumbnail and the
-  // tool pages side by side, without scrolling.
-  resize(1060, 800);
+  // The station's screen size; the views follow any larger window.
+  resize(800, 600);
   UpdateWindow();
 }
 
@@ -196,8 +197,6 @@ void TMainWindow::CreateToolBars() {
   }
   mainToolBar_->addSeparator();
   mainToolBar_->addAction(Action(QStringLiteral("undo")));
-  mainToolBar_->addSeparator();
-  mainToolBar_->addWidget(readouts_);
 
   addToolBarBreak();
   toolBox3D_ = new TToolBox3D(this);
@@ -226,27 +225,43 @@ void TMainWindow::CreateCentre() {
   profileLayout->addWidget(preview_, 0, Qt::AlignTop);
   stack_->addWidget(profilePage);
 
-  // The thumbnail lives in the right column; the area view only points at it.
-  rightColumn_ = new QWidget(centre);
-  thumbnail_ = new TThumbNailControl(rightColumn_);
+  // The thumbnail lives in the right column; the area view only points at
+  // it. In a small window the column scrolls rather than cut the tool pages.
+  auto* column = new QWidget;
+  thumbnail_ = new TThumbNailControl(column);
   thumbnail_->SetHolder(&factory_.Holder(), &factory_.Units());
-  pages_ = new TToolPages(rightColumn_);
-  auto* right = new QVBoxLayout(rightColumn_);
+  pages_ = new TToolPages(column);
+  auto* right = new QVBoxLayout(column);
   right->setContentsMargins(4, 4, 4, 4);
   right->addWidget(thumbnail_);
   right->addWidget(pages_, 1);
-  rightColumn_->setFixedWidth(kThumbnailSidePx + 40);
+  auto* scroller = new QScrollArea(centre);
+  scroller->setWidget(column);
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setFixedWidth(std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
+                          scroller->verticalScrollBar()->sizeHint().width());
+  rightColumn_ = scroller;
 
-  // The read-outs sit in the tool bar, made later; the area view fills them.
-  readouts_ = new TReadoutBar(this);
+  // The read-outs head the analysis, across the whole window.
+  readouts_ = new TReadoutBar(centre);
   area_ = new TAreaView(thumbnail_, readouts_, stack_);
   area_->SetHolder(&factory_.Holder(), &factory_.Units());
   stack_->addWidget(area_);
+  // The pages that are not shown must not widen the window: the area view
+  // fits itself into whatever it gets.
+  stack_->setMinimumWidth(area_->minimumSizeHint().width());
 
-  auto* layout = new QHBoxLayout(centre);
+  auto* columns = new QHBoxLayout;
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->addWidget(stack_, 1);
+  columns->addWidget(rightColumn_);
+  auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(stack_, 1);
-  layout->addWidget(rightColumn_);
+  layout->setSpacing(0);
+  layout->addWidget(readouts_);
+  layout->addLayout(columns, 1);
   setCentralWidget(centre);
 }
 

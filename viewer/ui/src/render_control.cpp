@@ -13,12 +13,13 @@ namespace viewer_ui {
 TRenderControl::TRenderControl(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setCursor(Qt::BlankCursor);
-  SetSide(kTopViewSidePx);
+  SetViewSize({kTopViewSidePx, kTopViewSidePx});
 }
 
-void TRenderControl::SetSide(int sidePx) {
-  resize(sidePx, sidePx);
-  image_ = QImage(sidePx, sidePx, QImage::Format_RGB32);
+void TRenderControl::SetViewSize(PixelSize size) {
+  if (size.Width == image_.width() && size.Height == image_.height()) return;
+  resize(size.Width, size.Height);
+  image_ = QImage(size.Width, size.Height, QImage::Format_RGB32);
   image_.fill(palette().color(QPalette::Button));
 }
 

@@ -6,6 +6,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "viewer_ui/view_geometry.h"
+
 namespace viewer_ui {
 
 namespace {
@@ -74,6 +76,12 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
     zoomGroup_->addAction(action);
     connect(action, &QAction::triggered, this, [this, i] { emit ZoomChosen(i); });
   }
+  zoom->addSeparator();
+  QAction* fit = zoom->addAction(QStringLiteral("&Fit"));
+  fit->setCheckable(true);
+  fit->setToolTip(QStringLiteral("The whole map at its own aspect"));
+  zoomGroup_->addAction(fit);
+  connect(fit, &QAction::triggered, this, [this] { emit ZoomChosen(kFitZoomIndex); });
   MenuButton(QStringLiteral("Zoom"), zoom);
 
   equalize_ = addAction(QStringLiteral("Equalize"));

@@ -200,6 +200,8 @@ class MainWindowTest : public QObject {
   void crossHairReadOutsUseTheSharedFormat() {
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(micronJob_));
+    viewer.window.Thumbnail()->SetZoom(kHundredPercentIndex);
+    viewer.window.Thumbnail()->MoveSquareTo({0, 0});
     TRenderControl* topView = viewer.window.Area()->TopView();
     const MapWindow& window = topView->Window();
     QCOMPARE(window.VisibleColumns, 4);  // 4 x 4 of the 5 x 4 map at 100 %

@@ -40,8 +40,9 @@ class TRenderControl : public QWidget {
   bool SaveBitmap(const QString& fileName) const;
   bool HasCross() const { return cross_.Position().X >= 0; }
 
-  // The view is square; 400 pixels unless the window gives it more.
-  void SetSide(int sidePx);
+  // Square for the percent zooms, the map's aspect for "Fit"; the area view
+  // decides. A new size clears the picture until the next Refresh.
+  void SetViewSize(PixelSize size);
   QSize sizeHint() const override { return size(); }
 
  signals:

@@ -19,6 +19,7 @@ class TToolBox3D : public QToolBar {
   explicit TToolBox3D(QWidget* parent = nullptr);
 
   // Zoom items whose square does not fit are disabled; `fits(i)` decides.
+  // Index kFitZoomIndex is "&Fit", after the percent items.
   void UpdateZoomItems(int checkedIndex, const std::function<bool(int)>& fits);
   void ResetViewMode();
   QAction* ZoomAction(int index) const;
