@@ -122,6 +122,17 @@ std::vector<Result> RunSize(int n, int reps) {
     holder.ComputeCumulative();
   });
   Time(results, "colors", n, reps, none, [&] { holder.UpdateColors(); });
+  // The linear colour maps share the shading's pass; only their table
+  // differs, so they should cost the same.
+  auto colorMap = [&](viewer::ColorMap map) {
+    return [&holder, map] {
+      holder.ColorMap = map;
+      holder.UpdateColors();
+    };
+  };
+  Time(results, "colors_grey", n, reps, none, colorMap(viewer::ColorMap::Grey));
+  Time(results, "colors_viridis", n, reps, none, colorMap(viewer::ColorMap::Viridis));
+  holder.ColorMap = viewer::ColorMap::Shading;
   Time(results, "bitmap", n, reps, none, [&] { holder.UpdateBitmap(); });
   // The flip leaves the image's reversal to its next reader; each run starts
   // from an image in step, or a second flip would cancel the first's.
@@ -150,6 +161,20 @@ std::vector<Result> RunSize(int n, int reps) {
   Time(results, "median_5x5", n, reps, restore, window(true, 2));
   Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });
   return results;
+}
+
+// Each linear map's colouring against the shading's, best against best.
+void PrintColorMapRatios(const std::vector<Result>& results, const char* threads) {
+  auto best = [&](const char* op) {
+    const auto found = std::find_if(results.begin(), results.end(), [op](const Result& r) { return r.op == op; });
+    return found == results.end() ? 0.0 : found->bestMs;
+  };
+  const double shading = best("colors");
+  for (const char* op : {"colors_grey", "colors_viridis"}) {
+    if (shading > 0 && best(op) > 0) {
+      std::fprintf(stderr, "%s %s / colors (shading): %.2f\n", threads, op, best(op) / shading);
+    }
+  }
 }
 
 }  // namespace
@@ -189,13 +214,15 @@ int main(int argc, char** argv) {
     separator = ",";
     const char* item = "";
     for (int n : sizes) {
-      for (const Result& r : RunSize(n, reps)) {
+      const std::vector<Result> results = RunSize(n, reps);
+      for (const Result& r : results) {
         std::printf("%s\n  {\"op\": \"%s\", \"N\": %d, \"best_ms\": %.4f, \"median_ms\": %.4f, \"extra_memory\": %.3f}",
                     item, r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
         item = ",";
         std::fprintf(stderr, "%s %-16s N=%5d best %9.3f ms  median %9.3f ms  extra memory %.2f x map\n",
                      threads == 1 ? "st" : "mt", r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
       }
+      PrintColorMapRatios(results, threads == 1 ? "st" : "mt");
     }
     std::printf("]");
   }

@@ -43,12 +43,13 @@ ours = json.load(open(sys.argv[2]))
 # Our operation -> Gwyddion's (None: Gwyddion's library has no counterpart).
 PEER_OP = {
     "stats": "stats_min_max_avg_rms", "histogram": "histogram_dh_8000", "colors": None,
+    "colors_grey": None, "colors_viridis": None,
     "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
     "rotate90": "rotate90_new",
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None,
 }
-MEMORY_BOUND = {"stats", "histogram", "colors", "bitmap", "flip_horizontal", "flip_and_image"}
+MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)

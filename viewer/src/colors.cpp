@@ -4,6 +4,7 @@
 
 #include "bin_passes.h"
 #include "bins.h"
+#include "color_table.h"
 #include "cpu_features.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
@@ -13,16 +14,6 @@ namespace viewer {
 namespace {
 
 constexpr std::size_t kColorChunk = std::size_t{1} << 16;
-constexpr int kContourPeriodBins = 800;
-constexpr int kContourWidthBins = 80;
-
-std::uint32_t Shade(double value, bool invert) {
-  // A share computed in float may overshoot 1 by a rounding; keep the shade
-  // a byte.
-  const double v = std::clamp(std::nearbyint(value), 0.0, 255.0);
-  const auto shade = static_cast<std::uint32_t>(v);
-  return invert ? 255u - shade : shade;
-}
 
 }  // namespace
 
@@ -44,49 +35,8 @@ void TZHolder::UpdateColors() {
 
   // Colouring is one table look-up per point: every bin's colour first, and
   // the bad colour after the last bin.
-  std::array<std::uint32_t, detail::kHeightBins + 1> table{};
-  table[detail::kBadSlot] = kBadPointColor;
-  if (!CutLevels) {
-    for (int b = 0; b < kHistogramBins; ++b) {
-      const std::uint32_t v = Shade(static_cast<double>(Cumulative[static_cast<std::size_t>(b)]) * 255.0, InvertColor);
-      const bool contour = ViewMode == 1 && b % kContourPeriodBins < kContourWidthBins;
-      table[static_cast<std::size_t>(b)] = contour ? kContourColor : RgbPixel(v, v, 0);
-    }
-  } else {
-    const double g = static_cast<double>(GoodPoints);
-    const int lo = static_cast<int>(std::clamp(
-        std::nearbyint((static_cast<double>(LowerCut) - static_cast<double>(MinZ)) / static_cast<double>(BinWidth)),
-        0.0, double{kHistogramBins}));
-    const int hi = static_cast<int>(std::clamp(
-        std::nearbyint((static_cast<double>(UpperCut) - static_cast<double>(MinZ)) / static_cast<double>(BinWidth)),
-        -1.0, double{kHistogramBins}));
-    auto count = [&](int from, int to) {  // good points in bins from..to
-      std::int64_t n = 0;
-      for (int b = std::max(from, 0); b <= std::min(to, kHistogramBins - 1); ++b) {
-        n += ZHistogram[static_cast<std::size_t>(b)];
-      }
-      return static_cast<double>(n);
-    };
-    const double nLo = count(0, lo);
-    const double nMid = count(lo + 1, hi - 1);
-    const double nHi = count(hi, kHistogramBins - 1);
-    auto cumulative = [&](int b) {
-      return static_cast<double>(Cumulative[static_cast<std::size_t>(std::min(b, kHistogramBins - 1))]);
-    };
-    // A band without points shades its (bin-edge) points black.
-    auto stretch = [&](double share, double n) { return n > 0 ? share * g / n * 255.0 : 0.0; };
-    for (int b = 0; b < kHistogramBins; ++b) {
-      if (b < lo) {
-        table[static_cast<std::size_t>(b)] = RgbPixel(0, Shade(stretch(cumulative(b), nLo), InvertColor), 0);
-      } else if (b <= hi) {
-        const std::uint32_t v = Shade(stretch(cumulative(b) - cumulative(lo), nMid), InvertColor);
-        table[static_cast<std::size_t>(b)] = RgbPixel(v, v, 0);
-      } else {
-        table[static_cast<std::size_t>(b)] =
-            RgbPixel(Shade(stretch(cumulative(b) - cumulative(hi), nHi), InvertColor), 0, 0);
-      }
-    }
-  }
+  detail::ColorTable table;
+  detail::FillColorTable(*this, table);
 
   // The image is what every consumer draws, so it is coloured directly:
   // line r of the map goes to image row height - 1 - r.

@@ -127,7 +127,8 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
 
   const bool coloured = ScanTableKind == jobfile::kKindTwoAxes || ScanTableKind == jobfile::kKindTwoAxesB;
   const bool sameColouring =
-      InvertColor == built.InvertColor && ViewMode == built.ViewMode && Levels.Items.empty() && built.Levels.Items.empty();
+      InvertColor == built.InvertColor && ViewMode == built.ViewMode && ColorMap == built.ColorMap &&
+      Levels.Items.empty() && built.Levels.Items.empty();
   if (coloured && !sameColouring) {
     UpdateColors();
     UpdateBitmap();
@@ -203,6 +204,14 @@ void TZHolder::SetInvertColor(bool value) {
 void TZHolder::SetViewMode(std::uint8_t value) {
   if (ViewMode == value) return;
   ViewMode = value;
+  if (UpdateLock > 0) return;
+  UpdateColors();
+  UpdateBitmap();
+}
+
+void TZHolder::SetColorMap(viewer::ColorMap value) {
+  if (ColorMap == value) return;
+  ColorMap = value;
   if (UpdateLock > 0) return;
   UpdateColors();
   UpdateBitmap();

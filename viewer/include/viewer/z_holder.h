@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jobfile/job.h"
+#include "viewer/color_map.h"
 #include "viewer/levels.h"
 #include "viewer/pixel_buffer.h"
 
@@ -102,6 +103,7 @@ class TZHolder {
   const TPixelBuffer& Bitmap() const;
   void SetInvertColor(bool value);
   void SetViewMode(std::uint8_t value);
+  void SetColorMap(viewer::ColorMap value);
   void BeginUpdate() { ++UpdateLock; }
   void EndUpdate() {
     if (UpdateLock > 0) --UpdateLock;
@@ -172,6 +174,8 @@ class TZHolder {
   bool CutLevels = false;
   bool InvertColor = false;
   std::uint8_t ViewMode = 0;  // 0 standard, 1 topographic
+  // Qualified: the field shares its type's name.
+  viewer::ColorMap ColorMap = viewer::ColorMap::Shading;
   float LengthX = 0;
   float StartX = 0;
   float StartY = 0;

@@ -6,6 +6,7 @@
 
 namespace viewer {
 class TZHolder;
+struct DisplayUnits;
 }
 
 namespace viewer_ui {
@@ -15,7 +16,7 @@ class TReadoutBar;
 class TRenderControl;
 class TRulerControl;
 class TThumbNailControl;
-struct DisplayUnits;
+using viewer::DisplayUnits;
 
 // The area analysis around the top view: rulers on its top and left edges,
 // the X profile strip under it and the Y strip to its right. A cursor move

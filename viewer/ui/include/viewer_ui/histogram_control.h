@@ -13,11 +13,12 @@ class QTableWidget;
 
 namespace viewer {
 class TZHolder;
+struct DisplayUnits;
 }
 
 namespace viewer_ui {
 
-struct DisplayUnits;
+using viewer::DisplayUnits;
 
 // The height histogram as 269 columns of 30 holder bins each, with a lower
 // cut mark (left button) and an upper one (right button). Columns at or left

@@ -4,10 +4,14 @@
 
 #include "jobfile/job.h"
 
+namespace viewer {
+struct DisplayUnits;
+}  // namespace viewer
+
 namespace viewer_ui {
 
 class THelpBrowser;
-struct DisplayUnits;
+using viewer::DisplayUnits;
 
 // The open job's settings, read-only: what was measured, where and how.
 class TJobPropertiesDialog : public QDialog {

@@ -7,11 +7,12 @@ class QCustomPlot;
 
 namespace viewer {
 class TZHolder;
+struct DisplayUnits;
 }
 
 namespace viewer_ui {
 
-struct DisplayUnits;
+using viewer::DisplayUnits;
 
 // The chart of a profile job: the heights of the line over X in display
 // units, bad points left out as gaps. The profile tools (objects, points,

@@ -1,4 +1,4 @@
-#include "viewer_ui/value_format.h"
+#include "viewer/value_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "jobfile/job.h"
 
-namespace viewer_ui {
+namespace viewer {
 
 DisplayUnits UnitsFor(std::uint8_t units) {
   switch (units) {
@@ -41,4 +41,4 @@ std::string FormatValueUnit(int width, double valueMm, const DisplayUnits& units
   return FormatValue(width, valueMm, units) + " " + units.LengthUnit;
 }
 
-}  // namespace viewer_ui
+}  // namespace viewer
