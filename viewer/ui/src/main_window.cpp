@@ -1,6 +1,7 @@
 #include "viewer_ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,6 +57,8 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
     : QMainWindow(parent), factory_(factory), dialogs_(dialogs), folders_(std::move(folders)) {
   setWindowTitle(QStringLiteral("Viewer"));
   openFolder_ = FromPath(folders_.SubFolder("Jobs"));
+  settings_ = ReadViewerSettings(ViewerSettingsFile(folders_.SettingsDir()));
+  factory_.Holder().SetColorMap(settings_.ColorMap);
   help_ = new THelpBrowser(this);
   CreateActions();
   CreateMenus();
@@ -172,6 +175,23 @@ void TMainWindow::CreateMenus() {
   status->setCheckable(true);
   status->setChecked(true);
   connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+  view->addSeparator();
+  auto* colorMaps = new QActionGroup(this);
+  const struct {
+    viewer::ColorMap map;
+    const char* text;
+    const char* name;
+  } maps[] = {{viewer::ColorMap::Shading, "&Shading", "colorMapShading"},
+              {viewer::ColorMap::Grey, "&Grey", "colorMapGrey"},
+              {viewer::ColorMap::Viridis, "&Viridis", "colorMapViridis"}};
+  for (const auto& entry : maps) {
+    QAction* action = view->addAction(QString::fromLatin1(entry.text));
+    action->setObjectName(QString::fromLatin1(entry.name));
+    action->setCheckable(true);
+    action->setChecked(entry.map == settings_.ColorMap);
+    colorMaps->addAction(action);
+    connect(action, &QAction::triggered, this, [this, map = entry.map] { ChooseColorMap(map); });
+  }
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Contents"), this, [this] { help_->ShowTopic(QStringLiteral("Contents")); });
@@ -435,6 +455,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
+  factory_.Holder().SetColorMap(settings_.ColorMap);
   if (factory_.Mode() == AnalysisMode::Area) {
     pages_->Histogram()->Control()->SetHolder(&factory_.Holder());
     pages_->Histogram()->Refresh(factory_.Units());
@@ -480,6 +501,18 @@ void TMainWindow::RestretchAndRefresh(bool refreshTopView) {
 void TMainWindow::ApplyZoom(int zoomIndex) {
   thumbnail_->SetZoom(zoomIndex);
   toolBox3D_->UpdateZoomItems(thumbnail_->ZoomIndex(), [this](int index) { return thumbnail_->ZoomFits(index); });
+}
+
+void TMainWindow::ChooseColorMap(viewer::ColorMap map) {
+  static const char* const kActionNames[] = {"colorMapShading", "colorMapGrey", "colorMapViridis"};
+  if (QAction* action = Action(QString::fromLatin1(kActionNames[static_cast<int>(map)]))) action->setChecked(true);
+  factory_.Holder().SetColorMap(map);
+  if (factory_.Mode() == AnalysisMode::Area) RestretchAndRefresh(true);
+  if (settings_.ColorMap == map) return;
+  settings_.ColorMap = map;
+  const ini::IoResult saved = WriteViewerSettings(ViewerSettingsFile(folders_.SettingsDir()), settings_);
+  if (!saved) ShowInfo(QStringLiteral("The colour map is not kept for the next start: %1")
+                           .arg(QString::fromStdString(saved.message)));
 }
 
 void TMainWindow::UpdateWindow() {

@@ -452,6 +452,48 @@ class MainWindowTest : public QObject {
     QVERIFY(window.FirstLine + window.VisibleLines <= 12);
   }
 
+  // The colour map chosen in the View menu colours the views at once and
+  // is what the next viewer of the same user starts with.
+  void colourMapChoiceRecoloursAndIsKeptForTheNextStart() {
+    QTemporaryDir home;
+    const QString settingsFile = home.filePath(QStringLiteral("settings/viewer.ini"));
+    {
+      Viewer viewer(home.path());
+      QVERIFY(viewer.window.Action("colorMapShading")->isChecked());
+      QVERIFY(viewer.window.OpenJob(areaJob_));
+      const QImage shaded = viewer.window.Area()->TopView()->Image().copy();
+      viewer.window.Action("colorMapViridis")->trigger();
+      QCOMPARE(viewer.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+      QVERIFY(viewer.window.Area()->TopView()->Image() != shaded);
+      QCOMPARE(viewer.window.Area()->TopView()->Image().pixel(6 * 40 + 20, (9 - 3) * 40 + 20),
+               Opaque(viewer.factory.Holder().Colors[3 * 10 + 6]));
+      QVERIFY(QFile::exists(settingsFile));
+    }
+    Viewer next(home.path());
+    QVERIFY(next.window.Action("colorMapViridis")->isChecked());
+    QVERIFY(next.window.OpenJob(areaJob_));
+    QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+  }
+
+  // A new job opens at "Fit": the whole map at its own aspect, and the
+  // zoom menu offers "Fit" whatever the map's size.
+  void newJobOpensAtFitWithTheMapsAspect() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(secondJob_));  // 12 x 8 points, 1.1 x 0.7 mm
+    QVERIFY(viewer.window.Thumbnail()->IsFit());
+    QVERIFY(viewer.window.ToolBox3D()->ZoomAction(kFitZoomIndex)->isChecked());
+    QVERIFY(viewer.window.ToolBox3D()->ZoomAction(kFitZoomIndex)->isEnabled());
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    QCOMPARE(topView->Window().VisibleColumns, 12);
+    QCOMPARE(topView->Window().VisibleLines, 8);
+    const double aspect = static_cast<double>(topView->width()) / topView->height();
+    QVERIFY2(std::abs(aspect - 1.1 / 0.7) < 0.01, qPrintable(QString::number(aspect)));
+    emit viewer.window.ToolBox3D()->ZoomChosen(kHundredPercentIndex);
+    QCOMPARE(topView->width(), topView->height());
+    emit viewer.window.ToolBox3D()->ZoomChosen(kFitZoomIndex);
+    QCOMPARE(topView->Window().VisibleColumns, 12);
+  }
+
   void everyHelpButtonHasItsPage() {
     Viewer viewer(temp_.path());
     TFilterDialog* dialog = viewer.window.Filter3D();

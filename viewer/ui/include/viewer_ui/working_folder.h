@@ -20,6 +20,8 @@ class WorkingFolders {
   static WorkingFolders FromSettings();
 
   const std::filesystem::path& WorkingDir() const { return working_; }
+  // Where "scanner.ini" and the viewer's own "viewer.ini" live.
+  const std::filesystem::path& SettingsDir() const { return settings_; }
 
   // "Jobs", "Import", "Export", "Macros" or "Profiles" under the working
   // folder, made when missing; the working folder itself when the sub-folder
