@@ -38,6 +38,24 @@ std::vector<AxisTick> RoundTicks(double valueAtStart, double valueAtEnd, double 
   return ticks;
 }
 
+std::vector<AxisTick> ReadableTicks(double valueAtStart, double valueAtEnd, double lengthPx,
+                                    const std::function<int(double value)>& labelWidthPx, int gapPx) {
+  // Walk up the round steps (1, 2, 5, 10, ...) from the finest one a pixel
+  // apart; the step only has to pass its labels' width once.
+  double spacing = 1;
+  std::vector<AxisTick> ticks;
+  for (int round = 0; round < 40; ++round) {
+    ticks = RoundTicks(valueAtStart, valueAtEnd, lengthPx, spacing);
+    if (ticks.size() < 2) return ticks;
+    int widest = 0;
+    for (const AxisTick& tick : ticks) widest = std::max(widest, labelWidthPx(tick.Value));
+    const double step = std::fabs(ticks[1].PositionPx - ticks[0].PositionPx);
+    if (widest + gapPx <= step) return ticks;
+    spacing = step * 1.0001;
+  }
+  return ticks;
+}
+
 AxisEnds EndsOfCells(double firstCentre, double lastCentre, int cells) {
   if (cells < 2) return {firstCentre, firstCentre};
   const double half = (lastCentre - firstCentre) / (cells - 1) / 2;

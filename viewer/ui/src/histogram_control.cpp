@@ -62,11 +62,12 @@ void THistogramControl::PlaceAxis() {
   // of the last column.
   const double start = HeightOfColumn(0) * units_->Factor;
   const double end = HeightOfColumn(kHistogramWidthPx) * units_->Factor;
-  ticks_ = RoundTicks(start, end, kHistogramWidthPx,
-                      metrics.horizontalAdvance(QStringLiteral("-8.888")) + kAxisLabelGapPx);
+  const auto text = [](double value) { return QString::fromStdString(FormatPlain(6, value)); };
+  ticks_ = ReadableTicks(start, end, kHistogramWidthPx,
+                         [&](double value) { return metrics.horizontalAdvance(text(value)); }, kAxisLabelGapPx);
   std::vector<int> widths;
   for (const AxisTick& tick : ticks_) {
-    tickTexts_.push_back(QString::fromStdString(FormatPlain(6, tick.Value)));
+    tickTexts_.push_back(text(tick.Value));
     widths.push_back(metrics.horizontalAdvance(tickTexts_.back()));
   }
   placed_ = PlaceLabels(ticks_, widths, kHistogramWidthPx, metrics.horizontalAdvance(unitText_), kAxisLabelGapPx);

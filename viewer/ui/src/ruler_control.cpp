@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
 namespace viewer_ui {
 
@@ -61,23 +60,13 @@ void TRulerControl::Place() {
   placed_.clear();
   if (!hasAxis_) return;
   const QFontMetrics metrics = fontMetrics();
-  // Start from room for two digits between ticks and widen the step until
-  // its widest label has room: round coordinates are short, fine ones long.
+  const auto text = [](double value) { return QString::fromStdString(FormatPlain(6, value)); };
+  ticks_ = ReadableTicks(startValue_, endValue_, Length(),
+                         [&](double value) { return metrics.horizontalAdvance(text(value)); }, kLabelGapPx);
   std::vector<int> widths;
-  double spacing = metrics.horizontalAdvance(QStringLiteral("88")) + kLabelGapPx;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    ticks_ = RoundTicks(startValue_, endValue_, Length(), spacing);
-    tickTexts_.clear();
-    widths.clear();
-    int widest = 0;
-    for (const AxisTick& tick : ticks_) {
-      tickTexts_.push_back(QString::fromStdString(FormatPlain(6, tick.Value)));
-      widths.push_back(metrics.horizontalAdvance(tickTexts_.back()));
-      widest = std::max(widest, widths.back());
-    }
-    const double actual = ticks_.size() > 1 ? std::abs(ticks_[1].PositionPx - ticks_[0].PositionPx) : Length();
-    if (widest + kLabelGapPx <= actual) break;
-    spacing = widest + kLabelGapPx;
+  for (const AxisTick& tick : ticks_) {
+    tickTexts_.push_back(text(tick.Value));
+    widths.push_back(metrics.horizontalAdvance(tickTexts_.back()));
   }
   placed_ = PlaceLabels(ticks_, widths, Length() - kEdgePx, metrics.horizontalAdvance(title_) + kEdgePx,
                         kLabelGapPx);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "viewer_ui/axis_ticks.h"
 #include "viewer_ui/view_geometry.h"
@@ -125,6 +127,41 @@ TEST(AxisTicks, RoundValuesInPixelOrderWhicheverWayTheAxisRuns) {
       // Each tick sits where the linear axis reads its value.
       EXPECT_NEAR(ticks[i].PositionPx, (c.values[i] - c.start) / (c.end - c.start) * c.lengthPx, 1e-9);
       if (i > 0) EXPECT_GE(ticks[i].PositionPx - ticks[i - 1].PositionPx, c.spacingPx - 1e-9);
+    }
+  }
+}
+
+TEST(AxisTicks, ReadableTicksTakeTheFinestStepTheirLabelsAllow) {
+  // Labels 10 pixels a character, 6 pixels apart.
+  const auto width = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return static_cast<int>(std::strlen(text)) * 10;
+  };
+  struct Case {
+    const char* name;
+    double start, end, lengthPx;
+    double step;
+  };
+  const Case cases[] = {
+      {"two-digit coordinates fit every 5 mm", 40, 0, 400, 5},         // 26 px needed, 50 px apart
+      {"a short ruler steps by 10", 40, 0, 150, 10},                    // 5 mm would be 18.75 px
+      {"fine heights step by 0.1", 0.0965, 0.4022, 269, 0.1},           // "0.15" needs 46 px, 0.05 is 44
+      {"fine heights with room step by 0.05", 0.0965, 0.4022, 400, 0.05},  // 0.05 is 65 px
+      {"equal ends give no ticks", 5, 5, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<AxisTick> ticks = ReadableTicks(c.start, c.end, c.lengthPx, width, 6);
+    if (c.step == 0) {
+      EXPECT_LT(ticks.size(), 2u);
+      continue;
+    }
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_NEAR(std::fabs(ticks[1].Value - ticks[0].Value), c.step, 1e-12);
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      const double apart = std::fabs(ticks[i].PositionPx - ticks[i - 1].PositionPx);
+      EXPECT_GE(apart, std::max(width(ticks[i].Value), width(ticks[i - 1].Value)) + 6);
     }
   }
 }

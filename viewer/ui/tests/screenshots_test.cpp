@@ -215,6 +215,31 @@ class ScreenshotsTest : public QObject {
     QApplication::setFont(defaultFont);
   }
 
+  void colourMaps_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("shading") << QStringLiteral("colorMapShading") << QStringLiteral("viewer-colormap-shading.png");
+    QTest::newRow("grey") << QStringLiteral("colorMapGrey") << QStringLiteral("viewer-colormap-grey.png");
+    QTest::newRow("viridis") << QStringLiteral("colorMapViridis") << QStringLiteral("viewer-colormap-viridis.png");
+  }
+
+  void colourMaps() {
+    QFETCH(QString, action);
+    QFETCH(QString, picture);
+    TViewerFactory factory;
+    testing::ScriptedDialogs dialogs;
+    TMainWindow window(factory, dialogs,
+                       WorkingFolders((temp_.path() + "/").toStdString(), (temp_.path() + "/maps/").toStdString()));
+    window.resize(1100, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.OpenJob(areaJob_));
+    window.Action(action)->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(window.Action(action)->isChecked());
+    Save(window, picture);
+  }
+
   void profileWindow() {
     const QString job = MakeDemoJob(QStringLiteral("line.job"), {QStringLiteral("--line")});
     QVERIFY(!job.isEmpty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,13 @@ struct AxisTick {
 // smallest round one that keeps neighbouring ticks minSpacingPx apart.
 // No ticks for an empty axis, equal ends or a value that is not finite.
 std::vector<AxisTick> RoundTicks(double valueAtStart, double valueAtEnd, double lengthPx, double minSpacingPx);
+
+// RoundTicks with the finest step whose widest label, plus gapPx, fits
+// between neighbouring ticks: round coordinates ("30") are short and can
+// sit close, fine heights ("0.125") need more room. labelWidthPx measures
+// the label of a value.
+std::vector<AxisTick> ReadableTicks(double valueAtStart, double valueAtEnd, double lengthPx,
+                                    const std::function<int(double value)>& labelWidthPx, int gapPx);
 
 // The value at the two pixel edges of a row of `cells` equal cells whose
 // centres read firstCentre (the first cell in pixel order) and lastCentre:
