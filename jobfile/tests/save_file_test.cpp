@@ -12,6 +12,7 @@
 
 #include "jobfile/job_io.h"
 #include "jobfile/messages.h"
+#include "jobfile/safe_write.h"
 
 namespace {
 
@@ -116,6 +117,41 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldFileAndTheJobAlone) {
   // Exactly enough room is enough.
   TJob job = good;
   EXPECT_TRUE(jobfile::SaveToFile(job, path, roomy).ok());
+}
+
+// Any file a program writes (pictures, exports) is replaced the same way:
+// whole, or not at all.
+TEST_F(SaveFile, WritingAnyFileReplacesItWholeOrNotAtAll) {
+  const fs::path path = folder_ / "picture.png";
+  std::ofstream(path) << std::string(10000, 'x');
+  ::chmod(path.c_str(), 0600);
+  const std::string bytes = "a shorter new content";
+  auto write = [](const fs::path& target, const std::string& content) {
+    return jobfile::WriteFileSafely(target, std::as_bytes(std::span(content.data(), content.size())));
+  };
+  ASSERT_TRUE(write(path, bytes).ok());
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_directory(folder_ / "folder.png");
+  struct Case {
+    const char* name;
+    fs::path target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder in the way", folder_ / "folder.png", "Is a directory"},
+      {"no such folder", folder_ / "missing" / "picture.png", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const jobfile::Status status = write(c.target, "new");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().code, ErrorCode::WriteFailed);
+    EXPECT_EQ(status.error().message, "Could not write to " + c.target.string() + ": " + c.reason);
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"folder.png", "picture.png"}));
+  }
 }
 
 }  // namespace

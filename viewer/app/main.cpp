@@ -2,11 +2,19 @@
 // window on screen, renders the analysis to a picture and exits, for
 // scripts and the README's main command.
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QCommandLineParser>
+#include <QImageWriter>
 #include <QTimer>
 #include <cstdio>
 #include <future>
 #include <cstring>
+#include <span>
+
+#include "jobfile/safe_write.h"
+#include "viewer/color_map.h"
+#include "viewer_render/picture_size.h"
 
 #include "viewer_ui/main_window.h"
 #include "viewer_ui/operator_dialogs.h"
@@ -49,7 +57,8 @@ QString JobArgument(int argc, char** argv) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
     if (std::strncmp(argument, "--batch=", 8) == 0) return QString::fromLocal8Bit(argument + 8);
-    if (std::strcmp(argument, "--render") == 0) {
+    if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
+        std::strcmp(argument, "--colormap") == 0) {
       ++i;
       continue;
     }
@@ -65,11 +74,59 @@ Preloaded Take(Preloaded& preloaded, const QString& preloadedName, const QString
   return preloadedName == wanted ? std::move(preloaded) : Preloaded{};
 }
 
-int RunBatch(const QString& jobFile, const QString& pictureFile, Preloaded preloaded) {
-  if (pictureFile.isEmpty()) {
+// What a batch run draws, checked before the job is read.
+struct PictureRequest {
+  QString file;
+  QSize size;
+  viewer::ColorMap map = viewer::ColorMap::Shading;
+};
+
+// Exit code 2 and the reason for a request that cannot be drawn.
+std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
+  if (file.isEmpty()) {
     std::fprintf(stderr, "viewer: --batch needs --render OUT.png\n");
-    return 2;
+    return std::nullopt;
   }
+  PictureRequest request;
+  request.file = file;
+  const std::optional<QSize> size = viewer_render::PictureSizeFromText(sizeText);
+  if (!size) {
+    std::fprintf(stderr, "viewer: --size must be WIDTHxHEIGHT in pixels, width %d to %d and height %d to %d, not \"%s\"\n",
+                 viewer_render::kMinPictureWidth, viewer_render::kMaxPictureSide, viewer_render::kMinPictureHeight,
+                 viewer_render::kMaxPictureSide, sizeText.toLocal8Bit().constData());
+    return std::nullopt;
+  }
+  request.size = *size;
+  const std::optional<viewer::ColorMap> map = viewer::ColorMapFromName(mapText.toStdString());
+  if (!map) {
+    std::fprintf(stderr, "viewer: --colormap must be shading, grey or viridis, not \"%s\"\n",
+                 mapText.toLocal8Bit().constData());
+    return std::nullopt;
+  }
+  request.map = *map;
+  return request;
+}
+
+// The picture replaces an existing file only once it is whole.
+bool WritePicture(const QImage& picture, const QString& file) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(picture)) {
+    std::fprintf(stderr, "viewer: the picture could not be made: %s\n", writer.errorString().toLocal8Bit().constData());
+    return false;
+  }
+  const jobfile::Status written = jobfile::WriteFileSafely(
+      QFile::encodeName(file).toStdString(), std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  if (!written) {
+    std::fprintf(stderr, "viewer: %s\n", written.error().message.c_str());
+    return false;
+  }
+  return true;
+}
+
+int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded preloaded) {
   BatchDialogs dialogs;
   viewer_ui::TViewerFactory factory;
   viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
@@ -77,16 +134,13 @@ int RunBatch(const QString& jobFile, const QString& pictureFile, Preloaded prelo
     std::fprintf(stderr, "viewer: %s was not opened\n", jobFile.toLocal8Bit().constData());
     return 1;
   }
-  const QImage picture = window.RenderAnalysis();
+  factory.Holder().SetColorMap(request.map);
+  const QImage picture = window.RenderAnalysis(request.size);
   if (picture.isNull()) {
     std::fprintf(stderr, "viewer: %s holds no heights to render\n", jobFile.toLocal8Bit().constData());
     return 1;
   }
-  if (!picture.save(pictureFile)) {
-    std::fprintf(stderr, "viewer: cannot write %s\n", pictureFile.toLocal8Bit().constData());
-    return 3;
-  }
-  return 0;
+  return WritePicture(picture, request.file) ? 0 : 3;
 }
 
 }  // namespace
@@ -111,15 +165,26 @@ int main(int argc, char** argv) {
   const QCommandLineOption render(QStringLiteral("render"),
                                   QStringLiteral("With --batch: write the top view (or the profile) to PNG."),
                                   QStringLiteral("PNG"));
+  const QCommandLineOption size(QStringLiteral("size"),
+                                QStringLiteral("With --render: the picture's size in pixels (default 1200x900)."),
+                                QStringLiteral("WxH"), QStringLiteral("1200x900"));
+  const QCommandLineOption colorMap(QStringLiteral("colormap"),
+                                    QStringLiteral("With --render: the map's colours, shading (default), grey or viridis."),
+                                    QStringLiteral("NAME"), QStringLiteral("shading"));
   parser.addOption(batch);
   parser.addOption(render);
+  parser.addOption(size);
+  parser.addOption(colorMap);
   parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
   parser.process(application);
 
   if (parser.isSet(batch)) {
-    return RunBatch(parser.value(batch), parser.value(render), Take(preloaded, jobArgument, parser.value(batch)));
+    const std::optional<PictureRequest> request =
+        CheckRequest(parser.value(render), parser.value(size), parser.value(colorMap));
+    if (!request) return 2;
+    return RunBatch(parser.value(batch), *request, Take(preloaded, jobArgument, parser.value(batch)));
   }
 
   viewer_ui::QtOperatorDialogs dialogs;

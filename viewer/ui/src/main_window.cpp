@@ -22,6 +22,7 @@
 
 #include "jobfile/job_io.h"
 #include "viewer/z_holder.h"
+#include "viewer_render/map_picture.h"
 #include <qcustomplot.h>
 
 #include "viewer_ui/area_view.h"
@@ -551,12 +552,17 @@ void TMainWindow::ShowInfo(const QString& text) { info_->setText(text); }
 QString TMainWindow::InfoText() const { return info_->text(); }
 AnalysisMode TMainWindow::Mode() const { return factory_.Mode(); }
 
-QImage TMainWindow::RenderAnalysis(QSize profileSize) {
+QImage TMainWindow::RenderAnalysis(QSize size) {
+  const jobfile::TJob& job = factory_.Job();
   switch (factory_.Mode()) {
-    case AnalysisMode::Area:
-      return area_->TopView()->Image();
+    case AnalysisMode::Area: {
+      const QString file = QFileInfo(QString::fromStdString(job.FileName)).fileName();
+      const QString name = QString::fromStdString(job.Name).trimmed();
+      const QString title = name.isEmpty() ? file : QStringLiteral("%1 (%2)").arg(name, file);
+      return viewer_render::RenderMapPicture(factory_.Holder(), title, size, factory_.Units());
+    }
     case AnalysisMode::Profile:
-      return chart_->Plot()->toPixmap(profileSize.width(), profileSize.height()).toImage();
+      return chart_->Plot()->toPixmap(size.width(), size.height()).toImage();
     default:
       return {};
   }

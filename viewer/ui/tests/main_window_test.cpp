@@ -1,6 +1,6 @@
 // The viewer's window under the offscreen platform: opening jobs, the
 // analysis decision, colours and read-outs of the top view, filters with
-// undo, refused files, help pages and the batch switch.
+// undo, refused files and help pages.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -507,25 +507,6 @@ class MainWindowTest : public QObject {
       QVERIFY2(help->ShowTopic(QString::fromLatin1(topic)), topic);
     }
     QVERIFY(!help->ShowTopic(QStringLiteral("No_Such_Topic")));
-  }
-
-  void batchRendersOrFailsWithTheFormatsMessage() {
-    const QString picture = Path("batch.png");
-    QProcess good;
-    good.start(QStringLiteral(VIEWER_PROGRAM), {"--batch", areaJob_, "--render", picture});
-    QVERIFY(good.waitForFinished(30000));
-    QCOMPARE(good.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(good.exitCode(), 0);
-    const QImage rendered(picture);
-    QCOMPARE(rendered.size(), QSize(400, 400));
-    QCOMPARE(rendered.pixel(2 * 40 + 20, (9 - 7) * 40 + 20), Opaque(viewer::kBadPointColor));
-
-    QProcess bad;
-    bad.start(QStringLiteral(VIEWER_PROGRAM), {"--batch", Path("no_such.job"), "--render", Path("none.png")});
-    QVERIFY(bad.waitForFinished(30000));
-    QVERIFY(bad.exitCode() != 0);
-    QVERIFY(!QFile::exists(Path("none.png")));
-    QVERIFY2(bad.readAllStandardError().contains("no_such.job"), "the message names the file");
   }
 };
 

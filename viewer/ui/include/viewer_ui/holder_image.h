@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QImage>
-
-#include "viewer/pixel_buffer.h"
+// The windows and the batch picture see the holder's bitmap the same way.
+#include "viewer_render/holder_image.h"
 
 namespace viewer_ui {
 
-// The holder's bitmap seen as a QImage without copying: both keep one
-// 32-bit word per pixel with blue in the low byte. Valid only while the
-// buffer is neither resized nor freed.
-QImage ImageOf(const viewer::TPixelBuffer& bitmap);
+using viewer_render::ImageOf;
 
 }  // namespace viewer_ui

@@ -62,9 +62,10 @@ class TMainWindow : public QMainWindow {
   void CloseJob();
   void Undo();
 
-  // What a batch render writes: the top view as the window shows it, or
-  // the profile chart. Empty without an analysis.
-  QImage RenderAnalysis(QSize profileSize = {1000, 600});
+  // What a batch render writes, `size` pixels: the whole map with axes,
+  // colour bar and scale bar as the holder is coloured now, or the profile
+  // chart. Empty without an analysis.
+  QImage RenderAnalysis(QSize size = {1200, 900});
 
   // Parts, for the operator's commands and for tests.
   TReadoutBar* Readouts() { return readouts_; }

@@ -1,6 +1,6 @@
-#include "viewer_ui/holder_image.h"
+#include "viewer_render/holder_image.h"
 
-namespace viewer_ui {
+namespace viewer_render {
 
 QImage ImageOf(const viewer::TPixelBuffer& bitmap) {
   if (bitmap.Width <= 0 || bitmap.Height <= 0 ||
@@ -13,4 +13,4 @@ QImage ImageOf(const viewer::TPixelBuffer& bitmap) {
                 static_cast<qsizetype>(bitmap.Width) * 4, QImage::Format_RGB32);
 }
 
-}  // namespace viewer_ui
+}  // namespace viewer_render
