@@ -4,6 +4,7 @@
 
 #include "viewer/z_holder.h"
 #include "viewer_ui/axis_ticks.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/profile_strip.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
@@ -20,11 +21,13 @@ TAreaView::TAreaView(TThumbNailControl* thumbnail, TReadoutBar* readouts, QWidge
   stripY_ = new TProfileControl(TProfileControl::Direction::AlongY, this);
   rulerX_ = new TRulerControl(TRulerControl::Orientation::Horizontal, this);
   rulerY_ = new TRulerControl(TRulerControl::Orientation::Vertical, this);
+  colorBar_ = new TColorBarControl(this);
   PlaceChildren();
   topView_->SetSources(nullptr, thumbnail_);
 
   connect(thumbnail_, &TThumbNailControl::WindowChanged, this, &TAreaView::Refresh);
   connect(topView_, &TRenderControl::CursorMoved, this, &TAreaView::ShowCursor);
+  connect(topView_, &TRenderControl::Equalized, colorBar_, &TColorBarControl::ShowBar);
 }
 
 namespace {
@@ -36,6 +39,7 @@ AreaParts TAreaView::Parts() const {
   AreaParts parts;
   parts.RulerPx = std::max(rulerX_->Thickness(), rulerY_->Thickness());
   parts.StripPx = kStripPx;
+  parts.ColourBarPx = colorBar_->PreferredWidth();
   return parts;
 }
 
@@ -73,12 +77,14 @@ void TAreaView::PlaceChildren() {
   place(rulerY_, layout.RulerY);
   place(stripX_, layout.StripX);
   place(stripY_, layout.StripY);
+  place(colorBar_, layout.ColourBar);
 }
 
 void TAreaView::SetHolder(viewer::TZHolder* holder, const DisplayUnits* units) {
   holder_ = holder;
   units_ = units;
   topView_->SetSources(holder, thumbnail_);
+  colorBar_->SetHolder(holder, units);
   stripX_->SetHolder(holder);
   stripY_->SetHolder(holder);
 }
@@ -93,6 +99,8 @@ void TAreaView::Refresh() {
     readouts_->SetUnit(TReadoutBar::Snr, QStringLiteral("%"));
     readouts_->SetUnit(TReadoutBar::Total, QString());
   }
+  // The bar first: its labels decide its width, and so the top view's room.
+  colorBar_->Refresh();
   PlaceChildren();
   topView_->Refresh();
   stripX_->Clear();

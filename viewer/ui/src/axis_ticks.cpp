@@ -69,8 +69,12 @@ std::vector<PlacedLabel> PlaceLabels(const std::vector<AxisTick>& ticks, const s
   int freeFrom = 0;
   for (std::size_t i = 0; i < ticks.size() && i < widthsPx.size(); ++i) {
     const int width = widthsPx[i];
-    const int left = static_cast<int>(std::lround(ticks[i].PositionPx - width / 2.0));
-    if (left < freeFrom || left + width > limit) continue;
+    if (ticks[i].PositionPx < 0 || ticks[i].PositionPx > limit || width > limit) continue;
+    // A tick near an end keeps its label by sliding it inward, the way a
+    // ruler's end mark is read.
+    const int centred = static_cast<int>(std::lround(ticks[i].PositionPx - width / 2.0));
+    const int left = std::clamp(centred, 0, limit - width);
+    if (left < freeFrom) continue;
     placed.push_back({i, left});
     freeFrom = left + width + gapPx;
   }

@@ -211,10 +211,11 @@ THistogram3DToolForm::THistogram3DToolForm(QWidget* parent) : QWidget(parent) {
   grid_->setFocusPolicy(Qt::NoFocus);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Every cell wide enough for a six-digit negative height and every row
-  // tall enough for the font in use: the grid sizes itself, it never cuts.
+  // Every cell wide enough for a height in the shared six-character format
+  // (seven with a minus) and every row tall enough for the font in use: the
+  // grid sizes itself, it never cuts.
   const QFontMetrics metrics(grid_->font());
-  const int valuePx = std::max(metrics.horizontalAdvance(QStringLiteral("-88.8888")),
+  const int valuePx = std::max(metrics.horizontalAdvance(QStringLiteral("-8.8888")),
                                metrics.horizontalAdvance(QStringLiteral("Current"))) + 14;
   const int unitPx = std::max(metrics.horizontalAdvance(QStringLiteral("Units")),
                               metrics.horizontalAdvance(QStringLiteral("mils"))) + 14;

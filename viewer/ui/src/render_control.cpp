@@ -6,6 +6,7 @@
 
 #include "viewer/z_holder.h"
 #include "viewer_ui/holder_image.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/thumbnail_control.h"
 
 namespace viewer_ui {
@@ -79,6 +80,7 @@ void TRenderControl::Equalize() {
   temporary.LowerCut = holder_->LowerCut;
   temporary.InvertColor = holder_->InvertColor;
   temporary.ViewMode = holder_->ViewMode;
+  temporary.ColorMap = holder_->ColorMap;
   // Build colours only job kinds with two axes and starts without cut
   // levels: the window is coloured here, with the main holder's cut levels.
   temporary.Build(viewer::kAlongX);
@@ -91,6 +93,7 @@ void TRenderControl::Equalize() {
   painter.drawImage(QRectF(0, 0, image_.width(), image_.height()), ImageOf(temporary.Bitmap()));
   painter.end();
   update();
+  emit Equalized(viewer::BuildColorBar(temporary, TColorBarControl::kCells, TColorBarControl::kTicks));
 }
 
 bool TRenderControl::SaveBitmap(const QString& fileName) const { return image_.save(fileName); }

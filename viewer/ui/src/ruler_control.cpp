@@ -28,8 +28,7 @@ void TRulerControl::ShowAxis(const QString& name, double valueAtFirstMm, double 
   const bool vertical = orientation_ == Orientation::Vertical;
   startValue_ = (vertical ? valueAtLastMm : valueAtFirstMm) * units.Factor;
   endValue_ = (vertical ? valueAtFirstMm : valueAtLastMm) * units.Factor;
-  title_ = QString::fromStdString(
-      AxisTitle(name.toStdString(), units.LengthUnit, endValue_ > startValue_));
+  unit_ = QString::fromStdString(units.LengthUnit);
   hasAxis_ = true;
   Place();
   update();
@@ -44,6 +43,7 @@ void TRulerControl::ShowLabel(const QString& text, int positionPx) {
 void TRulerControl::Clear() {
   hasAxis_ = false;
   title_.clear();
+  unit_.clear();
   ticks_.clear();
   tickTexts_.clear();
   placed_.clear();
@@ -68,8 +68,14 @@ void TRulerControl::Place() {
     tickTexts_.push_back(text(tick.Value));
     widths.push_back(metrics.horizontalAdvance(tickTexts_.back()));
   }
-  placed_ = PlaceLabels(ticks_, widths, Length() - kEdgePx, metrics.horizontalAdvance(title_) + kEdgePx,
-                        kLabelGapPx);
+  // A short ruler drops the unit from its title before it drops a label:
+  // the cursor's box and the read-outs still name it.
+  for (const QString& unit : {unit_, QString()}) {
+    title_ = QString::fromStdString(AxisTitle(name_.toStdString(), unit.toStdString(), endValue_ > startValue_));
+    placed_ = PlaceLabels(ticks_, widths, Length() - kEdgePx, metrics.horizontalAdvance(title_) + kEdgePx,
+                          kLabelGapPx);
+    if (placed_.size() >= 2) break;
+  }
 }
 
 QStringList TRulerControl::ShownLabels() const {

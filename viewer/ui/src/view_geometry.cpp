@@ -81,7 +81,7 @@ PixelSize FitViewSize(double aspectX, double aspectY, PixelSize room) {
 }
 
 AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double aspectX, double aspectY) {
-  const int strip = std::clamp(std::min(area.Width, area.Height) / 5, std::min(40, parts.StripPx), parts.StripPx);
+  const int strip = std::clamp(std::min(area.Width, area.Height) / 6, std::min(40, parts.StripPx), parts.StripPx);
   const int bar = parts.ColourBarPx > 0 ? parts.ColourBarPx + parts.GapPx : 0;
   const int aroundX = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + strip + bar;
   const int aroundY = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + strip;

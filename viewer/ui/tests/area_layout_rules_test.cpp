@@ -66,11 +66,12 @@ TEST(AreaLayout, TopViewRulersAndStripsShareItsEdges) {
   // Around the view: margins 2 x 4, ruler 20, gaps 2 x 2, the strip, and
   // the colour bar with its gap when there is one.
   const Case cases[] = {
-      {"fit, 4:3 map, width-bound", {600, 500}, true, 0, {468, 351}, 100},
-      {"percent zoom is square", {600, 500}, false, 0, {368, 368}, 100},
-      {"small area shrinks the strips first", {300, 250}, true, 0, {218, 164}, 50},
+      {"fit, 4:3 map, width-bound", {600, 500}, true, 0, {485, 364}, 83},
+      {"percent zoom is square", {600, 500}, false, 0, {385, 385}, 83},
+      {"small area shrinks the strips first", {300, 250}, true, 0, {227, 170}, 41},
       {"strips never below 40 pixels", {150, 150}, false, 0, {78, 78}, 40},
-      {"colour bar takes its width", {600, 500}, true, 60, {406, 304}, 100},
+      {"a large area keeps 100-pixel strips", {1200, 900}, false, 0, {768, 768}, 100},
+      {"colour bar takes its width", {600, 500}, true, 60, {423, 317}, 83},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,17 +187,19 @@ TEST(AxisTicks, CellEdgesLieHalfACellBeyondTheCentres) {
   }
 }
 
-TEST(AxisTicks, LabelsThatWouldCrossAnEdgeTheTitleOrANeighbourAreDropped) {
+TEST(AxisTicks, LabelsSlideInsideAndGiveWayToTheTitleAndTheirNeighbours) {
   const std::vector<AxisTick> ticks = {{2, 0}, {50, 1}, {70, 2}, {120, 3}, {195, 4}};
   struct Case {
     const char* name;
     int titlePx;
     std::vector<std::size_t> shown;
+    std::vector<int> lefts;
   };
-  // Labels 20 pixels wide, gap 6, axis 200 pixels.
+  // Labels 20 pixels wide, gap 6, axis 200 pixels. Tick 2 is too close to
+  // tick 1; ticks 0 and 4 slide inward.
   const Case cases[] = {
-      {"no title", 0, {1, 3}},  // tick 0 crosses the start, 2 is too close to 1, 4 the end
-      {"title of 70 pixels takes the end", 70, {1}},
+      {"no title", 0, {0, 1, 3, 4}, {0, 40, 110, 180}},
+      {"title of 70 pixels takes the end", 70, {0, 1, 3}, {0, 40, 104}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +207,7 @@ TEST(AxisTicks, LabelsThatWouldCrossAnEdgeTheTitleOrANeighbourAreDropped) {
     ASSERT_EQ(placed.size(), c.shown.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
       EXPECT_EQ(placed[i].Tick, c.shown[i]);
-      EXPECT_EQ(placed[i].LeftPx, static_cast<int>(ticks[c.shown[i]].PositionPx) - 10);
+      EXPECT_EQ(placed[i].LeftPx, c.lefts[i]);
     }
   }
 }

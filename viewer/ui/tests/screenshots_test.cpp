@@ -191,7 +191,8 @@ class ScreenshotsTest : public QObject {
       // and says so.
       TRulerControl* rulerX = window.Area()->RulerX();
       TRulerControl* rulerY = window.Area()->RulerY();
-      QVERIFY2(rulerX->Title().startsWith(QStringLiteral("\u2190 X mm")), qPrintable(rulerX->Title()));
+      QVERIFY2(rulerX->Title().startsWith(QStringLiteral("\u2190 X")), qPrintable(rulerX->Title()));
+      if (pointSize == 0) QCOMPARE(rulerX->Title(), QStringLiteral("\u2190 X mm"));
       const QStringList xLabels = rulerX->ShownLabels();
       QVERIFY(xLabels.size() >= 2);
       QVERIFY2(xLabels.first().toDouble() > xLabels.last().toDouble(), qPrintable(xLabels.join(' ')));

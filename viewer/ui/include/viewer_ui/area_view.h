@@ -11,6 +11,7 @@ struct DisplayUnits;
 
 namespace viewer_ui {
 
+class TColorBarControl;
 class TProfileControl;
 class TReadoutBar;
 class TRenderControl;
@@ -39,6 +40,7 @@ class TAreaView : public QWidget {
   TProfileControl* StripY() { return stripY_; }
   TRulerControl* RulerX() { return rulerX_; }
   TRulerControl* RulerY() { return rulerY_; }
+  TColorBarControl* ColorBar() { return colorBar_; }
 
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
@@ -64,6 +66,7 @@ class TAreaView : public QWidget {
   TProfileControl* stripY_;
   TRulerControl* rulerX_;
   TRulerControl* rulerY_;
+  TColorBarControl* colorBar_;
 };
 
 }  // namespace viewer_ui

@@ -40,9 +40,10 @@ struct AxisEnds {
 };
 AxisEnds EndsOfCells(double firstCentre, double lastCentre, int cells);
 
-// Where the labels of `ticks` go: each centred on its tick, dropped when it
-// would cross the axis' ends or the reserved title (titleWidthPx at the
-// axis' end), or come closer than gapPx to the label before it.
+// Where the labels of `ticks` go: each centred on its tick, slid inward
+// where that would cross an end of the axis or the reserved title
+// (titleWidthPx at the axis' end); dropped when its tick lies under the
+// title or the label would come closer than gapPx to the one before it.
 struct PlacedLabel {
   std::size_t Tick = 0;  // index into ticks
   int LeftPx = 0;

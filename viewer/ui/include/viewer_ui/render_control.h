@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "viewer/color_bar.h"
 #include "viewer_ui/cross_hair.h"
 #include "viewer_ui/view_geometry.h"
 
@@ -50,6 +51,9 @@ class TRenderControl : public QWidget {
   // cross-hair position in the control.
   void CursorMoved(int column, int line, QPoint crossPx);
   void Refreshed();
+  // Equalize coloured the window by its own heights: what the colours now
+  // stand for.
+  void Equalized(const viewer::ColorBar& bar);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

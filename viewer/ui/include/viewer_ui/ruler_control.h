@@ -57,6 +57,7 @@ class TRulerControl : public QWidget {
   double startValue_ = 0;  // display units at the start of the ruler's own frame
   double endValue_ = 0;
   bool hasAxis_ = false;
+  QString unit_;
   QString title_;
   std::vector<AxisTick> ticks_;
   std::vector<QString> tickTexts_;

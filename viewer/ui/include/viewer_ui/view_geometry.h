@@ -93,7 +93,7 @@ struct AreaLayout {
 
 // Places the top view with its rulers (top, left), strips (under, right)
 // and colour scale (right of the Y strip) into an area of `area` pixels.
-// The strips shrink to a fifth of the smaller side of the area (at least 40
+// The strips shrink to a sixth of the smaller side of the area (at least 40
 // pixels) before the top view does. The top view gets the largest picture
 // of the given aspect ("Fit") or the largest square (the percent zooms),
 // centred horizontally; at least 1 x 1 pixels.
