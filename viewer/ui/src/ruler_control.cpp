@@ -126,7 +126,7 @@ void TRulerControl::paintEvent(QPaintEvent*) {
     if (cursorBox.isValid() && labelRects[i].adjusted(-2, 0, 2, 0).intersects(cursorBox)) continue;
     painter.drawText(placed_[i].LeftPx, metrics.ascent() + 1, tickTexts_[placed_[i].Tick]);
   }
-  if (!title_.isEmpty()) {
+  if (!title_.isEmpty() && !(cursorBox.isValid() && TitleRect().adjusted(-2, 0, 2, 0).intersects(cursorBox))) {
     const QRect title = TitleRect();
     painter.setPen(palette().color(QPalette::Highlight));
     painter.drawText(title.left(), metrics.ascent() + 1, title_);

@@ -81,10 +81,13 @@ PixelSize FitViewSize(double aspectX, double aspectY, PixelSize room) {
 }
 
 AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double aspectX, double aspectY) {
-  const int strip = std::clamp(std::min(area.Width, area.Height) / 6, std::min(40, parts.StripPx), parts.StripPx);
   const int bar = parts.ColourBarPx > 0 ? parts.ColourBarPx + parts.GapPx : 0;
-  const int aroundX = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + strip + bar;
-  const int aroundY = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + strip;
+  const int fixedX = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + bar;
+  const int fixedY = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx;
+  const int spare = std::min(area.Width - fixedX, area.Height - fixedY) - kTopViewSidePx;
+  const int strip = std::clamp(spare, std::min(40, parts.StripPx), parts.StripPx);
+  const int aroundX = fixedX + strip;
+  const int aroundY = fixedY + strip;
   const PixelSize room{std::max(1, area.Width - aroundX), std::max(1, area.Height - aroundY)};
   PixelSize view = fit ? FitViewSize(aspectX, aspectY, room) : FitViewSize(1, 1, room);
 

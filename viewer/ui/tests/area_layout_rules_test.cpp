@@ -66,12 +66,12 @@ TEST(AreaLayout, TopViewRulersAndStripsShareItsEdges) {
   // Around the view: margins 2 x 4, ruler 20, gaps 2 x 2, the strip, and
   // the colour bar with its gap when there is one.
   const Case cases[] = {
-      {"fit, 4:3 map, width-bound", {600, 500}, true, 0, {485, 364}, 83},
-      {"percent zoom is square", {600, 500}, false, 0, {385, 385}, 83},
-      {"small area shrinks the strips first", {300, 250}, true, 0, {227, 170}, 41},
+      {"fit, 4:3 map, width-bound", {600, 500}, true, 0, {500, 375}, 68},
+      {"percent zoom: a 400-pixel square, the strips give way", {600, 500}, false, 0, {400, 400}, 68},
+      {"small area: strips at their least", {300, 250}, true, 0, {228, 171}, 40},
       {"strips never below 40 pixels", {150, 150}, false, 0, {78, 78}, 40},
       {"a large area keeps 100-pixel strips", {1200, 900}, false, 0, {768, 768}, 100},
-      {"colour bar takes its width", {600, 500}, true, 60, {423, 317}, 83},
+      {"colour bar takes its width", {600, 500}, true, 60, {438, 328}, 68},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
+#include <functional>
 #include <memory>
 
 #include "jobfile/messages.h"
@@ -17,6 +18,7 @@
 #include "test_jobs.h"
 #include "viewer/z_holder.h"
 #include "viewer_ui/area_view.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/filter_dialog.h"
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/histogram_control.h"
@@ -473,6 +475,49 @@ class MainWindowTest : public QObject {
     QVERIFY(next.window.Action("colorMapViridis")->isChecked());
     QVERIFY(next.window.OpenJob(areaJob_));
     QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+  }
+
+  // The colour scale always stands for the colours the top view shows:
+  // after a new colour map, cut marks, a view mode, and for the window's
+  // own shading after Equalize.
+  void colourBarFollowsEveryChangeOfColouring() {
+    QTemporaryDir home;
+    Viewer viewer(home.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TColorBarControl* bar = viewer.window.Area()->ColorBar();
+    const viewer::TZHolder& holder = viewer.factory.Holder();
+    const auto holderBar = [&] {
+      return viewer::BuildColorBar(holder, TColorBarControl::kCells, TColorBarControl::kTicks).Cells;
+    };
+    QVERIFY(!bar->Bar().Empty());
+    QVERIFY(bar->Bar().Cells == holderBar());
+    const std::vector<std::uint32_t> shading = bar->Bar().Cells;
+
+    struct Step {
+      const char* name;
+      std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"colour map", [&] { viewer.window.Action("colorMapGrey")->trigger(); }},
+        {"view mode", [&] { emit viewer.window.ToolBox3D()->ViewModeChosen(1); }},
+        {"cut marks", [&] { viewer.window.ToolPages()->Histogram()->Control()->PlaceUpperMark(150); }},
+        {"invert", [&] { emit viewer.window.ToolBox3D()->InvertColorChosen(true); }},
+    };
+    std::vector<std::uint32_t> before = shading;
+    for (const Step& step : steps) {
+      step.act();
+      QVERIFY2(bar->Bar().Cells == holderBar(), step.name);
+      QVERIFY2(bar->Bar().Cells != before, step.name);
+      before = bar->Bar().Cells;
+    }
+
+    viewer.window.Thumbnail()->SetZoom(4);
+    const std::vector<std::uint32_t> whole = bar->Bar().Cells;
+    emit viewer.window.ToolBox3D()->EqualizeChosen();
+    QVERIFY(bar->Bar().Cells != whole);
+    QVERIFY(bar->Bar().Ticks.front().HeightMm >= holder.MinZ);
+    viewer.window.Area()->Refresh();
+    QVERIFY(bar->Bar().Cells == whole);
   }
 
   // A new job opens at "Fit": the whole map at its own aspect, and the

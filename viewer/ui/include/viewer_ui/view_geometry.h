@@ -93,8 +93,8 @@ struct AreaLayout {
 
 // Places the top view with its rulers (top, left), strips (under, right)
 // and colour scale (right of the Y strip) into an area of `area` pixels.
-// The strips shrink to a sixth of the smaller side of the area (at least 40
-// pixels) before the top view does. The top view gets the largest picture
+// The strips give way (down to 40 pixels) before the top view gets
+// smaller than 400 pixels. The top view gets the largest picture
 // of the given aspect ("Fit") or the largest square (the percent zooms),
 // centred horizontally; at least 1 x 1 pixels.
 AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double aspectX, double aspectY);
