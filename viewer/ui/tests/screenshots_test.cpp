@@ -18,6 +18,7 @@
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/histogram_control.h"
 #include "viewer_ui/main_window.h"
+#include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_strip.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
@@ -255,6 +256,13 @@ class ScreenshotsTest : public QObject {
     QCoreApplication::processEvents();
     CheckLabelsShowWholeText(window);
     Save(window, QStringLiteral("viewer-profile.png"));
+    // The chart's title fits the chart, however long the job's path.
+    TProfileChart* chart = window.ProfileChart();
+    QVERIFY(!chart->ShownTitle().isEmpty());
+    QVERIFY2(QFontMetrics(QFont(chart->font().family(), 10, QFont::Bold)).horizontalAdvance(chart->ShownTitle()) <=
+                 chart->width(),
+             qPrintable(chart->ShownTitle()));
+    QVERIFY(chart->ShownTitle().startsWith(QStringLiteral("Demo part")));
   }
 };
 
