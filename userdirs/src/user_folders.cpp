@@ -19,9 +19,9 @@ std::optional<std::string> Environment(const char* name) {
 }  // namespace
 
 fs::path WithSeparator(const fs::path& folder) {
+  if (folder.empty()) return "./";
   std::string text = folder.string();
-  if (text.empty()) text = ".";
-  if (text.back() != '/') text += '/';
+  if (text.back() != '/') text.push_back('/');
   return text;
 }
 

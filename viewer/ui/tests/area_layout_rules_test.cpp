@@ -127,7 +127,9 @@ TEST(AxisTicks, RoundValuesInPixelOrderWhicheverWayTheAxisRuns) {
       EXPECT_NEAR(ticks[i].Value, c.values[i], 1e-12);
       // Each tick sits where the linear axis reads its value.
       EXPECT_NEAR(ticks[i].PositionPx, (c.values[i] - c.start) / (c.end - c.start) * c.lengthPx, 1e-9);
-      if (i > 0) EXPECT_GE(ticks[i].PositionPx - ticks[i - 1].PositionPx, c.spacingPx - 1e-9);
+      if (i > 0) {
+        EXPECT_GE(ticks[i].PositionPx - ticks[i - 1].PositionPx, c.spacingPx - 1e-9);
+      }
     }
   }
 }
