@@ -75,8 +75,9 @@ void FillShadingBands(const TZHolder& holder, ColorTable& table) {
 // Linear maps: t = (height of the bin - MinZ) / RangeZ. With cut levels on,
 // the map's whole colour range is stretched between the two cut heights
 // instead, and heights beyond a cut take the colour of that end: the cuts
-// then work as a contrast control. Cut heights that meet or cross split the
-// map into its two end colours at the lower cut.
+// then work as a contrast control and, as with the shading, the
+// topographic view shows no contours. Cut heights that meet or cross split
+// the map into its two end colours at the lower cut.
 void FillLinear(const TZHolder& holder, ColorTable& table) {
   const double minZ = static_cast<double>(holder.MinZ);
   const double binWidth = static_cast<double>(holder.BinWidth);

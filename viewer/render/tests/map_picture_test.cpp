@@ -55,6 +55,35 @@ TEST(MapPicture, EveryPointIsPaintedAtItsPlace) {
   }
 }
 
+// Maps a scan can leave behind still get a whole picture: without a good
+// point (no colour bar then), one column wide, without lengths.
+TEST(MapPicture, DegenerateMapsStillGetAPicture) {
+  struct Case {
+    const char* name;
+    MapSpec spec;
+    float height;
+    bool colorBar;
+  };
+  const Case cases[] = {
+      {"every point bad", {6, 4, 5, 3}, jobfile::kBadZ, false},
+      {"one column", {1, 5, 0, 4}, 1.0f, true},
+      {"no lengths", {4, 4, 0, 0}, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer::TZHolder holder;
+    FillMap(holder, c.spec, [&](int, int) { return c.height; });
+    const QImage picture = RenderMapPicture(holder, QStringLiteral("odd"), {640, 480}, {});
+    ASSERT_EQ(picture.size(), QSize(640, 480));
+    const MapPictureLayout layout = MapPictureLayoutOf(holder, {640, 480}, {});
+    const QPoint middle = layout.Plot.center().toPoint();
+    EXPECT_EQ(picture.pixel(middle) & 0xFFFFFFu, holder.Colors[0]);
+    // The strip's middle, a little right of the colour bar's left edge.
+    const QPoint strip(static_cast<int>(layout.ColorBarArea.left()) + 5, static_cast<int>(layout.ColorBarArea.center().y()));
+    EXPECT_EQ(picture.pixel(strip) != qRgb(255, 255, 255), c.colorBar);
+  }
+}
+
 TEST(MapPicture, EmptySizeGivesNoPicture) {
   viewer::TZHolder holder;
   FillMap(holder, {3, 3, 1, 1}, [](int, int) { return 1.0f; });
