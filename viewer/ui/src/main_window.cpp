@@ -222,6 +222,7 @@ void TMainWindow::CreateToolBars() {
   addToolBarBreak();
   toolBox3D_ = new TToolBox3D(this);
   toolBox2D_ = new TToolBox2D(this);
+  toolBox3D_->ShowColorMap(static_cast<int>(settings_.ColorMap));
   addToolBar(Qt::TopToolBarArea, toolBox3D_);
   addToolBar(Qt::TopToolBarArea, toolBox2D_);
 }
@@ -324,6 +325,8 @@ void TMainWindow::ConnectToolBoxes() {
     factory_.Holder().SetInvertColor(on);
     RestretchAndRefresh(true);
   });
+  connect(toolBox3D_, &TToolBox3D::ColorMapChosen, this,
+          [this](int index) { ChooseColorMap(static_cast<viewer::ColorMap>(index)); });
   connect(toolBox3D_, &TToolBox3D::ZoomChosen, this, &TMainWindow::ApplyZoom);
   connect(toolBox3D_, &TToolBox3D::EqualizeChosen, this, [this] { area_->TopView()->Equalize(); });
   connect(pages_->Histogram()->Control(), &THistogramControl::MarksChanged, this,
@@ -507,6 +510,7 @@ void TMainWindow::ApplyZoom(int zoomIndex) {
 void TMainWindow::ChooseColorMap(viewer::ColorMap map) {
   static const char* const kActionNames[] = {"colorMapShading", "colorMapGrey", "colorMapViridis"};
   if (QAction* action = Action(QString::fromLatin1(kActionNames[static_cast<int>(map)]))) action->setChecked(true);
+  toolBox3D_->ShowColorMap(static_cast<int>(map));
   factory_.Holder().SetColorMap(map);
   if (factory_.Mode() == AnalysisMode::Area) RestretchAndRefresh(true);
   if (settings_.ColorMap == map) return;

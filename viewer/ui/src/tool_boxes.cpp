@@ -66,6 +66,16 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
   invert_ = viewMode->addAction(QStringLiteral("&Invert Color"));
   invert_->setCheckable(true);
   connect(invert_, &QAction::toggled, this, &TToolBox3D::InvertColorChosen);
+  viewMode->addSeparator();
+  colorMapGroup_ = new QActionGroup(this);
+  const QString maps[] = {QStringLiteral("&Shading"), QStringLiteral("&Grey"), QStringLiteral("&Viridis")};
+  for (int i = 0; i < 3; ++i) {
+    QAction* action = viewMode->addAction(maps[i]);
+    action->setCheckable(true);
+    action->setChecked(i == 0);
+    colorMapGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ColorMapChosen(i); });
+  }
   MenuButton(QStringLiteral("View Mode"), viewMode);
 
   auto* zoom = new QMenu(this);
@@ -106,6 +116,12 @@ void TToolBox3D::ResetViewMode() {
   viewModeGroup_->actions().at(0)->setChecked(true);
   const QSignalBlocker blocker(invert_);
   invert_->setChecked(false);
+}
+
+QAction* TToolBox3D::ColorMapAction(int index) const { return colorMapGroup_->actions().value(index); }
+
+void TToolBox3D::ShowColorMap(int index) {
+  if (QAction* action = ColorMapAction(index)) action->setChecked(true);
 }
 
 QAction* TToolBox3D::ZoomAction(int index) const { return zoomGroup_->actions().value(index); }

@@ -473,8 +473,13 @@ class MainWindowTest : public QObject {
     }
     Viewer next(home.path());
     QVERIFY(next.window.Action("colorMapViridis")->isChecked());
+    QVERIFY(next.window.ToolBox3D()->ColorMapAction(2)->isChecked());
     QVERIFY(next.window.OpenJob(areaJob_));
     QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+    // The tool box's View Mode menu chooses the same way and both menus agree.
+    next.window.ToolBox3D()->ColorMapAction(1)->trigger();
+    QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Grey);
+    QVERIFY(next.window.Action("colorMapGrey")->isChecked());
   }
 
   // The colour scale always stands for the colours the top view shows:
