@@ -27,6 +27,7 @@
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
+#include "viewer_ui/ruler_control.h"
 #include "viewer_ui/thumbnail_control.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
@@ -523,6 +524,41 @@ class MainWindowTest : public QObject {
     QVERIFY(bar->Bar().Ticks.front().HeightMm >= holder.MinZ);
     viewer.window.Area()->Refresh();
     QVERIFY(bar->Bar().Cells == whole);
+  }
+
+  // A ruler's labels stand over the cells whose coordinates they name, for
+  // a job whose X falls from left to right as a scanned one does, at "Fit"
+  // and zoomed in.
+  void rulerLabelsStandOverTheirCoordinates() {
+    jobfile::TJob job = MakeGridJob(40, 30, [](int c, int l) { return 0.01f * static_cast<float>(c + l); });
+    job.X.resize(job.Z.size());
+    for (std::size_t i = 0; i < job.X.size(); ++i) job.X[i] = 3.9f - 0.1f * static_cast<float>(i % 40);
+    job.DataFlags |= jobfile::kDataX;
+    const QString path = WriteJob(job, Path("falling_x.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(path));
+    const viewer::TZHolder& holder = viewer.factory.Holder();
+    for (const int zoom : {kFitZoomIndex, 5}) {
+      viewer.window.Thumbnail()->SetZoom(zoom);
+      TRulerControl* ruler = viewer.window.Area()->RulerX();
+      QVERIFY2(ruler->Title().startsWith(QStringLiteral("\u2190 X")), qPrintable(ruler->Title()));
+      const QStringList labels = ruler->ShownLabels();
+      const std::vector<QRect> rects = ruler->ShownLabelRects();
+      QVERIFY(labels.size() >= 2);
+      QVERIFY(labels.first().toDouble() > labels.last().toDouble());
+      const MapWindow& window = viewer.window.Area()->TopView()->Window();
+      for (int i = 0; i < labels.size(); ++i) {
+        // Labels at the ends slide inward; the others are centred on their tick.
+        if (rects[static_cast<std::size_t>(i)].left() == 0) continue;
+        const int centre = rects[static_cast<std::size_t>(i)].center().x();
+        // X = 3.9 - 0.1 * column, and a column's centre is half a cell
+        // into it: where the label's value lies, within rounding.
+        const double column = (3.9 - labels[i].toDouble()) / 0.1;
+        const double expectedPx = (column - window.FirstColumn + 0.5) * window.PixelsPerColumn;
+        QVERIFY2(std::abs(centre - expectedPx) <= 2.0,
+                 qPrintable(labels[i]));
+      }
+    }
   }
 
   // A new job opens at "Fit": the whole map at its own aspect, and the
