@@ -537,7 +537,6 @@ class MainWindowTest : public QObject {
     const QString path = WriteJob(job, Path("falling_x.job"));
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(path));
-    const viewer::TZHolder& holder = viewer.factory.Holder();
     for (const int zoom : {kFitZoomIndex, 5}) {
       viewer.window.Thumbnail()->SetZoom(zoom);
       TRulerControl* ruler = viewer.window.Area()->RulerX();
