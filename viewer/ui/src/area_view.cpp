@@ -39,21 +39,21 @@ AreaParts TAreaView::Parts() const {
   AreaParts parts;
   parts.RulerPx = std::max(rulerX_->Thickness(), rulerY_->Thickness());
   parts.StripPx = kStripPx;
-  parts.ColourBarPx = colorBar_->PreferredWidth();
+  parts.ColorBarPx = colorBar_->PreferredWidth();
   return parts;
 }
 
 QSize TAreaView::minimumSizeHint() const {
   const AreaParts parts = Parts();
   const int around = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + 40;
-  return {kSmallestViewPx + around + (parts.ColourBarPx > 0 ? parts.ColourBarPx + parts.GapPx : 0),
+  return {kSmallestViewPx + around + (parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0),
           kSmallestViewPx + around};
 }
 
 QSize TAreaView::sizeHint() const {
   const AreaParts parts = Parts();
   const int around = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + parts.StripPx;
-  return {kTopViewSidePx + around + (parts.ColourBarPx > 0 ? parts.ColourBarPx + parts.GapPx : 0),
+  return {kTopViewSidePx + around + (parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0),
           kTopViewSidePx + around};
 }
 
@@ -77,7 +77,7 @@ void TAreaView::PlaceChildren() {
   place(rulerY_, layout.RulerY);
   place(stripX_, layout.StripX);
   place(stripY_, layout.StripY);
-  place(colorBar_, layout.ColourBar);
+  place(colorBar_, layout.ColorBar);
 }
 
 void TAreaView::SetHolder(viewer::TZHolder* holder, const DisplayUnits* units) {

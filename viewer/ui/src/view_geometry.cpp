@@ -81,7 +81,7 @@ PixelSize FitViewSize(double aspectX, double aspectY, PixelSize room) {
 }
 
 AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double aspectX, double aspectY) {
-  const int bar = parts.ColourBarPx > 0 ? parts.ColourBarPx + parts.GapPx : 0;
+  const int bar = parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0;
   const int fixedX = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + bar;
   const int fixedY = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx;
   const int spare = std::min(area.Width - fixedX, area.Height - fixedY) - kTopViewSidePx;
@@ -100,8 +100,8 @@ AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double a
   layout.RulerY = {left, top + inner, parts.RulerPx, view.Height};
   layout.StripY = {layout.TopView.Right() + parts.GapPx, top + inner, strip, view.Height};
   layout.StripX = {left + inner, layout.TopView.Bottom() + parts.GapPx, view.Width, strip};
-  if (parts.ColourBarPx > 0) {
-    layout.ColourBar = {layout.StripY.Right() + parts.GapPx, top + inner, parts.ColourBarPx, view.Height};
+  if (parts.ColorBarPx > 0) {
+    layout.ColorBar = {layout.StripY.Right() + parts.GapPx, top + inner, parts.ColorBarPx, view.Height};
   }
   return layout;
 }

@@ -77,7 +77,7 @@ TEST(AreaLayout, TopViewRulersAndStripsShareItsEdges) {
     SCOPED_TRACE(c.name);
     AreaParts parts;
     parts.RulerPx = 20;
-    parts.ColourBarPx = c.colourBarPx;
+    parts.ColorBarPx = c.colourBarPx;
     const AreaLayout layout = LayOutArea(c.area, parts, c.fit, 1.0, 0.75);
     EXPECT_EQ(layout.TopView.Width, c.view.Width);
     EXPECT_EQ(layout.TopView.Height, c.view.Height);
@@ -91,14 +91,14 @@ TEST(AreaLayout, TopViewRulersAndStripsShareItsEdges) {
     EXPECT_LT(layout.RulerX.Bottom(), layout.TopView.Top + 1);
     EXPECT_LT(layout.TopView.Bottom(), layout.StripX.Top + 1);
     // Nothing leaves the area.
-    const PixelRect rightmost = c.colourBarPx > 0 ? layout.ColourBar : layout.StripY;
+    const PixelRect rightmost = c.colourBarPx > 0 ? layout.ColorBar : layout.StripY;
     EXPECT_LE(rightmost.Right(), c.area.Width);
     EXPECT_LE(layout.StripX.Bottom(), c.area.Height);
     if (c.colourBarPx > 0) {
-      EXPECT_EQ(layout.ColourBar.Width, c.colourBarPx);
-      EXPECT_EQ(layout.ColourBar.Top, layout.TopView.Top);
-      EXPECT_EQ(layout.ColourBar.Height, layout.TopView.Height);
-      EXPECT_GT(layout.ColourBar.Left, layout.StripY.Right());
+      EXPECT_EQ(layout.ColorBar.Width, c.colourBarPx);
+      EXPECT_EQ(layout.ColorBar.Top, layout.TopView.Top);
+      EXPECT_EQ(layout.ColorBar.Height, layout.TopView.Height);
+      EXPECT_GT(layout.ColorBar.Left, layout.StripY.Right());
     }
   }
 }

@@ -82,13 +82,13 @@ struct PixelRect {
 struct AreaParts {
   int RulerPx = 22;      // the rulers along the top and the left
   int StripPx = 100;     // the profile strips at most; less in a small area
-  int ColourBarPx = 0;   // the colour scale right of the Y strip, 0 for none
+  int ColorBarPx = 0;   // the colour scale right of the Y strip, 0 for none
   int MarginPx = 4;
   int GapPx = 2;
 };
 
 struct AreaLayout {
-  PixelRect TopView, RulerX, RulerY, StripX, StripY, ColourBar;
+  PixelRect TopView, RulerX, RulerY, StripX, StripY, ColorBar;
 };
 
 // Places the top view with its rulers (top, left), strips (under, right)
