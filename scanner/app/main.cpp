@@ -17,8 +17,8 @@
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/serial_port_settings.h"
-#include "scanner/settings_location.h"
 #include "scanner/station_binding.h"
+#include "userdirs/user_folders.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::filesystem::path folder = scanner::SettingsFolder(arguments->configDir);
+  const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
   const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
   const std::string stationText =
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));

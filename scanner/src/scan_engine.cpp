@@ -15,9 +15,9 @@
 #include "scanner/scan_merge.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
-#include "scanner/settings_location.h"
 #include "scanner/motion/motor.h"
 #include "scanner/motion/scan_table.h"
+#include "userdirs/user_folders.h"
 
 namespace scanner {
 namespace {
@@ -100,7 +100,7 @@ bool ScanEngine::Run() {
   if (probe.DoublePeakAnalysis) job_.DataFlags |= jobfile::kDataLine;
   job_.RunState = kRunRunning;
 
-  const std::optional<RunScript> script = ReadRunScript(ProgramFilesFolder() / kRunScriptName);
+  const std::optional<RunScript> script = ReadRunScript(userdirs::ProgramFilesFolder() / kRunScriptName);
   const bool scripted = script && script->Active();
   const std::int32_t power = job_.Power;
   const std::int32_t finePower = job_.FinePower;

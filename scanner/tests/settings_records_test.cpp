@@ -299,16 +299,6 @@ TEST_F(SettingsFolderFixture, SerialPortNamesMapToConfiguredDevices) {
   }
 }
 
-TEST(SettingsFolderChoice, CommandLineThenEnvironmentThenXdg) {
-  ::setenv("SCANNER_CONFIG_DIR", "/tmp/from-env", 1);
-  EXPECT_EQ(SettingsFolder(fs::path("/tmp/from-switch")).string(), "/tmp/from-switch/");
-  EXPECT_EQ(SettingsFolder(std::nullopt).string(), "/tmp/from-env/");
-  ::unsetenv("SCANNER_CONFIG_DIR");
-  ::setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(SettingsFolder(std::nullopt).string(), "/tmp/xdg/kestra-station/");
-  ::unsetenv("XDG_CONFIG_HOME");
-}
-
 TEST(DisplayUnits, ConvertsLengthsAndHeightsPerUnitSystem) {
   struct Case {
     std::int32_t units;

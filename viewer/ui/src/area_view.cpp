@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "viewer/z_holder.h"
+#include "viewer_ui/axis_ticks.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/profile_strip.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
@@ -19,49 +21,70 @@ TAreaView::TAreaView(TThumbNailControl* thumbnail, TReadoutBar* readouts, QWidge
   stripY_ = new TProfileControl(TProfileControl::Direction::AlongY, this);
   rulerX_ = new TRulerControl(TRulerControl::Orientation::Horizontal, this);
   rulerY_ = new TRulerControl(TRulerControl::Orientation::Vertical, this);
-  PlaceChildren(kTopViewSidePx);
+  colorBar_ = new TColorBarControl(this);
+  PlaceChildren();
   topView_->SetSources(nullptr, thumbnail_);
 
   connect(thumbnail_, &TThumbNailControl::WindowChanged, this, &TAreaView::Refresh);
   connect(topView_, &TRenderControl::CursorMoved, this, &TAreaView::ShowCursor);
+  connect(topView_, &TRenderControl::Equalized, colorBar_, &TColorBarControl::ShowBar);
 }
 
 namespace {
-constexpr int kMarginPx = 4;
-constexpr int kGapPx = 2;
-constexpr int kRulerPx = 22;
 constexpr int kStripPx = 100;
-constexpr int kAroundPx = 2 * kMarginPx + kRulerPx + 2 * kGapPx + kStripPx;
+constexpr int kSmallestViewPx = 160;
 }  // namespace
 
-QSize TAreaView::minimumSizeHint() const { return {kTopViewSidePx + kAroundPx, kTopViewSidePx + kAroundPx}; }
-
-void TAreaView::resizeEvent(QResizeEvent*) {
-  const int side = std::max(kTopViewSidePx, std::min(width(), height()) - kAroundPx);
-  if (side == topView_->width()) {
-    PlaceChildren(side);
-    return;
-  }
-  PlaceChildren(side);
-  Refresh();
+AreaParts TAreaView::Parts() const {
+  AreaParts parts;
+  parts.RulerPx = std::max(rulerX_->Thickness(), rulerY_->Thickness());
+  parts.StripPx = kStripPx;
+  parts.ColorBarPx = colorBar_->PreferredWidth();
+  return parts;
 }
 
-void TAreaView::PlaceChildren(int sidePx) {
-  const int left = std::max(0, (width() - sidePx - kAroundPx) / 2) + kMarginPx;
-  const int top = kMarginPx;
-  const int inner = kRulerPx + kGapPx;
-  topView_->SetSide(sidePx);
-  topView_->move(left + inner, top + inner);
-  rulerX_->setGeometry(left + inner, top, sidePx, kRulerPx);
-  rulerY_->setGeometry(left, top + inner, kRulerPx, sidePx);
-  stripY_->setGeometry(left + inner + sidePx + kGapPx, top + inner, kStripPx, sidePx);
-  stripX_->setGeometry(left + inner, top + inner + sidePx + kGapPx, sidePx, kStripPx);
+QSize TAreaView::minimumSizeHint() const {
+  const AreaParts parts = Parts();
+  const int around = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + 40;
+  return {kSmallestViewPx + around + (parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0),
+          kSmallestViewPx + around};
+}
+
+QSize TAreaView::sizeHint() const {
+  const AreaParts parts = Parts();
+  const int around = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + parts.StripPx;
+  return {kTopViewSidePx + around + (parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0),
+          kTopViewSidePx + around};
+}
+
+PixelSize TAreaView::Room() const {
+  if (testAttribute(Qt::WA_WState_Created) && isVisible()) return {width(), height()};
+  const QSize hint = sizeHint();
+  return {hint.width(), hint.height()};
+}
+
+void TAreaView::resizeEvent(QResizeEvent*) { Refresh(); }
+
+void TAreaView::PlaceChildren() {
+  const bool fit = thumbnail_->IsFit() && holder_ != nullptr && holder_->Points > 0;
+  const double aspectX = holder_ ? static_cast<double>(holder_->AspectX) : 1.0;
+  const double aspectY = holder_ ? static_cast<double>(holder_->AspectY) : 1.0;
+  const AreaLayout layout = LayOutArea(Room(), Parts(), fit, aspectX, aspectY);
+  const auto place = [](QWidget* widget, const PixelRect& r) { widget->setGeometry(r.Left, r.Top, r.Width, r.Height); };
+  topView_->SetViewSize({layout.TopView.Width, layout.TopView.Height});
+  topView_->move(layout.TopView.Left, layout.TopView.Top);
+  place(rulerX_, layout.RulerX);
+  place(rulerY_, layout.RulerY);
+  place(stripX_, layout.StripX);
+  place(stripY_, layout.StripY);
+  place(colorBar_, layout.ColorBar);
 }
 
 void TAreaView::SetHolder(viewer::TZHolder* holder, const DisplayUnits* units) {
   holder_ = holder;
   units_ = units;
   topView_->SetSources(holder, thumbnail_);
+  colorBar_->SetHolder(holder, units);
   stripX_->SetHolder(holder);
   stripY_->SetHolder(holder);
 }
@@ -76,20 +99,20 @@ void TAreaView::Refresh() {
     readouts_->SetUnit(TReadoutBar::Snr, QStringLiteral("%"));
     readouts_->SetUnit(TReadoutBar::Total, QString());
   }
+  // The bar first: its labels decide its width, and so the top view's room.
+  colorBar_->Refresh();
+  PlaceChildren();
   topView_->Refresh();
   stripX_->Clear();
   stripY_->Clear();
-  ShowRulerRanges();
+  ShowRulerAxes();
 }
 
-void TAreaView::ShowRulerRanges() {
-  if (holder_ == nullptr || units_ == nullptr || holder_->Points <= 0) {
-    rulerX_->Clear();
-    rulerY_->Clear();
-    return;
-  }
-  // Until the cursor is over the map the rulers show the window's extent.
-  const auto& window = topView_->Window();
+void TAreaView::ShowRulerAxes() {
+  rulerX_->Clear();
+  rulerY_->Clear();
+  if (holder_ == nullptr || units_ == nullptr || holder_->Points <= 0) return;
+  const MapWindow& window = topView_->Window();
   const auto& x = holder_->X();
   const auto& y = holder_->Y();
   const auto firstColumn = static_cast<std::size_t>(window.FirstColumn);
@@ -97,17 +120,14 @@ void TAreaView::ShowRulerRanges() {
   const auto bottom = static_cast<std::size_t>(window.BottomLine(holder_->PointsY));
   const auto top = bottom + static_cast<std::size_t>(window.VisibleLines - 1);
   if (lastColumn >= x.size() || top >= y.size()) return;
-  const auto labels = [this](double from, double to, QString (&out)[5]) {
-    for (int i = 1; i <= 5; ++i) {
-      out[i - 1] = QString::fromStdString(FormatValue(6, from + i * (to - from) / 6, *units_));
-    }
-  };
-  QString xLabels[5];
-  QString yLabels[5];
-  labels(static_cast<double>(x[firstColumn]), static_cast<double>(x[lastColumn]), xLabels);
-  labels(static_cast<double>(y[bottom]), static_cast<double>(y[top]), yLabels);
-  rulerX_->ShowRange(xLabels);
-  rulerY_->ShowRange(yLabels);
+  // The coordinates as the job stores them, whichever way they run: the
+  // top row of the view is the window's top line.
+  const AxisEnds alongX = EndsOfCells(static_cast<double>(x[firstColumn]), static_cast<double>(x[lastColumn]),
+                                      window.VisibleColumns);
+  const AxisEnds alongY =
+      EndsOfCells(static_cast<double>(y[top]), static_cast<double>(y[bottom]), window.VisibleLines);
+  rulerX_->ShowAxis(QStringLiteral("X"), alongX.AtStart, alongX.AtEnd, *units_);
+  rulerY_->ShowAxis(QStringLiteral("Y"), alongY.AtStart, alongY.AtEnd, *units_);
 }
 
 void TAreaView::ShowCursor(int column, int line, QPoint crossPx) {

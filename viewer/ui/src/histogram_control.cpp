@@ -15,8 +15,13 @@ namespace viewer_ui {
 
 static_assert(kHistogramWidthPx * THistogramControl::kBinsPerColumn == viewer::kHistogramBins);
 
+namespace {
+constexpr int kAxisTickPx = 4;
+constexpr int kAxisLabelGapPx = 8;
+}  // namespace
+
 THistogramControl::THistogramControl(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kHistogramWidthPx, kHistogramHeightPx);
+  setFixedSize(kHistogramWidthPx, kHistogramHeightPx + AxisHeight());
   setMouseTracking(true);
   image_ = QImage(kHistogramWidthPx, kHistogramHeightPx, QImage::Format_RGB32);
   Redraw();
@@ -38,7 +43,58 @@ void THistogramControl::Refresh() {
   upperColumn_ = kHistogramWidthPx + 1;
   lowerMark_ = -1;
   upperMark_ = -1;
+  PlaceAxis();
   Redraw();
+}
+
+int THistogramControl::AxisHeight() const { return kAxisTickPx + fontMetrics().height() + 2; }
+
+void THistogramControl::PlaceAxis() {
+  setFixedSize(kHistogramWidthPx, kHistogramHeightPx + AxisHeight());
+  ticks_.clear();
+  tickTexts_.clear();
+  placed_.clear();
+  unitText_.clear();
+  if (holder_ == nullptr || units_ == nullptr || holder_->GoodPoints <= 0) return;
+  const QFontMetrics metrics = fontMetrics();
+  unitText_ = QString::fromStdString(units_->LengthUnit);
+  // The column edges read HeightOfColumn; the axis ends at the right edge
+  // of the last column.
+  const double start = HeightOfColumn(0) * units_->Factor;
+  const double end = HeightOfColumn(kHistogramWidthPx) * units_->Factor;
+  const auto text = [](double value) { return QString::fromStdString(FormatPlain(6, value)); };
+  ticks_ = ReadableTicks(start, end, kHistogramWidthPx,
+                         [&](double value) { return metrics.horizontalAdvance(text(value)); }, kAxisLabelGapPx);
+  std::vector<int> widths;
+  for (const AxisTick& tick : ticks_) {
+    tickTexts_.push_back(text(tick.Value));
+    widths.push_back(metrics.horizontalAdvance(tickTexts_.back()));
+  }
+  placed_ = PlaceLabels(ticks_, widths, kHistogramWidthPx, metrics.horizontalAdvance(unitText_), kAxisLabelGapPx);
+  update();
+}
+
+QStringList THistogramControl::AxisLabels() const {
+  QStringList texts;
+  for (const PlacedLabel& label : placed_) texts.push_back(tickTexts_[label.Tick]);
+  return texts;
+}
+
+std::vector<QRect> THistogramControl::AxisLabelRects() const {
+  std::vector<QRect> rects;
+  const QFontMetrics metrics = fontMetrics();
+  for (const PlacedLabel& label : placed_) {
+    rects.emplace_back(label.LeftPx, kHistogramHeightPx + kAxisTickPx,
+                       metrics.horizontalAdvance(tickTexts_[label.Tick]), metrics.height());
+  }
+  return rects;
+}
+
+QRect THistogramControl::AxisUnitRect() const {
+  if (unitText_.isEmpty()) return {};
+  const QFontMetrics metrics = fontMetrics();
+  const int unitWidth = metrics.horizontalAdvance(unitText_);
+  return {kHistogramWidthPx - unitWidth, kHistogramHeightPx + kAxisTickPx, unitWidth, metrics.height()};
 }
 
 void THistogramControl::Reset() {
@@ -103,10 +159,25 @@ void THistogramControl::Redraw() {
 void THistogramControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
+  painter.fillRect(0, kHistogramHeightPx, width(), height() - kHistogramHeightPx, palette().color(QPalette::Base));
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawLine(0, kHistogramHeightPx, width() - 1, kHistogramHeightPx);
+  for (const AxisTick& tick : ticks_) {
+    const int at = std::min(static_cast<int>(tick.PositionPx), width() - 1);
+    painter.drawLine(at, kHistogramHeightPx, at, kHistogramHeightPx + kAxisTickPx - 1);
+  }
+  const QFontMetrics metrics(painter.font());
+  const int baseline = kHistogramHeightPx + kAxisTickPx + metrics.ascent();
+  painter.setPen(palette().color(QPalette::Text));
+  for (const PlacedLabel& label : placed_) painter.drawText(label.LeftPx, baseline, tickTexts_[label.Tick]);
+  if (!unitText_.isEmpty()) {
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawText(AxisUnitRect().left(), baseline, unitText_);
+  }
   if (crossX_ >= 0 && underMouse()) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(Qt::white);
-    painter.drawLine(crossX_, 0, crossX_, height() - 1);
+    painter.drawLine(crossX_, 0, crossX_, kHistogramHeightPx - 1);
   }
 }
 
@@ -138,13 +209,24 @@ THistogram3DToolForm::THistogram3DToolForm(QWidget* parent) : QWidget(parent) {
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setFocusPolicy(Qt::NoFocus);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() +
-                        grid_->verticalHeader()->defaultSectionSize() + 4);
-  grid_->setFixedWidth(kHistogramWidthPx);
+  // Every cell wide enough for a height in the shared six-character format
+  // (seven with a minus) and every row tall enough for the font in use: the
+  // grid sizes itself, it never cuts.
+  const QFontMetrics metrics(grid_->font());
+  const int valuePx = std::max(metrics.horizontalAdvance(QStringLiteral("-8.8888")),
+                               metrics.horizontalAdvance(QStringLiteral("Current"))) + 14;
+  const int unitPx = std::max(metrics.horizontalAdvance(QStringLiteral("Units")),
+                              metrics.horizontalAdvance(QStringLiteral("mils"))) + 14;
+  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  for (int column = 0; column < 3; ++column) grid_->setColumnWidth(column, valuePx);
+  grid_->setColumnWidth(3, unitPx);
+  grid_->verticalHeader()->setDefaultSectionSize(metrics.height() + 8);
+  const int frame = 2 * grid_->frameWidth();
+  grid_->setFixedWidth(grid_->verticalHeader()->sizeHint().width() + 3 * valuePx + unitPx + frame);
+  grid_->setFixedHeight(grid_->horizontalHeader()->sizeHint().height() + metrics.height() + 8 + frame);
   for (int column = 0; column < 4; ++column) {
     auto* item = new QTableWidgetItem;
     item->setTextAlignment(Qt::AlignCenter);
@@ -170,6 +252,7 @@ THistogram3DToolForm::THistogram3DToolForm(QWidget* parent) : QWidget(parent) {
 
 void THistogram3DToolForm::Refresh(const DisplayUnits& units) {
   units_ = &units;
+  control_->SetUnits(&units);
   for (int column = kMin; column <= kMax; ++column) grid_->item(0, column)->setText({});
   grid_->item(0, kUnits)->setText(QString::fromStdString(units.LengthUnit));
   control_->Refresh();

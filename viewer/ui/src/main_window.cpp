@@ -1,6 +1,7 @@
 #include "viewer_ui/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -56,6 +59,8 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
     : QMainWindow(parent), factory_(factory), dialogs_(dialogs), folders_(std::move(folders)) {
   setWindowTitle(QStringLiteral("Viewer"));
   openFolder_ = FromPath(folders_.SubFolder("Jobs"));
+  settings_ = ReadViewerSettings(ViewerSettingsFile(folders_.SettingsDir()));
+  factory_.Holder().SetColorMap(settings_.ColorMap);
   help_ = new THelpBrowser(this);
   CreateActions();
   CreateMenus();
@@ -80,9 +85,8 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
   connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
-  // Room for the top view with its rulers and strips, the thumbnail and the
-  // tool pages side by side, without scrolling.
-  resize(1060, 800);
+  // The station's screen size; the views follow any larger window.
+  resize(800, 600);
   UpdateWindow();
 }
 
@@ -179,6 +183,23 @@ void TMainWindow::CreateMenus() {
   status->setCheckable(true);
   status->setChecked(true);
   connect(status, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+  view->addSeparator();
+  auto* colorMaps = new QActionGroup(this);
+  const struct {
+    viewer::ColorMap map;
+    const char* text;
+    const char* name;
+  } maps[] = {{viewer::ColorMap::Shading, "&Shading", "colorMapShading"},
+              {viewer::ColorMap::Grey, "&Grey", "colorMapGrey"},
+              {viewer::ColorMap::Viridis, "&Viridis", "colorMapViridis"}};
+  for (const auto& entry : maps) {
+    QAction* action = view->addAction(QString::fromLatin1(entry.text));
+    action->setObjectName(QString::fromLatin1(entry.name));
+    action->setCheckable(true);
+    action->setChecked(entry.map == settings_.ColorMap);
+    colorMaps->addAction(action);
+    connect(action, &QAction::triggered, this, [this, map = entry.map] { ChooseColorMap(map); });
+  }
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Contents"), this, [this] { help_->ShowTopic(QStringLiteral("Contents")); });
@@ -204,12 +225,11 @@ void TMainWindow::CreateToolBars() {
   }
   mainToolBar_->addSeparator();
   mainToolBar_->addAction(Action(QStringLiteral("undo")));
-  mainToolBar_->addSeparator();
-  mainToolBar_->addWidget(readouts_);
 
   addToolBarBreak();
   toolBox3D_ = new TToolBox3D(this);
   toolBox2D_ = new TToolBox2D(this);
+  toolBox3D_->ShowColorMap(static_cast<int>(settings_.ColorMap));
   addToolBar(Qt::TopToolBarArea, toolBox3D_);
   addToolBar(Qt::TopToolBarArea, toolBox2D_);
 }
@@ -234,27 +254,43 @@ void TMainWindow::CreateCentre() {
   profileLayout->addWidget(preview_, 0, Qt::AlignTop);
   stack_->addWidget(profilePage);
 
-  // The thumbnail lives in the right column; the area view only points at it.
-  rightColumn_ = new QWidget(centre);
-  thumbnail_ = new TThumbNailControl(rightColumn_);
+  // The thumbnail lives in the right column; the area view only points at
+  // it. In a small window the column scrolls rather than cut the tool pages.
+  auto* column = new QWidget;
+  thumbnail_ = new TThumbNailControl(column);
   thumbnail_->SetHolder(&factory_.Holder(), &factory_.Units());
-  pages_ = new TToolPages(rightColumn_);
-  auto* right = new QVBoxLayout(rightColumn_);
+  pages_ = new TToolPages(column);
+  auto* right = new QVBoxLayout(column);
   right->setContentsMargins(4, 4, 4, 4);
   right->addWidget(thumbnail_);
   right->addWidget(pages_, 1);
-  rightColumn_->setFixedWidth(kThumbnailSidePx + 40);
+  auto* scroller = new QScrollArea(centre);
+  scroller->setWidget(column);
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setFixedWidth(std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
+                          scroller->verticalScrollBar()->sizeHint().width());
+  rightColumn_ = scroller;
 
-  // The read-outs sit in the tool bar, made later; the area view fills them.
-  readouts_ = new TReadoutBar(this);
+  // The read-outs head the analysis, across the whole window.
+  readouts_ = new TReadoutBar(centre);
   area_ = new TAreaView(thumbnail_, readouts_, stack_);
   area_->SetHolder(&factory_.Holder(), &factory_.Units());
   stack_->addWidget(area_);
+  // The pages that are not shown must not widen the window: the area view
+  // fits itself into whatever it gets.
+  stack_->setMinimumWidth(area_->minimumSizeHint().width());
 
-  auto* layout = new QHBoxLayout(centre);
+  auto* columns = new QHBoxLayout;
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->addWidget(stack_, 1);
+  columns->addWidget(rightColumn_);
+  auto* layout = new QVBoxLayout(centre);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(stack_, 1);
-  layout->addWidget(rightColumn_);
+  layout->setSpacing(0);
+  layout->addWidget(readouts_);
+  layout->addLayout(columns, 1);
   setCentralWidget(centre);
 }
 
@@ -296,6 +332,8 @@ void TMainWindow::ConnectToolBoxes() {
     factory_.Holder().SetInvertColor(on);
     RestretchAndRefresh(true);
   });
+  connect(toolBox3D_, &TToolBox3D::ColorMapChosen, this,
+          [this](int index) { ChooseColorMap(static_cast<viewer::ColorMap>(index)); });
   connect(toolBox3D_, &TToolBox3D::ZoomChosen, this, &TMainWindow::ApplyZoom);
   connect(toolBox3D_, &TToolBox3D::EqualizeChosen, this, [this] { area_->TopView()->Equalize(); });
   connect(toolBox3D_, &TToolBox3D::LevelPlaneChosen, level_, &TLevelCommands::LevelByFit);
@@ -430,6 +468,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
+  factory_.Holder().SetColorMap(settings_.ColorMap);
   if (factory_.Mode() == AnalysisMode::Area) {
     pages_->Histogram()->Control()->SetHolder(&factory_.Holder());
     pages_->Histogram()->Refresh(factory_.Units());
@@ -475,6 +514,19 @@ void TMainWindow::RestretchAndRefresh(bool refreshTopView) {
 void TMainWindow::ApplyZoom(int zoomIndex) {
   thumbnail_->SetZoom(zoomIndex);
   toolBox3D_->UpdateZoomItems(thumbnail_->ZoomIndex(), [this](int index) { return thumbnail_->ZoomFits(index); });
+}
+
+void TMainWindow::ChooseColorMap(viewer::ColorMap map) {
+  static const char* const kActionNames[] = {"colorMapShading", "colorMapGrey", "colorMapViridis"};
+  if (QAction* action = Action(QString::fromLatin1(kActionNames[static_cast<int>(map)]))) action->setChecked(true);
+  toolBox3D_->ShowColorMap(static_cast<int>(map));
+  factory_.Holder().SetColorMap(map);
+  if (factory_.Mode() == AnalysisMode::Area) RestretchAndRefresh(true);
+  if (settings_.ColorMap == map) return;
+  settings_.ColorMap = map;
+  const ini::IoResult saved = WriteViewerSettings(ViewerSettingsFile(folders_.SettingsDir()), settings_);
+  if (!saved) ShowInfo(QStringLiteral("The colour map is not kept for the next start: %1")
+                           .arg(QString::fromStdString(saved.message)));
 }
 
 void TMainWindow::UpdateWindow() {

@@ -48,7 +48,8 @@ void TProfileChart::ShowProfile(const viewer::TZHolder& holder, const DisplayUni
   const QString unit = QString::fromStdString(units.LengthUnit);
   plot_->xAxis->setLabel(QStringLiteral("X [%1]").arg(unit));
   plot_->yAxis->setLabel(QStringLiteral("Z [%1]").arg(unit));
-  if (auto* text = qobject_cast<QCPTextElement*>(plot_->plotLayout()->element(0, 0))) text->setText(title);
+  title_ = title;
+  ShowTitle();
   // The ranges come from the data itself: the chart's own rescale keeps the
   // previous span for a flat line, which would leave a filtered profile
   // drawn at the scale of the spike it no longer has.
@@ -72,7 +73,26 @@ void TProfileChart::ShowProfile(const viewer::TZHolder& holder, const DisplayUni
 
 void TProfileChart::Clear() {
   plot_->graph(0)->data()->clear();
-  if (auto* text = qobject_cast<QCPTextElement*>(plot_->plotLayout()->element(0, 0))) text->setText(QString());
+  title_.clear();
+  ShowTitle();
+  plot_->replot();
+}
+
+void TProfileChart::ShowTitle() {
+  auto* text = qobject_cast<QCPTextElement*>(plot_->plotLayout()->element(0, 0));
+  if (text == nullptr) return;
+  const QFontMetrics metrics(text->font());
+  text->setText(metrics.elidedText(title_, Qt::ElideMiddle, std::max(40, width() - 12)));
+}
+
+QString TProfileChart::ShownTitle() const {
+  const auto* text = qobject_cast<const QCPTextElement*>(plot_->plotLayout()->element(0, 0));
+  return text != nullptr ? text->text() : QString();
+}
+
+void TProfileChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ShowTitle();
   plot_->replot();
 }
 

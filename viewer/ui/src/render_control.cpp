@@ -6,6 +6,7 @@
 
 #include "viewer/z_holder.h"
 #include "viewer_ui/holder_image.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/thumbnail_control.h"
 
 namespace viewer_ui {
@@ -13,12 +14,13 @@ namespace viewer_ui {
 TRenderControl::TRenderControl(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setCursor(Qt::BlankCursor);
-  SetSide(kTopViewSidePx);
+  SetViewSize({kTopViewSidePx, kTopViewSidePx});
 }
 
-void TRenderControl::SetSide(int sidePx) {
-  resize(sidePx, sidePx);
-  image_ = QImage(sidePx, sidePx, QImage::Format_RGB32);
+void TRenderControl::SetViewSize(PixelSize size) {
+  if (size.Width == image_.width() && size.Height == image_.height()) return;
+  resize(size.Width, size.Height);
+  image_ = QImage(size.Width, size.Height, QImage::Format_RGB32);
   image_.fill(palette().color(QPalette::Button));
 }
 
@@ -91,6 +93,7 @@ void TRenderControl::Equalize() {
   painter.drawImage(QRectF(0, 0, image_.width(), image_.height()), ImageOf(temporary.Bitmap()));
   painter.end();
   update();
+  emit Equalized(viewer::BuildColorBar(temporary, TColorBarControl::kCells, TColorBarControl::kTicks));
 }
 
 bool TRenderControl::SaveBitmap(const QString& fileName) const { return image_.save(fileName); }

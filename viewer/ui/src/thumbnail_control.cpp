@@ -63,18 +63,24 @@ bool TThumbNailControl::ZoomFits(int zoomIndex) const {
 }
 
 void TThumbNailControl::SetZoom(int zoomIndex) {
-  zoomIndex_ = std::clamp(zoomIndex, 0, static_cast<int>(kZoomFactors.size()) - 1);
-  const int side = holder_ ? ZoomSquareSide(holder_->PointsX, holder_->PointsY, picture_, zoomIndex_)
-                           : std::min(picture_.Width, picture_.Height);
+  zoomIndex_ = std::clamp(zoomIndex, 0, kFitZoomIndex);
   const QPoint centre = square_.center();
-  square_.setSize({side, side});
+  if (IsFit()) {
+    // The frame is the whole picture: there is nothing to move it to.
+    square_ = QRect(0, 0, picture_.Width, picture_.Height);
+  } else {
+    const int side = holder_ ? ZoomSquareSide(holder_->PointsX, holder_->PointsY, picture_, zoomIndex_)
+                             : std::min(picture_.Width, picture_.Height);
+    square_.setSize({side, side});
+  }
   MoveSquareTo(centre);
 }
 
 void TThumbNailControl::MoveSquareTo(QPoint centre) {
-  const int side = square_.width();
-  const int left = std::clamp(centre.x() - side / 2, 0, std::max(0, picture_.Width - side));
-  const int top = std::clamp(centre.y() - side / 2, 0, std::max(0, picture_.Height - side));
+  const int width = square_.width();
+  const int height = square_.height();
+  const int left = std::clamp(centre.x() - width / 2, 0, std::max(0, picture_.Width - width));
+  const int top = std::clamp(centre.y() - height / 2, 0, std::max(0, picture_.Height - height));
   square_.moveTopLeft({left, top});
   update();
   emit WindowChanged();
@@ -82,6 +88,7 @@ void TThumbNailControl::MoveSquareTo(QPoint centre) {
 
 MapWindow TThumbNailControl::Window(PixelSize viewSize) const {
   if (holder_ == nullptr) return {};
+  if (IsFit()) return WholeMapWindow(holder_->PointsX, holder_->PointsY, viewSize);
   return WindowFromSquare(holder_->PointsX, holder_->PointsY, picture_, square_.left(), square_.top(),
                           square_.width(), viewSize);
 }

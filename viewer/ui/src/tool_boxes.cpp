@@ -6,6 +6,8 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "viewer_ui/view_geometry.h"
+
 namespace viewer_ui {
 
 namespace {
@@ -64,6 +66,16 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
   invert_ = viewMode->addAction(QStringLiteral("&Invert Color"));
   invert_->setCheckable(true);
   connect(invert_, &QAction::toggled, this, &TToolBox3D::InvertColorChosen);
+  viewMode->addSeparator();
+  colorMapGroup_ = new QActionGroup(this);
+  const QString maps[] = {QStringLiteral("&Shading"), QStringLiteral("&Grey"), QStringLiteral("&Viridis")};
+  for (int i = 0; i < 3; ++i) {
+    QAction* action = viewMode->addAction(maps[i]);
+    action->setCheckable(true);
+    action->setChecked(i == 0);
+    colorMapGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ColorMapChosen(i); });
+  }
   MenuButton(QStringLiteral("View Mode"), viewMode);
 
   auto* zoom = new QMenu(this);
@@ -74,6 +86,12 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
     zoomGroup_->addAction(action);
     connect(action, &QAction::triggered, this, [this, i] { emit ZoomChosen(i); });
   }
+  zoom->addSeparator();
+  QAction* fit = zoom->addAction(QStringLiteral("&Fit"));
+  fit->setCheckable(true);
+  fit->setToolTip(QStringLiteral("The whole map at its own aspect"));
+  zoomGroup_->addAction(fit);
+  connect(fit, &QAction::triggered, this, [this] { emit ZoomChosen(kFitZoomIndex); });
   MenuButton(QStringLiteral("Zoom"), zoom);
 
   equalize_ = addAction(QStringLiteral("Equalize"));
@@ -105,6 +123,12 @@ void TToolBox3D::ResetViewMode() {
   viewModeGroup_->actions().at(0)->setChecked(true);
   const QSignalBlocker blocker(invert_);
   invert_->setChecked(false);
+}
+
+QAction* TToolBox3D::ColorMapAction(int index) const { return colorMapGroup_->actions().value(index); }
+
+void TToolBox3D::ShowColorMap(int index) {
+  if (QAction* action = ColorMapAction(index)) action->setChecked(true);
 }
 
 QAction* TToolBox3D::ZoomAction(int index) const { return zoomGroup_->actions().value(index); }

@@ -34,6 +34,7 @@ int ZoomSquareSide(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbna
 }
 
 bool ZoomFits(std::int32_t pointsX, std::int32_t pointsY, PixelSize thumbnail, int zoomIndex) {
+  if (zoomIndex == kFitZoomIndex) return true;
   const int side = ZoomSquareSide(pointsX, pointsY, thumbnail, zoomIndex);
   return side <= thumbnail.Width && side <= thumbnail.Height;
 }
@@ -59,6 +60,57 @@ MapWindow WindowFromSquare(std::int32_t pointsX, std::int32_t pointsY, PixelSize
   window.PixelsPerColumn = static_cast<double>(viewSize.Width) / window.VisibleColumns;
   window.PixelsPerLine = static_cast<double>(viewSize.Height) / window.VisibleLines;
   return window;
+}
+
+MapWindow WholeMapWindow(std::int32_t pointsX, std::int32_t pointsY, PixelSize viewSize) {
+  MapWindow window;
+  window.VisibleColumns = std::max(1, pointsX);
+  window.VisibleLines = std::max(1, pointsY);
+  window.PixelsPerColumn = static_cast<double>(viewSize.Width) / window.VisibleColumns;
+  window.PixelsPerLine = static_cast<double>(viewSize.Height) / window.VisibleLines;
+  return window;
+}
+
+PixelSize FitViewSize(double aspectX, double aspectY, PixelSize room) {
+  if (!(aspectX > 0) || !(aspectY > 0)) aspectX = aspectY = 1;
+  const double width = std::max(1, room.Width);
+  const double height = std::max(1, room.Height);
+  const double scale = std::min(width / aspectX, height / aspectY);
+  return {std::clamp(Nearest(aspectX * scale), 1, static_cast<int>(width)),
+          std::clamp(Nearest(aspectY * scale), 1, static_cast<int>(height))};
+}
+
+AreaLayout LayOutArea(PixelSize area, const AreaParts& parts, bool fit, double aspectX, double aspectY) {
+  const int bar = parts.ColorBarPx > 0 ? parts.ColorBarPx + parts.GapPx : 0;
+  const int fixedX = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx + bar;
+  const int fixedY = 2 * parts.MarginPx + parts.RulerPx + 2 * parts.GapPx;
+  const int spare = std::min(area.Width - fixedX, area.Height - fixedY) - kTopViewSidePx;
+  const int strip = std::clamp(spare, std::min(40, parts.StripPx), parts.StripPx);
+  const int aroundX = fixedX + strip;
+  const int aroundY = fixedY + strip;
+  const PixelSize room{std::max(1, area.Width - aroundX), std::max(1, area.Height - aroundY)};
+  PixelSize view = fit ? FitViewSize(aspectX, aspectY, room) : FitViewSize(1, 1, room);
+
+  AreaLayout layout;
+  const int left = std::max(0, (area.Width - view.Width - aroundX) / 2) + parts.MarginPx;
+  const int top = parts.MarginPx;
+  const int inner = parts.RulerPx + parts.GapPx;
+  layout.TopView = {left + inner, top + inner, view.Width, view.Height};
+  layout.RulerX = {left + inner, top, view.Width, parts.RulerPx};
+  layout.RulerY = {left, top + inner, parts.RulerPx, view.Height};
+  layout.StripY = {layout.TopView.Right() + parts.GapPx, top + inner, strip, view.Height};
+  layout.StripX = {left + inner, layout.TopView.Bottom() + parts.GapPx, view.Width, strip};
+  if (parts.ColorBarPx > 0) {
+    layout.ColorBar = {layout.StripY.Right() + parts.GapPx, top + inner, parts.ColorBarPx, view.Height};
+  }
+  return layout;
+}
+
+int ReadoutsPerRow(int fieldWidthPx, int spacingPx, int widthPx, int fieldCount) {
+  if (fieldCount <= 0) return 1;
+  const int fitting = std::clamp((widthPx + spacingPx) / std::max(1, fieldWidthPx + spacingPx), 1, fieldCount);
+  const int rows = (fieldCount + fitting - 1) / fitting;
+  return (fieldCount + rows - 1) / rows;
 }
 
 GridCell CellAtPixel(const MapWindow& window, std::int32_t pointsX, std::int32_t pointsY, int xPx,

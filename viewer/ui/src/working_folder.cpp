@@ -1,20 +1,45 @@
 #include "viewer_ui/working_folder.h"
 
-#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
-#include "scanner/settings_location.h"
+#include "ini/ini_file.h"
+#include "userdirs/user_folders.h"
 
 namespace viewer_ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The operator settings may live in a file of their own, named in
+// "scanner.ini"; a name that does not lead to a file means "scanner.ini".
+fs::path OperatorSettingsFile(const fs::path& settingsDir) {
+  const fs::path scannerIni = settingsDir.string() + "scanner.ini";
+  ini::IniFile scanner;
+  scanner.Load(scannerIni);
+  const std::string named = scanner.ReadString("General", "OperatorSettings", "");
+  std::error_code error;
+  if (named.empty() || !fs::is_regular_file(named, error)) return scannerIni;
+  return named;
+}
+
+}  // namespace
 
 WorkingFolders::WorkingFolders(std::filesystem::path workingDir, std::filesystem::path settingsDir)
     : working_(std::move(workingDir)), settings_(std::move(settingsDir)) {}
 
 WorkingFolders WorkingFolders::FromSettings() {
-  const std::filesystem::path settingsDir = scanner::SettingsFolder(std::nullopt);
-  const scanner::SettingsFiles files = scanner::FindSettingsFiles(settingsDir);
-  return WorkingFolders(files.workingDir, settingsDir);
+  const fs::path settingsDir = userdirs::SettingsFolder(std::nullopt);
+  ini::IniFile operatorIni;
+  operatorIni.Load(OperatorSettingsFile(settingsDir));
+  const std::string working = operatorIni.ReadString("OperatorSettings", "WorkingDir", "");
+  std::error_code error;
+  if (!working.empty()) fs::create_directory(working, error);
+  if (working.empty() || !fs::is_directory(working, error)) {
+    return WorkingFolders(settingsDir, settingsDir);
+  }
+  return WorkingFolders(userdirs::WithSeparator(working), settingsDir);
 }
 
 std::filesystem::path WorkingFolders::SubFolder(std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcustomplot.h>
+#include <functional>
 #include <memory>
 
 #include "jobfile/messages.h"
@@ -17,6 +18,7 @@
 #include "test_jobs.h"
 #include "viewer/z_holder.h"
 #include "viewer_ui/area_view.h"
+#include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/filter_dialog.h"
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/histogram_control.h"
@@ -25,6 +27,7 @@
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
+#include "viewer_ui/ruler_control.h"
 #include "viewer_ui/thumbnail_control.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
@@ -200,6 +203,8 @@ class MainWindowTest : public QObject {
   void crossHairReadOutsUseTheSharedFormat() {
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(micronJob_));
+    viewer.window.Thumbnail()->SetZoom(kHundredPercentIndex);
+    viewer.window.Thumbnail()->MoveSquareTo({0, 0});
     TRenderControl* topView = viewer.window.Area()->TopView();
     const MapWindow& window = topView->Window();
     QCOMPARE(window.VisibleColumns, 4);  // 4 x 4 of the 5 x 4 map at 100 %
@@ -448,6 +453,130 @@ class MainWindowTest : public QObject {
     const MapWindow& window = wide.window.Area()->TopView()->Window();
     QVERIFY(window.FirstColumn + window.VisibleColumns <= 8);
     QVERIFY(window.FirstLine + window.VisibleLines <= 12);
+  }
+
+  // The colour map chosen in the View menu colours the views at once and
+  // is what the next viewer of the same user starts with.
+  void colourMapChoiceRecoloursAndIsKeptForTheNextStart() {
+    QTemporaryDir home;
+    const QString settingsFile = home.filePath(QStringLiteral("settings/viewer.ini"));
+    {
+      Viewer viewer(home.path());
+      QVERIFY(viewer.window.Action("colorMapShading")->isChecked());
+      QVERIFY(viewer.window.OpenJob(areaJob_));
+      const QImage shaded = viewer.window.Area()->TopView()->Image().copy();
+      viewer.window.Action("colorMapViridis")->trigger();
+      QCOMPARE(viewer.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+      QVERIFY(viewer.window.Area()->TopView()->Image() != shaded);
+      QCOMPARE(viewer.window.Area()->TopView()->Image().pixel(6 * 40 + 20, (9 - 3) * 40 + 20),
+               Opaque(viewer.factory.Holder().Colors[3 * 10 + 6]));
+      QVERIFY(QFile::exists(settingsFile));
+    }
+    Viewer next(home.path());
+    QVERIFY(next.window.Action("colorMapViridis")->isChecked());
+    QVERIFY(next.window.ToolBox3D()->ColorMapAction(2)->isChecked());
+    QVERIFY(next.window.OpenJob(areaJob_));
+    QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Viridis);
+    // The tool box's View Mode menu chooses the same way and both menus agree.
+    next.window.ToolBox3D()->ColorMapAction(1)->trigger();
+    QCOMPARE(next.factory.Holder().ColorMap, viewer::ColorMap::Grey);
+    QVERIFY(next.window.Action("colorMapGrey")->isChecked());
+  }
+
+  // The colour scale always stands for the colours the top view shows:
+  // after a new colour map, cut marks, a view mode, and for the window's
+  // own shading after Equalize.
+  void colourBarFollowsEveryChangeOfColouring() {
+    QTemporaryDir home;
+    Viewer viewer(home.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TColorBarControl* bar = viewer.window.Area()->ColorBar();
+    const viewer::TZHolder& holder = viewer.factory.Holder();
+    const auto holderBar = [&] {
+      return viewer::BuildColorBar(holder, TColorBarControl::kCells, TColorBarControl::kTicks).Cells;
+    };
+    QVERIFY(!bar->Bar().Empty());
+    QVERIFY(bar->Bar().Cells == holderBar());
+    const std::vector<std::uint32_t> shading = bar->Bar().Cells;
+
+    struct Step {
+      const char* name;
+      std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"colour map", [&] { viewer.window.Action("colorMapGrey")->trigger(); }},
+        {"view mode", [&] { emit viewer.window.ToolBox3D()->ViewModeChosen(1); }},
+        {"cut marks", [&] { viewer.window.ToolPages()->Histogram()->Control()->PlaceUpperMark(150); }},
+        {"invert", [&] { emit viewer.window.ToolBox3D()->InvertColorChosen(true); }},
+    };
+    std::vector<std::uint32_t> before = shading;
+    for (const Step& step : steps) {
+      step.act();
+      QVERIFY2(bar->Bar().Cells == holderBar(), step.name);
+      QVERIFY2(bar->Bar().Cells != before, step.name);
+      before = bar->Bar().Cells;
+    }
+
+    viewer.window.Thumbnail()->SetZoom(4);
+    const std::vector<std::uint32_t> whole = bar->Bar().Cells;
+    emit viewer.window.ToolBox3D()->EqualizeChosen();
+    QVERIFY(bar->Bar().Cells != whole);
+    QVERIFY(bar->Bar().Ticks.front().HeightMm >= holder.MinZ);
+    viewer.window.Area()->Refresh();
+    QVERIFY(bar->Bar().Cells == whole);
+  }
+
+  // A ruler's labels stand over the cells whose coordinates they name, for
+  // a job whose X falls from left to right as a scanned one does, at "Fit"
+  // and zoomed in.
+  void rulerLabelsStandOverTheirCoordinates() {
+    jobfile::TJob job = MakeGridJob(40, 30, [](int c, int l) { return 0.01f * static_cast<float>(c + l); });
+    job.X.resize(job.Z.size());
+    for (std::size_t i = 0; i < job.X.size(); ++i) job.X[i] = 3.9f - 0.1f * static_cast<float>(i % 40);
+    job.DataFlags |= jobfile::kDataX;
+    const QString path = WriteJob(job, Path("falling_x.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(path));
+    for (const int zoom : {kFitZoomIndex, 5}) {
+      viewer.window.Thumbnail()->SetZoom(zoom);
+      TRulerControl* ruler = viewer.window.Area()->RulerX();
+      QVERIFY2(ruler->Title().startsWith(QStringLiteral("\u2190 X")), qPrintable(ruler->Title()));
+      const QStringList labels = ruler->ShownLabels();
+      const std::vector<QRect> rects = ruler->ShownLabelRects();
+      QVERIFY(labels.size() >= 2);
+      QVERIFY(labels.first().toDouble() > labels.last().toDouble());
+      const MapWindow& window = viewer.window.Area()->TopView()->Window();
+      for (int i = 0; i < labels.size(); ++i) {
+        // Labels at the ends slide inward; the others are centred on their tick.
+        if (rects[static_cast<std::size_t>(i)].left() == 0) continue;
+        const int centre = rects[static_cast<std::size_t>(i)].center().x();
+        // X = 3.9 - 0.1 * column, and a column's centre is half a cell
+        // into it: where the label's value lies, within rounding.
+        const double column = (3.9 - labels[i].toDouble()) / 0.1;
+        const double expectedPx = (column - window.FirstColumn + 0.5) * window.PixelsPerColumn;
+        QVERIFY2(std::abs(centre - expectedPx) <= 2.0,
+                 qPrintable(labels[i]));
+      }
+    }
+  }
+
+  // A new job opens at "Fit": the whole map at its own aspect, and the
+  // zoom menu offers "Fit" whatever the map's size.
+  void newJobOpensAtFitWithTheMapsAspect() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(secondJob_));  // 12 x 8 points, 1.1 x 0.7 mm
+    QVERIFY(viewer.window.Thumbnail()->IsFit());
+    QVERIFY(viewer.window.ToolBox3D()->ZoomAction(kFitZoomIndex)->isChecked());
+    QVERIFY(viewer.window.ToolBox3D()->ZoomAction(kFitZoomIndex)->isEnabled());
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    QCOMPARE(topView->Window().VisibleColumns, 12);
+    QCOMPARE(topView->Window().VisibleLines, 8);
+    const double aspect = static_cast<double>(topView->width()) / topView->height();
+    QVERIFY2(std::abs(aspect - 1.1 / 0.7) < 0.01, qPrintable(QString::number(aspect)));
+    emit viewer.window.ToolBox3D()->ZoomChosen(kHundredPercentIndex);
+    QCOMPARE(topView->width(), topView->height());
+    emit viewer.window.ToolBox3D()->ZoomChosen(kFitZoomIndex);
+    QCOMPARE(topView->Window().VisibleColumns, 12);
   }
 
   void everyHelpButtonHasItsPage() {

@@ -41,6 +41,41 @@ TEST_F(WorkingFolderTest, WorkingFolderNamedInScannerIniIsMadeAndUsed) {
   EXPECT_TRUE(fs::is_directory(folders.SubFolder("Export")));
 }
 
+TEST_F(WorkingFolderTest, OperatorFileNamedInScannerIniDecidesAndAMissingFolderFallsBack) {
+  const fs::path settings = root_ / "settings";
+  const fs::path named = root_ / "operator.ini";
+  std::ofstream(root_ / "blocker") << "a file, not a folder";
+  struct Case {
+    const char* name;
+    std::string scannerIni;
+    std::string operatorIni;  // written to root_/operator.ini when not empty
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"named file gives the folder",
+       "[General]\r\nOperatorSettings=" + named.string() + "\r\n[OperatorSettings]\r\nWorkingDir=" +
+           (root_ / "ignored").string() + "\r\n",
+       "[OperatorSettings]\r\nWorkingDir=" + (root_ / "named-work").string() + "\r\n",
+       fs::path((root_ / "named-work").string() + "/")},
+      {"missing named file means scanner.ini",
+       "[General]\r\nOperatorSettings=" + (root_ / "absent.ini").string() +
+           "\r\n[OperatorSettings]\r\nWorkingDir=" + (root_ / "own-work").string() + "/\r\n",
+       "", fs::path((root_ / "own-work").string() + "/")},
+      {"folder that cannot be made", "[OperatorSettings]\r\nWorkingDir=" + (root_ / "blocker" / "w").string() + "\r\n",
+       "", fs::path(settings.string() + "/")},
+      {"no working folder", "", "", fs::path(settings.string() + "/")},
+  };
+  setenv("SCANNER_CONFIG_DIR", settings.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(named);
+    std::ofstream(settings / "scanner.ini", std::ios::trunc) << c.scannerIni;
+    if (!c.operatorIni.empty()) std::ofstream(named) << c.operatorIni;
+    EXPECT_EQ(WorkingFolders::FromSettings().WorkingDir(), c.expected);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "ignored"));
+}
+
 TEST_F(WorkingFolderTest, SubFoldersFallBackToTheWorkingFolder) {
   // Working folder = settings folder: nothing is made there.
   const WorkingFolders same(root_.string() + "/settings/", root_.string() + "/settings/");

@@ -10,6 +10,7 @@
 
 #include "viewer_ui/analysis_mode.h"
 #include "viewer_ui/viewer_factory.h"
+#include "viewer_ui/viewer_settings.h"
 #include "viewer_ui/working_folder.h"
 
 class QAction;
@@ -106,11 +107,15 @@ class TMainWindow : public QMainWindow {
   void AfterFilter();
   void RestretchAndRefresh(bool refreshTopView);
   void ApplyZoom(int zoomIndex);
+  // Colours the map with `map`, checks its menu item and keeps the choice
+  // in the user's "viewer.ini".
+  void ChooseColorMap(viewer::ColorMap map);
   void ShowProfileJob();
 
   TViewerFactory& factory_;
   OperatorDialogs& dialogs_;
   WorkingFolders folders_;
+  ViewerSettings settings_;
   QString openFolder_;
 
   TReadoutBar* readouts_ = nullptr;

@@ -28,9 +28,18 @@ class TProfileChart : public QWidget {
   void Clear();
   QCustomPlot* Plot() { return plot_; }
   int PointCount() const;
+  // The title as shown: shortened in the middle (the job's folder) when the
+  // chart is too narrow for all of it, so that its ends stay readable.
+  QString ShownTitle() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ShowTitle();
+
   QCustomPlot* plot_;
+  QString title_;
 };
 
 }  // namespace viewer_ui

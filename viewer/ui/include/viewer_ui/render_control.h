@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "viewer/color_bar.h"
 #include "viewer_ui/cross_hair.h"
 #include "viewer_ui/view_geometry.h"
 
@@ -40,8 +41,9 @@ class TRenderControl : public QWidget {
   bool SaveBitmap(const QString& fileName) const;
   bool HasCross() const { return cross_.Position().X >= 0; }
 
-  // The view is square; 400 pixels unless the window gives it more.
-  void SetSide(int sidePx);
+  // Square for the percent zooms, the map's aspect for "Fit"; the area view
+  // decides. A new size clears the picture until the next Refresh.
+  void SetViewSize(PixelSize size);
   QSize sizeHint() const override { return size(); }
 
  signals:
@@ -49,6 +51,9 @@ class TRenderControl : public QWidget {
   // cross-hair position in the control.
   void CursorMoved(int column, int line, QPoint crossPx);
   void Refreshed();
+  // Equalize coloured the window by its own heights: what the colours now
+  // stand for.
+  void Equalized(const viewer::ColorBar& bar);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -26,7 +26,7 @@ class TThumbNailControl : public QWidget {
 
   // The holder stays owned by the caller; nullptr shows nothing.
   void SetHolder(viewer::TZHolder* holder, const DisplayUnits* units);
-  // A new job: size from the aspect, fresh picture, zoom back to 100 %.
+  // A new job: size from the aspect, fresh picture, zoom back to "Fit".
   void Reset();
   // Size follows the aspect again (after a rotation or undo).
   void Resize();
@@ -34,9 +34,13 @@ class TThumbNailControl : public QWidget {
   void Restretch();
   void SetZoom(int zoomIndex);
   int ZoomIndex() const { return zoomIndex_; }
+  // "Fit": the frame is the whole picture and the top view takes the map's
+  // aspect.
+  bool IsFit() const { return zoomIndex_ == kFitZoomIndex; }
   bool ZoomFits(int zoomIndex) const;
 
   PixelSize PictureSize() const { return picture_; }
+  // The zoom square; with "Fit" the whole picture.
   QRect Square() const { return square_; }
   // Centres the square on `centre` (thumbnail pixels), kept inside.
   void MoveSquareTo(QPoint centre);

@@ -20,11 +20,16 @@ class TToolBox3D : public QToolBar {
   explicit TToolBox3D(QWidget* parent = nullptr);
 
   // Zoom items whose square does not fit are disabled; `fits(i)` decides.
+  // Index kFitZoomIndex is "&Fit", after the percent items.
   void UpdateZoomItems(int checkedIndex, const std::function<bool(int)>& fits);
   void ResetViewMode();
   QAction* ZoomAction(int index) const;
   QAction* ViewModeAction(int index) const;  // 0 standard, 1 topographic
   QAction* InvertColorAction() const { return invert_; }
+  // The colour map items under "View Mode": 0 shading, 1 grey, 2 viridis.
+  QAction* ColorMapAction(int index) const;
+  // Checks the item of a map chosen elsewhere, without a signal.
+  void ShowColorMap(int index);
   QAction* FilterAction() const { return filter_; }
   QAction* EqualizeAction() const { return equalize_; }
   QAction* LevelPlaneAction() const { return levelPlane_; }
@@ -36,6 +41,7 @@ class TToolBox3D : public QToolBar {
   void RotateChosen(int kind);  // 0 90°, 1 180°, 2 270°
   void ViewModeChosen(int mode);
   void InvertColorChosen(bool on);
+  void ColorMapChosen(int index);
   void ZoomChosen(int index);
   void EqualizeChosen();
   void FilterChosen();
@@ -47,6 +53,7 @@ class TToolBox3D : public QToolBar {
 
   QActionGroup* zoomGroup_;
   QActionGroup* viewModeGroup_;
+  QActionGroup* colorMapGroup_;
   QAction* invert_;
   QAction* filter_;
   QAction* equalize_;
