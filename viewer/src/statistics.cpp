@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 
 #include "bin_passes.h"
 #include "bins.h"
+#include "plane_sums.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
 
@@ -36,6 +38,7 @@ struct Partial {
   double maxZ = -std::numeric_limits<double>::infinity();
   std::size_t minIndex = 0;
   std::size_t maxIndex = 0;
+  TPlaneMoments plane;
 };
 
 // The same test as jobfile::IsBadZ, in float so that it vectorises: no float
@@ -138,7 +141,10 @@ void ScanBlock(const float* z, const std::uint8_t* snr, std::size_t first, std::
   p.good += static_cast<std::int64_t>(goods);
 }
 
-void ScanChunk(const float* z, const std::uint8_t* snr, std::size_t begin, std::size_t end, Partial& p) {
+// With a grid, the plane's sums are gathered too, each block while it is
+// still in cache.
+void ScanChunk(const float* z, const std::uint8_t* snr, const detail::PlaneGrid* grid, std::size_t begin,
+               std::size_t end, Partial& p) {
   float lowest = std::numeric_limits<float>::infinity();
   float highest = -std::numeric_limits<float>::infinity();
   for (std::size_t first = begin; first < end; first += kBlock) {
@@ -149,6 +155,7 @@ void ScanChunk(const float* z, const std::uint8_t* snr, std::size_t begin, std::
     } else {
       ScanBlock<false>(z, snr, first, last, blockLow, blockHigh, p);
     }
+    if (grid != nullptr) detail::AddPlaneSums(z, *grid, first, last, p.plane);
     if (blockLow < lowest) {
       lowest = blockLow;
       p.minIndex = static_cast<std::size_t>(std::find(z + first, z + last, blockLow) - z);
@@ -168,9 +175,15 @@ void TZHolder::ComputeStatistics() {
   const std::size_t points = std::min(static_cast<std::size_t>(std::max(Points, 0)), z_->size());
   const bool haveSnr = snr_->size() >= points && points > 0;
   const std::size_t chunk = StatisticsChunk(points);
+  moments_.reset();
+  std::optional<detail::PlaneGrid> grid;
+  if (static_cast<std::int64_t>(points) == static_cast<std::int64_t>(PointsX) * PointsY) {
+    grid = detail::PlaneGridOf(*x_, *y_, *z_, PointsX, PointsY);
+  }
   std::array<Partial, kMaxChunks> partials{};
+  for (Partial& p : partials) p.plane.Origin = grid ? grid->Origin : TPlaneOrigin{};
   ParallelFor(points, chunk, [&](std::size_t k, std::size_t begin, std::size_t end) {
-    ScanChunk(z_->data(), haveSnr ? snr_->data() : nullptr, begin, end, partials[k]);
+    ScanChunk(z_->data(), haveSnr ? snr_->data() : nullptr, grid ? &*grid : nullptr, begin, end, partials[k]);
   });
 
   Partial all;
@@ -188,6 +201,12 @@ void TZHolder::ComputeStatistics() {
     all.sumZ += p.sumZ;
     all.sumSnr += p.sumSnr;
     all.good += p.good;
+    detail::AddPlaneMoments(p.plane, all.plane);
+  }
+  if (grid) {
+    all.plane.Origin = grid->Origin;
+    moments_ = all.plane;
+    momentsSource_ = MomentsSourceNow();
   }
   GoodPoints = static_cast<std::int32_t>(all.good);
   MinZ = all.good > 0 ? static_cast<float>(all.minZ) : 0.0f;
@@ -201,6 +220,10 @@ void TZHolder::ComputeStatistics() {
                    ? static_cast<std::uint8_t>(all.sumSnr / static_cast<std::uint64_t>(all.good))
                    : std::uint8_t{0};
   BadPoints = Points - GoodPoints;
+}
+
+const TPlaneMoments* TZHolder::PlaneMoments() const {
+  return moments_ && momentsSource_ == MomentsSourceNow() ? &*moments_ : nullptr;
 }
 
 void TZHolder::ComputeHistograms() {
