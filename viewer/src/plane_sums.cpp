@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plane_passes.h"
 
 namespace viewer::detail {
 
@@ -36,22 +35,25 @@ void AddPlaneSums(const float* z, const PlaneGrid& grid, std::size_t begin, std:
     const std::size_t count = std::min(end - i, grid.Columns - column);
     LineSums s;
     AddLineSums(z + i, grid.X + column, count, grid.Origin.X, grid.Origin.Z, s);
-    const double dy = static_cast<double>(grid.Y[line]) - grid.Origin.Y;
-    sums.Dz += s.Dz;
-    sums.DxDz += s.DxDz;
-    sums.DyDz += dy * s.Dz;
-    if (s.Bad > 0) {
-      const auto bad = static_cast<double>(s.Bad);
-      sums.BadCount += bad;
-      sums.BadDx += s.BadDx;
-      sums.BadDxDx += s.BadDxDx;
-      sums.BadDy += dy * bad;
-      sums.BadDyDy += dy * dy * bad;
-      sums.BadDxDy += dy * s.BadDx;
-    }
+    AddLineToMoments(s, static_cast<double>(grid.Y[line]) - grid.Origin.Y, sums);
     i += count;
     ++line;
     column = 0;
+  }
+}
+
+void AddLineToMoments(const LineSums& line, double dy, TPlaneMoments& sums) {
+  sums.Dz += line.Dz;
+  sums.DxDz += line.DxDz;
+  sums.DyDz += dy * line.Dz;
+  if (line.Bad > 0) {
+    const auto bad = static_cast<double>(line.Bad);
+    sums.BadCount += bad;
+    sums.BadDx += line.BadDx;
+    sums.BadDxDx += line.BadDxDx;
+    sums.BadDy += dy * bad;
+    sums.BadDyDy += dy * dy * bad;
+    sums.BadDxDy += dy * line.BadDx;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "plane_passes.h"
 #include "viewer/plane_moments.h"
 
 namespace viewer::detail {
@@ -29,6 +30,9 @@ std::optional<PlaneGrid> PlaneGridOf(const std::vector<float>& x, const std::vec
 // Adds points [begin, end) of the grid (point line * Columns + column) to
 // sums, whose origin must be the grid's.
 void AddPlaneSums(const float* z, const PlaneGrid& grid, std::size_t begin, std::size_t end, TPlaneMoments& sums);
+
+// Adds one line's sums (see LineSums), for a line at dy from the origin.
+void AddLineToMoments(const LineSums& line, double dy, TPlaneMoments& sums);
 
 // Adds the sums of part (taken about the same origin) to sums.
 void AddPlaneMoments(const TPlaneMoments& part, TPlaneMoments& sums);

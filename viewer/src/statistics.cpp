@@ -8,9 +8,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VIEWER_STATISTICS_AVX2 1
+#endif
 
 #include "bin_passes.h"
 #include "bins.h"
+#include "cpu_features.h"
 #include "plane_sums.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
@@ -52,6 +57,33 @@ static_assert(static_cast<double>(kBadLimit) <= -9999999999.9999);
 constexpr std::size_t kBlock = 2048;
 // Independent partial sums per block, added in a fixed order.
 constexpr std::size_t kLanes = 8;
+
+// The points after the last whole group of lanes go to lane 0; then the
+// lanes are added up in a fixed order.
+template <bool kWithSnr>
+void FinishBlock(const float* z, const std::uint8_t* snr, std::size_t i, std::size_t last,
+                 std::array<double, kLanes>& sums, std::array<float, kLanes>& low, std::array<float, kLanes>& high,
+                 std::uint64_t goods, std::uint64_t snrSum, float& blockLow, float& blockHigh, Partial& p) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (; i < last; ++i) {
+    const float h = z[i];
+    if (!(h > kBadLimit)) continue;
+    low[0] = std::min(low[0], h);
+    high[0] = std::max(high[0], h);
+    sums[0] += static_cast<double>(h);
+    ++goods;
+    if constexpr (kWithSnr) snrSum += snr[i];
+  }
+  blockLow = kInf;
+  blockHigh = -kInf;
+  for (std::size_t l = 0; l < kLanes; ++l) {
+    blockLow = std::min(blockLow, low[l]);
+    blockHigh = std::max(blockHigh, high[l]);
+    p.sumZ += sums[l];
+  }
+  p.sumSnr += snrSum;
+  p.good += static_cast<std::int64_t>(goods);
+}
 
 // One block into lane-wise partials (lane l takes the points i with
 // i - first = l mod 8), added up in a fixed order at the end of the block.
@@ -121,24 +153,207 @@ void ScanBlock(const float* z, const std::uint8_t* snr, std::size_t first, std::
     }
   }
 #endif
-  for (; i < last; ++i) {
-    const float h = z[i];
-    if (!(h > kBadLimit)) continue;
-    low[0] = std::min(low[0], h);
-    high[0] = std::max(high[0], h);
-    sums[0] += static_cast<double>(h);
-    ++goods;
-    if constexpr (kWithSnr) snrSum += snr[i];
+  FinishBlock<kWithSnr>(z, snr, i, last, sums, low, high, goods, snrSum, blockLow, blockHigh, p);
+}
+
+#ifdef VIEWER_STATISTICS_AVX2
+
+// The plane's sums of the current stretch of one line, gathered beside the
+// statistics: heights about the origin's in double, the products dx dz in
+// float over eight groups and then in double, as the fit's own pass takes
+// them. A group of eight that runs over a line's end, and the points after
+// the last whole group, are taken point by point.
+class PlaneRunAvx2 {
+ public:
+  // Sums go to out at each line's end and at Flush.
+  __attribute__((target("avx2,fma"))) PlaneRunAvx2(const detail::PlaneGrid& grid, std::size_t first,
+                                                   TPlaneMoments& out)
+      : grid_(grid), out_(out), line_(first / grid.Columns), column_(first % grid.Columns),
+        x0_(_mm256_set1_ps(grid.Origin.X)), z0_(_mm256_set1_ps(grid.Origin.Z)) {
+    Clear();
   }
-  blockLow = kInf;
-  blockHigh = -kInf;
-  for (std::size_t l = 0; l < kLanes; ++l) {
-    blockLow = std::min(blockLow, low[l]);
-    blockHigh = std::max(blockHigh, high[l]);
-    p.sumZ += sums[l];
+
+  __attribute__((target("avx2,fma"))) void AddEight(const float* z, __m256 h, __m256 good) {
+    if (column_ + 8 > grid_.Columns) {
+      for (std::size_t k = 0; k < 8; ++k) AddOne(z[k]);
+      return;
+    }
+    const __m256 counted = _mm256_and_ps(good, _mm256_cmp_ps(h, _mm256_set1_ps(kInf), _CMP_LT_OQ));
+    const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(grid_.X + column_), x0_);
+    if (const int bits = _mm256_movemask_ps(counted); bits != 0xFF) {
+      alignas(32) float lanes[8];
+      _mm256_store_ps(lanes, dx);
+      for (int lane = 0; lane < 8; ++lane) {
+        if ((bits & (1 << lane)) == 0) AddBad(lanes[lane]);
+      }
+    }
+    // A bad point adds an exact zero.
+    const __m256 dz = _mm256_sub_ps(_mm256_blendv_ps(z0_, h, counted), z0_);
+    dzLow_ = _mm256_add_pd(dzLow_, _mm256_cvtps_pd(_mm256_castps256_ps128(dz)));
+    dzHigh_ = _mm256_add_pd(dzHigh_, _mm256_cvtps_pd(_mm256_extractf128_ps(dz, 1)));
+    dxdz_ = _mm256_fmadd_ps(dx, dz, dxdz_);
+    if (++groups_ == kFloatGroups) FoldProducts();
+    column_ += 8;
+    if (column_ == grid_.Columns) NextLine();
   }
-  p.sumSnr += snrSum;
-  p.good += static_cast<std::int64_t>(goods);
+
+  __attribute__((target("avx2,fma"))) void AddOne(float h) {
+    const float dx = grid_.X[column_] - grid_.Origin.X;
+    if (h > kBadLimit && h < kInf) {
+      const auto dz = static_cast<double>(h - grid_.Origin.Z);
+      lineSums_.Dz += dz;
+      lineSums_.DxDz += static_cast<double>(dx) * dz;
+    } else {
+      AddBad(dx);
+    }
+    if (++column_ == grid_.Columns) NextLine();
+  }
+
+  // Hands the stretch's sums out; the run goes on from where it is.
+  __attribute__((target("avx2,fma"))) void Flush() {
+    FoldProducts();
+    lineSums_.Dz += Total(_mm256_add_pd(dzLow_, dzHigh_));
+    lineSums_.DxDz += Total(_mm256_add_pd(dxdzLow_, dxdzHigh_));
+    detail::AddLineToMoments(lineSums_, static_cast<double>(grid_.Y[line_]) - grid_.Origin.Y, out_);
+    Clear();
+  }
+
+ private:
+  static constexpr float kInf = std::numeric_limits<float>::infinity();
+  // Eight additions per lane keep a float sum within a millionth of its size.
+  static constexpr int kFloatGroups = 8;
+
+  __attribute__((target("avx2,fma"))) static double Total(__m256d v) {
+    const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
+  }
+
+  __attribute__((target("avx2,fma"))) void Clear() {
+    dzLow_ = dzHigh_ = dxdzLow_ = dxdzHigh_ = _mm256_setzero_pd();
+    dxdz_ = _mm256_setzero_ps();
+    groups_ = 0;
+    lineSums_ = {};
+  }
+
+  __attribute__((target("avx2,fma"))) void FoldProducts() {
+    dxdzLow_ = _mm256_add_pd(dxdzLow_, _mm256_cvtps_pd(_mm256_castps256_ps128(dxdz_)));
+    dxdzHigh_ = _mm256_add_pd(dxdzHigh_, _mm256_cvtps_pd(_mm256_extractf128_ps(dxdz_, 1)));
+    dxdz_ = _mm256_setzero_ps();
+    groups_ = 0;
+  }
+
+  void AddBad(float dx) {
+    const auto d = static_cast<double>(dx);
+    ++lineSums_.Bad;
+    lineSums_.BadDx += d;
+    lineSums_.BadDxDx += d * d;
+  }
+
+  __attribute__((target("avx2,fma"))) void NextLine() {
+    Flush();
+    ++line_;
+    column_ = 0;
+  }
+
+  const detail::PlaneGrid& grid_;
+  TPlaneMoments& out_;
+  std::size_t line_;
+  std::size_t column_;
+  __m256 x0_, z0_;
+  __m256d dzLow_, dzHigh_, dxdzLow_, dxdzHigh_;
+  __m256 dxdz_;
+  int groups_ = 0;
+  detail::LineSums lineSums_;
+};
+
+// ScanBlock in eight lanes at once, the same lanes adding the same values in
+// the same order, and with a grid the plane's sums in the same reading.
+template <bool kWithSnr, bool kWithPlane>
+__attribute__((target("avx2,fma"))) void ScanBlockAvx2(const float* z, const std::uint8_t* snr,
+                                                       const detail::PlaneGrid* grid, std::size_t first,
+                                                       std::size_t last, float& blockLow, float& blockHigh,
+                                                       Partial& p) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const __m256 limit = _mm256_set1_ps(kBadLimit);
+  const __m256 inf = _mm256_set1_ps(kInf);
+  const __m256 minusInf = _mm256_set1_ps(-kInf);
+  __m256 lowV = inf;
+  __m256 highV = minusInf;
+  __m256d sumLow = _mm256_setzero_pd();
+  __m256d sumHigh = _mm256_setzero_pd();
+  __m256i countV = _mm256_setzero_si256();
+  std::uint64_t snrSum = 0;
+  std::optional<PlaneRunAvx2> run;
+  if constexpr (kWithPlane) {
+    run.emplace(*grid, first, p.plane);
+  }
+  std::size_t i = first;
+  for (; i + kLanes <= last; i += kLanes) {
+    const __m256 h = _mm256_loadu_ps(z + i);
+    const __m256 good = _mm256_cmp_ps(h, limit, _CMP_GT_OQ);
+    lowV = _mm256_min_ps(_mm256_blendv_ps(inf, h, good), lowV);
+    highV = _mm256_max_ps(_mm256_blendv_ps(minusInf, h, good), highV);
+    // A bad height adds +0, as the two-lane form's masked sum does.
+    const __m256 kept = _mm256_and_ps(h, good);
+    sumLow = _mm256_add_pd(sumLow, _mm256_cvtps_pd(_mm256_castps256_ps128(kept)));
+    sumHigh = _mm256_add_pd(sumHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(kept, 1)));
+    countV = _mm256_sub_epi32(countV, _mm256_castps_si256(good));
+    if constexpr (kWithSnr) {
+      const int mask = _mm256_movemask_ps(good);
+      const std::uint8_t* bytes = snr + i;
+      if (mask == 0xFF) {
+        snrSum += static_cast<std::uint64_t>(bytes[0] + bytes[1] + bytes[2] + bytes[3] + bytes[4] + bytes[5] +
+                                             bytes[6] + bytes[7]);
+      } else {
+        for (int l = 0; l < 8; ++l) {
+          if ((mask >> l) & 1) snrSum += bytes[l];
+        }
+      }
+    }
+    if constexpr (kWithPlane) run->AddEight(z + i, h, good);
+  }
+  if constexpr (kWithPlane) {
+    for (std::size_t k = i; k < last; ++k) run->AddOne(z[k]);
+    run->Flush();
+  }
+  std::array<double, kLanes> sums;
+  std::array<float, kLanes> low, high;
+  _mm256_storeu_ps(low.data(), lowV);
+  _mm256_storeu_ps(high.data(), highV);
+  _mm256_storeu_pd(sums.data(), sumLow);
+  _mm256_storeu_pd(sums.data() + 4, sumHigh);
+  alignas(32) std::array<std::int32_t, kLanes> counts;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(counts.data()), countV);
+  std::uint64_t goods = 0;
+  for (std::int32_t n : counts) goods += static_cast<std::uint64_t>(n);
+  FinishBlock<kWithSnr>(z, snr, i, last, sums, low, high, goods, snrSum, blockLow, blockHigh, p);
+}
+
+#endif
+
+// The widest form this processor runs; the two give the same statistics.
+void ScanBlockBest(const float* z, const std::uint8_t* snr, const detail::PlaneGrid* grid, std::size_t first,
+                   std::size_t last, float& blockLow, float& blockHigh, Partial& p) {
+#ifdef VIEWER_STATISTICS_AVX2
+  if (detail::HasAvx2()) {
+    if (snr != nullptr && grid != nullptr) {
+      ScanBlockAvx2<true, true>(z, snr, grid, first, last, blockLow, blockHigh, p);
+    } else if (snr != nullptr) {
+      ScanBlockAvx2<true, false>(z, snr, grid, first, last, blockLow, blockHigh, p);
+    } else if (grid != nullptr) {
+      ScanBlockAvx2<false, true>(z, snr, grid, first, last, blockLow, blockHigh, p);
+    } else {
+      ScanBlockAvx2<false, false>(z, snr, grid, first, last, blockLow, blockHigh, p);
+    }
+    return;
+  }
+#endif
+  if (snr != nullptr) {
+    ScanBlock<true>(z, snr, first, last, blockLow, blockHigh, p);
+  } else {
+    ScanBlock<false>(z, snr, first, last, blockLow, blockHigh, p);
+  }
+  if (grid != nullptr) detail::AddPlaneSums(z, *grid, first, last, p.plane);
 }
 
 // With a grid, the plane's sums are gathered too, each block while it is
@@ -150,12 +365,7 @@ void ScanChunk(const float* z, const std::uint8_t* snr, const detail::PlaneGrid*
   for (std::size_t first = begin; first < end; first += kBlock) {
     const std::size_t last = std::min(end, first + kBlock);
     float blockLow = 0, blockHigh = 0;
-    if (snr != nullptr) {
-      ScanBlock<true>(z, snr, first, last, blockLow, blockHigh, p);
-    } else {
-      ScanBlock<false>(z, snr, first, last, blockLow, blockHigh, p);
-    }
-    if (grid != nullptr) detail::AddPlaneSums(z, *grid, first, last, p.plane);
+    ScanBlockBest(z, snr, grid, first, last, blockLow, blockHigh, p);
     if (blockLow < lowest) {
       lowest = blockLow;
       p.minIndex = static_cast<std::size_t>(std::find(z + first, z + last, blockLow) - z);
