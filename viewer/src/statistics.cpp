@@ -209,8 +209,11 @@ class PlaneRunAvx2 {
     if (++column_ == grid_.Columns) NextLine();
   }
 
-  // Hands the stretch's sums out; the run goes on from where it is.
+  // Hands the stretch's sums out; the run goes on from where it is. At a
+  // line's start the line before has handed out its sums already (and past
+  // the map's last line there is no line to take them).
   __attribute__((target("avx2,fma"))) void Flush() {
+    if (column_ == 0) return;
     FoldProducts();
     lineSums_.Dz += Total(_mm256_add_pd(dzLow_, dzHigh_));
     lineSums_.DxDz += Total(_mm256_add_pd(dxdzLow_, dxdzHigh_));
