@@ -158,116 +158,125 @@ void ScanBlock(const float* z, const std::uint8_t* snr, std::size_t first, std::
 
 #ifdef VIEWER_STATISTICS_AVX2
 
-// The plane's sums of the current stretch of one line, gathered beside the
-// statistics: heights about the origin's in double, the products dx dz in
-// float over eight groups and then in double, as the fit's own pass takes
-// them. A group of eight that runs over a line's end, and the points after
-// the last whole group, are taken point by point.
-class PlaneRunAvx2 {
- public:
-  // Sums go to out at each line's end and at Flush.
-  __attribute__((target("avx2,fma"))) PlaneRunAvx2(const detail::PlaneGrid& grid, std::size_t first,
-                                                   TPlaneMoments& out)
-      : grid_(grid), out_(out), line_(first / grid.Columns), column_(first % grid.Columns),
-        x0_(_mm256_set1_ps(grid.Origin.X)), z0_(_mm256_set1_ps(grid.Origin.Z)) {
-    Clear();
-  }
-
-  __attribute__((target("avx2,fma"))) void AddEight(const float* z, __m256 h, __m256 good) {
-    if (column_ + 8 > grid_.Columns) {
-      for (std::size_t k = 0; k < 8; ++k) AddOne(z[k]);
-      return;
-    }
-    const __m256 counted = _mm256_and_ps(good, _mm256_cmp_ps(h, _mm256_set1_ps(kInf), _CMP_LT_OQ));
-    const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(grid_.X + column_), x0_);
-    if (const int bits = _mm256_movemask_ps(counted); bits != 0xFF) {
-      alignas(32) float lanes[8];
-      _mm256_store_ps(lanes, dx);
-      for (int lane = 0; lane < 8; ++lane) {
-        if ((bits & (1 << lane)) == 0) AddBad(lanes[lane]);
-      }
-    }
-    // A bad point adds an exact zero.
-    const __m256 dz = _mm256_sub_ps(_mm256_blendv_ps(z0_, h, counted), z0_);
-    dzLow_ = _mm256_add_pd(dzLow_, _mm256_cvtps_pd(_mm256_castps256_ps128(dz)));
-    dzHigh_ = _mm256_add_pd(dzHigh_, _mm256_cvtps_pd(_mm256_extractf128_ps(dz, 1)));
-    dxdz_ = _mm256_fmadd_ps(dx, dz, dxdz_);
-    if (++groups_ == kFloatGroups) FoldProducts();
-    column_ += 8;
-    if (column_ == grid_.Columns) NextLine();
-  }
-
-  __attribute__((target("avx2,fma"))) void AddOne(float h) {
-    const float dx = grid_.X[column_] - grid_.Origin.X;
-    if (h > kBadLimit && h < kInf) {
-      const auto dz = static_cast<double>(h - grid_.Origin.Z);
-      lineSums_.Dz += dz;
-      lineSums_.DxDz += static_cast<double>(dx) * dz;
-    } else {
-      AddBad(dx);
-    }
-    if (++column_ == grid_.Columns) NextLine();
-  }
-
-  // Hands the stretch's sums out; the run goes on from where it is. At a
-  // line's start the line before has handed out its sums already (and past
-  // the map's last line there is no line to take them).
-  __attribute__((target("avx2,fma"))) void Flush() {
-    if (column_ == 0) return;
-    FoldProducts();
-    lineSums_.Dz += Total(_mm256_add_pd(dzLow_, dzHigh_));
-    lineSums_.DxDz += Total(_mm256_add_pd(dxdzLow_, dxdzHigh_));
-    detail::AddLineToMoments(lineSums_, static_cast<double>(grid_.Y[line_]) - grid_.Origin.Y, out_);
-    Clear();
-  }
-
- private:
-  static constexpr float kInf = std::numeric_limits<float>::infinity();
-  // Eight additions per lane keep a float sum within a millionth of its size.
-  static constexpr int kFloatGroups = 8;
-
-  __attribute__((target("avx2,fma"))) static double Total(__m256d v) {
-    const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
-    return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
-  }
-
-  __attribute__((target("avx2,fma"))) void Clear() {
-    dzLow_ = dzHigh_ = dxdzLow_ = dxdzHigh_ = _mm256_setzero_pd();
-    dxdz_ = _mm256_setzero_ps();
-    groups_ = 0;
-    lineSums_ = {};
-  }
-
-  __attribute__((target("avx2,fma"))) void FoldProducts() {
-    dxdzLow_ = _mm256_add_pd(dxdzLow_, _mm256_cvtps_pd(_mm256_castps256_ps128(dxdz_)));
-    dxdzHigh_ = _mm256_add_pd(dxdzHigh_, _mm256_cvtps_pd(_mm256_extractf128_ps(dxdz_, 1)));
-    dxdz_ = _mm256_setzero_ps();
-    groups_ = 0;
-  }
-
-  void AddBad(float dx) {
-    const auto d = static_cast<double>(dx);
-    ++lineSums_.Bad;
-    lineSums_.BadDx += d;
-    lineSums_.BadDxDx += d * d;
-  }
-
-  __attribute__((target("avx2,fma"))) void NextLine() {
-    Flush();
-    ++line_;
-    column_ = 0;
-  }
-
-  const detail::PlaneGrid& grid_;
-  TPlaneMoments& out_;
-  std::size_t line_;
-  std::size_t column_;
-  __m256 x0_, z0_;
-  __m256d dzLow_, dzHigh_, dxdzLow_, dxdzHigh_;
-  __m256 dxdz_;
-  int groups_ = 0;
-  detail::LineSums lineSums_;
+// Where the plane's sums of a block stand: the line and column of the next
+// point, and the sums of the line's stretch taken so far point by point.
+// The vector sums stay in the block's loop, in registers.
+struct PlaneStretch {
+  const detail::PlaneGrid* Grid = nullptr;
+  std::size_t Line = 0;
+  std::size_t Column = 0;
+  detail::LineSums Sums;
 };
+
+void AddBadPoint(float dx, detail::LineSums& sums) {
+  const auto d = static_cast<double>(dx);
+  ++sums.Bad;
+  sums.BadDx += d;
+  sums.BadDxDx += d * d;
+}
+
+// Hands the stretch's sums out.
+void EndStretch(PlaneStretch& s, TPlaneMoments& out) {
+  const detail::PlaneGrid& grid = *s.Grid;
+  detail::AddLineToMoments(s.Sums, static_cast<double>(grid.Y[s.Line]) - grid.Origin.Y, out);
+  s.Sums = {};
+}
+
+// Points one by one: a group of eight that runs over a line's end, and the
+// points after a block's last whole group.
+void AddPointsOneByOne(const float* z, std::size_t count, PlaneStretch& s, TPlaneMoments& out) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const detail::PlaneGrid& grid = *s.Grid;
+  for (std::size_t k = 0; k < count; ++k) {
+    const float dx = grid.X[s.Column] - grid.Origin.X;
+    if (z[k] > kBadLimit && z[k] < kInf) {
+      const auto dz = static_cast<double>(z[k] - grid.Origin.Z);
+      s.Sums.Dz += dz;
+      s.Sums.DxDz += static_cast<double>(dx) * dz;
+    } else {
+      AddBadPoint(dx, s.Sums);
+    }
+    if (++s.Column == grid.Columns) {
+      EndStretch(s, out);
+      ++s.Line;
+      s.Column = 0;
+    }
+  }
+}
+
+// The vector sums of the plane over a run of whole groups within one line:
+// the products dx dz in float over a few groups and then in double, as the
+// fit's own pass takes them. The heights' own sum over the run is the
+// difference of the statistics' sums at its ends, less the origin's height
+// for every good point: read at the run's start (RunSum, RunCount) and end.
+struct PlaneVectors {
+  __m256d DxDzLow, DxDzHigh;
+  __m256 DxDz;
+  int Groups;
+  double RunSum;
+  std::int64_t RunCount;
+};
+// Eight additions per lane keep a float sum within a millionth of its size.
+constexpr int kFloatGroups = 8;
+
+__attribute__((target("avx2,fma"))) inline void FoldProducts(PlaneVectors& v) {
+  v.DxDzLow = _mm256_add_pd(v.DxDzLow, _mm256_cvtps_pd(_mm256_castps256_ps128(v.DxDz)));
+  v.DxDzHigh = _mm256_add_pd(v.DxDzHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(v.DxDz, 1)));
+  v.DxDz = _mm256_setzero_ps();
+  v.Groups = 0;
+}
+
+__attribute__((target("avx2,fma"))) inline double Total(__m256d v) {
+  const __m128d pair = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(pair, _mm_unpackhi_pd(pair, pair)));
+}
+
+// The statistics' good count, kept as negated masks.
+__attribute__((target("avx2,fma"))) inline std::int64_t Total(__m256i counts) {
+  __m128i four = _mm_add_epi32(_mm256_castsi256_si128(counts), _mm256_extracti128_si256(counts, 1));
+  four = _mm_add_epi32(four, _mm_shuffle_epi32(four, 0x4E));
+  four = _mm_add_epi32(four, _mm_shuffle_epi32(four, 0xB1));
+  return _mm_cvtsi128_si32(four);
+}
+
+__attribute__((target("avx2,fma"))) inline void StartRun(PlaneVectors& v, __m256d sumLow, __m256d sumHigh,
+                                                         __m256i counts) {
+  v.DxDzLow = v.DxDzHigh = _mm256_setzero_pd();
+  v.DxDz = _mm256_setzero_ps();
+  v.Groups = 0;
+  v.RunSum = Total(_mm256_add_pd(sumLow, sumHigh));
+  v.RunCount = Total(counts);
+}
+
+// Moves the run's sums into the stretch's and starts the next run here.
+__attribute__((target("avx2,fma"))) inline void EndRun(PlaneVectors& v, __m256d sumLow, __m256d sumHigh,
+                                                       __m256i counts, float z0, detail::LineSums& sums) {
+  FoldProducts(v);
+  sums.DxDz += Total(_mm256_add_pd(v.DxDzLow, v.DxDzHigh));
+  const double runSum = v.RunSum;
+  const std::int64_t runCount = v.RunCount;
+  StartRun(v, sumLow, sumHigh, counts);
+  sums.Dz += (v.RunSum - runSum) - static_cast<double>(v.RunCount - runCount) * static_cast<double>(z0);
+}
+
+// Eight points of one line, h their heights and good the statistics' mask
+// (a height of +inf counts there, and spoils the sums: see
+// ComputeStatistics).
+__attribute__((target("avx2,fma"))) inline void AddEightToPlane(__m256 h, __m256 good, __m256 x0, __m256 z0,
+                                                                PlaneStretch& s, PlaneVectors& v) {
+  const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(s.Grid->X + s.Column), x0);
+  if (const int bits = _mm256_movemask_ps(good); bits != 0xFF) {
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, dx);
+    for (int lane = 0; lane < 8; ++lane) {
+      if ((bits & (1 << lane)) == 0) AddBadPoint(lanes[lane], s.Sums);
+    }
+  }
+  // A bad point adds an exact zero.
+  const __m256 dz = _mm256_sub_ps(_mm256_blendv_ps(z0, h, good), z0);
+  v.DxDz = _mm256_fmadd_ps(dx, dz, v.DxDz);
+  if (++v.Groups == kFloatGroups) FoldProducts(v);
+}
 
 // ScanBlock in eight lanes at once, the same lanes adding the same values in
 // the same order, and with a grid the plane's sums in the same reading.
@@ -286,14 +295,24 @@ __attribute__((target("avx2,fma"))) void ScanBlockAvx2(const float* z, const std
   __m256d sumHigh = _mm256_setzero_pd();
   __m256i countV = _mm256_setzero_si256();
   std::uint64_t snrSum = 0;
-  std::optional<PlaneRunAvx2> run;
+  PlaneStretch stretch;
+  PlaneVectors plane;
+  __m256 x0 = _mm256_setzero_ps(), z0 = _mm256_setzero_ps();
   if constexpr (kWithPlane) {
-    run.emplace(*grid, first, p.plane);
+    stretch = {grid, first / grid->Columns, first % grid->Columns, {}};
+    StartRun(plane, sumLow, sumHigh, countV);
+    x0 = _mm256_set1_ps(grid->Origin.X);
+    z0 = _mm256_set1_ps(grid->Origin.Z);
   }
   std::size_t i = first;
   for (; i + kLanes <= last; i += kLanes) {
     const __m256 h = _mm256_loadu_ps(z + i);
     const __m256 good = _mm256_cmp_ps(h, limit, _CMP_GT_OQ);
+    bool overLineEnd = false;
+    if constexpr (kWithPlane) {
+      overLineEnd = stretch.Column + kLanes > grid->Columns;
+      if (overLineEnd) EndRun(plane, sumLow, sumHigh, countV, grid->Origin.Z, stretch.Sums);
+    }
     lowV = _mm256_min_ps(_mm256_blendv_ps(inf, h, good), lowV);
     highV = _mm256_max_ps(_mm256_blendv_ps(minusInf, h, good), highV);
     // A bad height adds +0, as the two-lane form's masked sum does.
@@ -313,11 +332,28 @@ __attribute__((target("avx2,fma"))) void ScanBlockAvx2(const float* z, const std
         }
       }
     }
-    if constexpr (kWithPlane) run->AddEight(z + i, h, good);
+    if constexpr (kWithPlane) {
+      if (!overLineEnd) {
+        AddEightToPlane(h, good, x0, z0, stretch, plane);
+        stretch.Column += kLanes;
+        if (stretch.Column == grid->Columns) {
+          EndRun(plane, sumLow, sumHigh, countV, grid->Origin.Z, stretch.Sums);
+          EndStretch(stretch, p.plane);
+          ++stretch.Line;
+          stretch.Column = 0;
+        }
+      } else {
+        AddPointsOneByOne(z + i, kLanes, stretch, p.plane);
+        StartRun(plane, sumLow, sumHigh, countV);
+      }
+    }
   }
   if constexpr (kWithPlane) {
-    for (std::size_t k = i; k < last; ++k) run->AddOne(z[k]);
-    run->Flush();
+    EndRun(plane, sumLow, sumHigh, countV, grid->Origin.Z, stretch.Sums);
+    AddPointsOneByOne(z + i, last - i, stretch, p.plane);
+    // At a line's start the line before has handed out its sums already
+    // (and past the map's last line there is no line to take them).
+    if (stretch.Column != 0) EndStretch(stretch, p.plane);
   }
   std::array<double, kLanes> sums;
   std::array<float, kLanes> low, high;
@@ -416,7 +452,9 @@ void TZHolder::ComputeStatistics() {
     all.good += p.good;
     detail::AddPlaneMoments(p.plane, all.plane);
   }
-  if (grid) {
+  // A height of +inf counts in the statistics, and would spoil the plane's
+  // sums gathered beside them: the fit then reads the heights itself.
+  if (grid && all.maxZ < std::numeric_limits<double>::infinity()) {
     all.plane.Origin = grid->Origin;
     moments_ = all.plane;
     momentsSource_ = MomentsSourceNow();

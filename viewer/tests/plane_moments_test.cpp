@@ -57,9 +57,10 @@ TPlaneFit FitByPass(TZHolder& holder) {
 }
 
 // Both ways add the products dx dz in float over short runs of points, cut
-// differently: the planes agree to far below the levelled slope's 1e-9 on
-// these maps, where a point left out or counted twice moves them by 1e-5.
-constexpr double kSameFit = 1e-8;
+// differently: on these steep maps each lies within about 1e-8 of the exact
+// plane (relative), and so within 5e-8 of the other, where a point left out
+// or counted twice moves the plane by 1e-5.
+constexpr double kSameFit = 5e-8;
 
 void ExpectSameFit(const TPlaneFit& got, const TPlaneFit& expected, double tolerance = kSameFit) {
   EXPECT_EQ(got.Shape, expected.Shape);
@@ -102,17 +103,27 @@ TEST(PlaneMoments, GatheredFitEqualsTheFitsOwnPass) {
 TEST(PlaneMoments, HeightsThatAreNoNumberAreLeftOutAsByThePass) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  TZHolder holder;
-  FillTilted(holder, 41, 13, 0, 0, 0.1, 0.5, 0.02, -0.01, 0.1, 5);
-  THolderArrays& own = holder.Own();
-  own.Z[3] = kNaN;
-  own.Z[40] = kInf;
-  own.Z[41 * 7 + 16] = -kInf;
-  own.Z[0] = kInf;  // the first good height is further on
-  holder.Build(kAlongX);
-  ASSERT_NE(holder.PlaneMoments(), nullptr);
-  const TPlaneFit gathered = FitPlane(holder);
-  ExpectSameFit(gathered, FitByPass(holder));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, float>> heights;
+    bool gathered;  // +inf counts in the statistics: the fit reads the map itself
+  };
+  const Case cases[] = {
+      {"no number, first point and inside a group", {{0, kNaN}, {3, kNaN}, {41 * 5 + 8, kNaN}}, true},
+      {"minus infinity", {{41 * 7 + 16, -kInf}}, true},
+      {"plus infinity", {{0, kInf}, {40, kInf}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZHolder holder;
+    FillTilted(holder, 41, 13, 0, 0, 0.1, 0.5, 0.02, -0.01, 0.1, 5);
+    for (const auto& [index, height] : c.heights) holder.Own().Z[index] = height;
+    holder.Build(kAlongX);
+    EXPECT_EQ(holder.PlaneMoments() != nullptr, c.gathered);
+    const TPlaneFit fit = FitPlane(holder);
+    for (const double v : {fit.Plane.A, fit.Plane.Bx, fit.Plane.By}) EXPECT_TRUE(std::isfinite(v));
+    ExpectSameFit(fit, FitByPass(holder));
+  }
 }
 
 TEST(PlaneMoments, MapWithoutAGoodHeightGathersNothing) {
