@@ -118,7 +118,19 @@ std::vector<Result> RunSize(int n, int reps) {
     });
   });
 
+  // The statistics pass gathers the plane's sums on a map with a complete
+  // grid; beside it the same pass on the same heights without coordinates,
+  // which gathers none: the difference is what a built holder's free plane
+  // fit costs every build.
   Time(results, "stats", n, reps, none, [&] { holder.ComputeStatistics(); });
+  {
+    viewer::TZHolder heightsOnly;
+    heightsOnly.Own().Z = surface;
+    heightsOnly.PointsX = n;
+    heightsOnly.PointsY = n;
+    heightsOnly.Points = n * n;
+    Time(results, "stats_without_plane", n, reps, none, [&] { heightsOnly.ComputeStatistics(); });
+  }
   Time(results, "histogram", n, reps, none, [&] {
     holder.ComputeHistograms();
     holder.ComputeCumulative();
@@ -162,13 +174,22 @@ std::vector<Result> RunSize(int n, int reps) {
   Time(results, "median_3x3", n, reps, restore, window(true, 1));
   Time(results, "median_5x5", n, reps, restore, window(true, 2));
   Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });
-  // The fit's read of the heights and the subtraction's pass, on one thread
+  // What levelling costs a caller on a built holder: the fit from the sums
+  // the statistics pass gathered, and the subtraction's pass, on one thread
   // whatever the run's thread count; the undo copy and the rebuild that
-  // follow in the viewer are timed above as a copy and "build".
-  Time(results, "plane_level", n, reps, restore, [&] {
+  // follow in the viewer are timed above as a copy and "build". Beside it
+  // the same on a holder whose heights changed since its build: the fit
+  // reads them itself.
+  auto restoreBuilt = [&] {
+    restore();
+    holder.ComputeStatistics();
+  };
+  auto level = [&] {
     const viewer::TPlaneFit fit = viewer::FitPlane(holder);
     viewer::SubtractPlaneHeights(holder, fit.Plane);
-  });
+  };
+  Time(results, "plane_level", n, reps, restoreBuilt, level);
+  Time(results, "plane_level_unbuilt", n, reps, restore, level);
   return results;
 }
 

@@ -61,9 +61,10 @@ PEER_OP = {
     "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
     "rotate90": "rotate90_new",
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
-    "build": None, "plane_level": "plane_fit_level",
+    "build": None, "plane_level": "plane_fit_level", "stats_without_plane": None, "plane_level_unbuilt": None,
 }
-MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level"}
+MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level",
+                 "stats_without_plane", "plane_level_unbuilt"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)

@@ -3,8 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "plane_passes.h"
+#include "plane_sums.h"
 #include "viewer/plane_level.h"
 #include "viewer/z_holder.h"
 
@@ -18,12 +20,6 @@ bool HasGrid(const TZHolder& holder) {
   const auto columns = static_cast<std::size_t>(holder.PointsX);
   const auto lines = static_cast<std::size_t>(holder.PointsY);
   return holder.X().size() >= columns && holder.Y().size() >= lines && holder.Z().size() >= columns * lines;
-}
-
-double Mean(const std::vector<float>& v, std::size_t count) {
-  double sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(v[i]);
-  return sum / static_cast<double>(count);
 }
 
 // Moments of the coordinates over one line or column of grid points.
@@ -44,72 +40,32 @@ constexpr std::size_t kAlongColumns = 4096;
 // absent: the good points do not extend along it.
 constexpr double kFlatShare = 1e-12;
 
-}  // namespace
-
-TPlaneFit FitPlane(const TZHolder& holder) {
-  TPlaneFit fit;
-  if (!HasGrid(holder)) return fit;
+// The plane from the heights' sums: the grid's moments over all points,
+// less those of the bad ones.
+TPlaneFit Solve(const TZHolder& holder, const TPlaneMoments& m) {
   const auto columns = static_cast<std::size_t>(holder.PointsX);
   const auto lines = static_cast<std::size_t>(holder.PointsY);
-  const float* z = holder.Z().data();
-  const float* x = holder.X().data();
-
-  // The heights are taken about one of their own, so that a map far from
-  // zero keeps every digit of its relief in the sums.
-  float z0 = 0;
-  bool anyGood = false;
-  for (std::size_t i = 0; i < columns * lines && !anyGood; ++i) {
-    if (z[i] > -1e10f && std::isfinite(z[i])) {
-      z0 = z[i];
-      anyGood = true;
-    }
-  }
-  if (!anyGood) return fit;
-
-  // X about its middle column, taken in float exactly as the line pass
-  // takes it; Y about its mean, in double.
-  const float x0 = holder.X()[columns / 2];
-  const double y0 = Mean(holder.Y(), lines);
+  const TPlaneOrigin& origin = m.Origin;
   AxisMoments gx, gy;
-  for (std::size_t c = 0; c < columns; ++c) Add(gx, static_cast<double>(holder.X()[c] - x0));
-  for (std::size_t l = 0; l < lines; ++l) Add(gy, static_cast<double>(holder.Y()[l]) - y0);
+  for (std::size_t c = 0; c < columns; ++c) Add(gx, static_cast<double>(holder.X()[c] - origin.X));
+  for (std::size_t l = 0; l < lines; ++l) Add(gy, static_cast<double>(holder.Y()[l]) - origin.Y);
 
-  double sz = 0, sxz = 0, syz = 0;
-  double badCount = 0, badX = 0, badY = 0, badXX = 0, badYY = 0, badXY = 0;
-  for (std::size_t line = 0; line < lines; ++line) {
-    detail::LineSums s;
-    detail::AddLineSums(z + line * columns, x, columns, x0, z0, s);
-    const double dy = static_cast<double>(holder.Y()[line]) - y0;
-    sz += s.Dz;
-    sxz += s.DxDz;
-    syz += dy * s.Dz;
-    if (s.Bad > 0) {
-      const auto bad = static_cast<double>(s.Bad);
-      badCount += bad;
-      badX += s.BadDx;
-      badXX += s.BadDxDx;
-      badY += dy * bad;
-      badYY += dy * dy * bad;
-      badXY += dy * s.BadDx;
-    }
-  }
-
-  // The grid's moments over all points, less those of the bad ones.
   const auto all = static_cast<double>(columns * lines);
-  const double n = all - badCount;
-  const double sx = static_cast<double>(lines) * gx.First - badX;
-  const double sy = static_cast<double>(columns) * gy.First - badY;
-  const double sxx = static_cast<double>(lines) * gx.Second - badXX;
-  const double syy = static_cast<double>(columns) * gy.Second - badYY;
-  const double sxy = gx.First * gy.First - badXY;
+  const double n = all - m.BadCount;
+  const double sx = static_cast<double>(lines) * gx.First - m.BadDx;
+  const double sy = static_cast<double>(columns) * gy.First - m.BadDy;
+  const double sxx = static_cast<double>(lines) * gx.Second - m.BadDxDx;
+  const double syy = static_cast<double>(columns) * gy.Second - m.BadDyDy;
+  const double sxy = gx.First * gy.First - m.BadDxDy;
 
-  const double mx = sx / n, my = sy / n, mz = sz / n;
+  const double mx = sx / n, my = sy / n, mz = m.Dz / n;
   const double cxx = sxx - n * mx * mx;
   const double cyy = syy - n * my * my;
   const double cxy = sxy - n * mx * my;
-  const double cxz = sxz - n * mx * mz;
-  const double cyz = syz - n * my * mz;
+  const double cxz = m.DxDz - n * mx * mz;
+  const double cyz = m.DyDz - n * my * mz;
 
+  TPlaneFit fit;
   fit.GoodPoints = static_cast<std::int64_t>(n);
   double bx = 0, by = 0;
   const double trace = cxx + cyy;
@@ -136,8 +92,22 @@ TPlaneFit FitPlane(const TZHolder& holder) {
   }
   fit.Plane.Bx = bx;
   fit.Plane.By = by;
-  fit.Plane.A = (static_cast<double>(z0) + mz) - bx * (static_cast<double>(x0) + mx) - by * (y0 + my);
+  fit.Plane.A = (static_cast<double>(origin.Z) + mz) - bx * (static_cast<double>(origin.X) + mx) -
+                by * (origin.Y + my);
   return fit;
+}
+
+}  // namespace
+
+TPlaneFit FitPlane(const TZHolder& holder) {
+  // A built holder gathered the sums in its statistics pass.
+  if (const TPlaneMoments* gathered = holder.PlaneMoments()) return Solve(holder, *gathered);
+  const std::optional<detail::PlaneGrid> grid =
+      detail::PlaneGridOf(holder.X(), holder.Y(), holder.Z(), holder.PointsX, holder.PointsY);
+  if (!grid) return {};
+  TPlaneMoments sums{grid->Origin};
+  detail::AddPlaneSums(holder.Z().data(), *grid, 0, grid->Columns * grid->Lines, sums);
+  return Solve(holder, sums);
 }
 
 double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {

@@ -154,6 +154,7 @@ void TZHolder::Flip(FlipKind kind) {
     }
   };
   const bool coloured = !Colors.empty() && image_.Width == PointsX && image_.Height == PointsY;
+  moments_.reset();
   apply(*z_);
   // The undo copy turns with the map, or Undo would put back heights in the
   // old orientation under SNR and totals in the new one.
@@ -197,6 +198,7 @@ void TZHolder::Rotate(RotateKind kind) {
   const std::size_t width = static_cast<std::size_t>(std::max(PointsX, 0));
   const std::size_t height = static_cast<std::size_t>(std::max(PointsY, 0));
   const bool coloured = !Colors.empty() && image_.Width == PointsX && image_.Height == PointsY;
+  moments_.reset();
   RotateArray(*z_, width, height, kind);
   RotateArray(*snr_, width, height, kind);
   RotateArray(*total_, width, height, kind);
@@ -258,6 +260,7 @@ void TZHolder::DropUndo() {
 
 bool TZHolder::Undo() {
   if (!undo_.Valid) return false;
+  moments_.reset();
   AspectX = undo_.AspectX;
   AspectY = undo_.AspectY;
   StepX = undo_.StepX;

@@ -119,6 +119,10 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
   StartX = built.StartX;
   StartY = built.StartY;
   ZFactor = built.ZFactor;
+  // Gathered on the arrays this holder now points at, or dropped at the
+  // first use when they are others.
+  moments_ = built.moments_;
+  momentsSource_ = built.momentsSource_;
   std::swap(image_, built.image_);
   std::swap(imageMirrored_, built.imageMirrored_);
   std::swap(Colors.coloured_, built.Colors.coloured_);
@@ -146,6 +150,7 @@ void TZHolder::TakeBuilt(TZHolder& built, jobfile::TJob& job) {
   built.image_ = TPixelBuffer{};
   built.imageMirrored_ = false;
   built.Colors.coloured_ = false;
+  built.moments_.reset();
 }
 
 void TZHolder::HandBack() {

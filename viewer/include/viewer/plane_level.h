@@ -38,9 +38,11 @@ struct TPlaneFit {
 };
 
 // The least-squares plane through the good heights (bad points, and any
-// height that is not a finite number, are left out). One read of the
-// heights; the sums are taken about the map's middle and added up in
-// double, so that coordinates and heights far from zero cost no precision.
+// height that is not a finite number, are left out). The sums are taken
+// about the map's middle and added up in double, so that coordinates and
+// heights far from zero cost no precision. A holder built since its heights
+// last changed has them from its statistics pass (TZHolder::PlaneMoments),
+// and the fit reads no height; otherwise it reads them once.
 TPlaneFit FitPlane(const TZHolder& holder);
 
 // The pass alone: subtracts the plane from every good height, in place; bad

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "jobfile/job.h"
 #include "viewer/color_map.h"
 #include "viewer/levels.h"
 #include "viewer/pixel_buffer.h"
+#include "viewer/plane_moments.h"
 
 namespace viewer {
 
@@ -72,12 +74,27 @@ class TZHolder {
   void HandBack();
 
   // --- arrays ---------------------------------------------------------------
+  // Write access to the arrays drops the plane's sums gathered by the last
+  // statistics pass (see PlaneMoments): read through a const holder, or
+  // std::as_const, where nothing is written.
   bool OwnsData() const { return job_ == nullptr; }
   // Only for a holder that owns its data.
-  THolderArrays& Own() { return own_; }
-  std::vector<float>& X() { return *x_; }
-  std::vector<float>& Y() { return *y_; }
-  std::vector<float>& Z() { return *z_; }
+  THolderArrays& Own() {
+    moments_.reset();
+    return own_;
+  }
+  std::vector<float>& X() {
+    moments_.reset();
+    return *x_;
+  }
+  std::vector<float>& Y() {
+    moments_.reset();
+    return *y_;
+  }
+  std::vector<float>& Z() {
+    moments_.reset();
+    return *z_;
+  }
   std::vector<std::uint8_t>& Snr() { return *snr_; }
   std::vector<std::uint16_t>& Total() { return *total_; }
   const std::vector<float>& X() const { return *x_; }
@@ -198,6 +215,13 @@ class TZHolder {
   void ComputeHistograms();
   void ComputeCumulative();
 
+  // The least-squares plane's sums, gathered by the last statistics pass,
+  // while they still describe the map: null once the heights, X or Y may
+  // have changed since (write access to an array, a flip, a rotation, an
+  // undo), once the arrays or the grid's size are others, and when the map
+  // had no good height or no complete grid.
+  const TPlaneMoments* PlaneMoments() const;
+
  private:
   // Heights, SNR, totals, raw signals and line data are always the job's.
   void PointAtJobArrays(jobfile::TJob& job);
@@ -230,6 +254,21 @@ class TZHolder {
   std::vector<jobfile::RawRecord>* rawB_;
   std::vector<jobfile::LineResult>* lineData_;
   UndoCopy undo_;
+
+  // The arrays and grid the plane's sums were gathered on.
+  struct MomentsSource {
+    const float* X = nullptr;
+    const float* Y = nullptr;
+    const float* Z = nullptr;
+    std::size_t XSize = 0, YSize = 0, ZSize = 0;
+    std::int32_t PointsX = 0, PointsY = 0;
+    bool operator==(const MomentsSource&) const = default;
+  };
+  MomentsSource MomentsSourceNow() const {
+    return {x_->data(), y_->data(), z_->data(), x_->size(), y_->size(), z_->size(), PointsX, PointsY};
+  }
+  std::optional<TPlaneMoments> moments_;
+  MomentsSource momentsSource_;
 };
 
 }  // namespace viewer

@@ -113,8 +113,10 @@ void TAreaView::ShowRulerAxes() {
   rulerY_->Clear();
   if (holder_ == nullptr || units_ == nullptr || holder_->Points <= 0) return;
   const MapWindow& window = topView_->Window();
-  const auto& x = holder_->X();
-  const auto& y = holder_->Y();
+  // Read only: write access would drop the plane's gathered sums.
+  const viewer::TZHolder& map = *holder_;
+  const auto& x = map.X();
+  const auto& y = map.Y();
   const auto firstColumn = static_cast<std::size_t>(window.FirstColumn);
   const auto lastColumn = static_cast<std::size_t>(window.FirstColumn + window.VisibleColumns - 1);
   const auto bottom = static_cast<std::size_t>(window.BottomLine(holder_->PointsY));
@@ -132,6 +134,8 @@ void TAreaView::ShowRulerAxes() {
 
 void TAreaView::ShowCursor(int column, int line, QPoint crossPx) {
   if (holder_ == nullptr || units_ == nullptr) return;
+  // Read only: write access would drop the plane's gathered sums.
+  const viewer::TZHolder& map = *holder_;
   const MapWindow& window = topView_->Window();
   const GridCell cell{column, line};
   stripX_->ShowCursor(window, cell, crossPx);
@@ -139,14 +143,14 @@ void TAreaView::ShowCursor(int column, int line, QPoint crossPx) {
   const auto c = static_cast<std::size_t>(column);
   const auto l = static_cast<std::size_t>(line);
   const std::size_t index = l * static_cast<std::size_t>(holder_->PointsX) + c;
-  const double xMm = c < holder_->X().size() ? static_cast<double>(holder_->X()[c]) : 0.0;
-  const double yMm = l < holder_->Y().size() ? static_cast<double>(holder_->Y()[l]) : 0.0;
+  const double xMm = c < map.X().size() ? static_cast<double>(map.X()[c]) : 0.0;
+  const double yMm = l < map.Y().size() ? static_cast<double>(map.Y()[l]) : 0.0;
   const auto text = [this](double value) { return QString::fromStdString(FormatValue(6, value, *units_)); };
   rulerX_->ShowLabel(QString::fromStdString(FormatValueUnit(6, xMm, *units_)), crossPx.x());
   rulerY_->ShowLabel(QString::fromStdString(FormatValueUnit(6, yMm, *units_)), crossPx.y());
   readouts_->SetValue(TReadoutBar::X, text(xMm));
   readouts_->SetValue(TReadoutBar::Y, text(yMm));
-  readouts_->SetValue(TReadoutBar::Z, index < holder_->Z().size() ? text(static_cast<double>(holder_->Z()[index])) : QString());
+  readouts_->SetValue(TReadoutBar::Z, index < map.Z().size() ? text(static_cast<double>(map.Z()[index])) : QString());
   readouts_->SetValue(TReadoutBar::Snr,
                       index < holder_->Snr().size() ? QString::number(holder_->Snr()[index]) : QString());
   readouts_->SetValue(TReadoutBar::Total,

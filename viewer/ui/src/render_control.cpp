@@ -54,22 +54,24 @@ void TRenderControl::DrawWindow(const QImage& source) {
 
 void TRenderControl::Equalize() {
   if (holder_ == nullptr || holder_->Points <= 0) return;
+  // Read only: write access would drop the plane's gathered sums.
+  const viewer::TZHolder& map = *holder_;
   viewer::TZHolder temporary;
   viewer::THolderArrays& own = temporary.Own();
   const int columns = window_.VisibleColumns;
   const int lines = window_.VisibleLines;
   const int bottom = window_.BottomLine(holder_->PointsY);
-  own.X.assign(holder_->X().begin() + window_.FirstColumn,
-               holder_->X().begin() + window_.FirstColumn + columns);
+  own.X.assign(map.X().begin() + window_.FirstColumn,
+               map.X().begin() + window_.FirstColumn + columns);
   own.Y.resize(static_cast<std::size_t>(lines));
   own.Z.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(lines));
   own.Snr.assign(own.Z.size(), 0);
   for (int u = 0; u < lines; ++u) {
     const auto line = static_cast<std::size_t>(bottom + u);
-    own.Y[static_cast<std::size_t>(u)] = line < holder_->Y().size() ? holder_->Y()[line] : 0.0f;
+    own.Y[static_cast<std::size_t>(u)] = line < map.Y().size() ? map.Y()[line] : 0.0f;
     const auto from = line * static_cast<std::size_t>(holder_->PointsX) +
                       static_cast<std::size_t>(window_.FirstColumn);
-    std::copy_n(holder_->Z().begin() + static_cast<std::ptrdiff_t>(from), columns,
+    std::copy_n(map.Z().begin() + static_cast<std::ptrdiff_t>(from), columns,
                 own.Z.begin() + static_cast<std::ptrdiff_t>(u) * columns);
   }
   temporary.PointsX = columns;

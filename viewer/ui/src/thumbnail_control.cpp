@@ -94,15 +94,18 @@ MapWindow TThumbNailControl::Window(PixelSize viewSize) const {
 }
 
 QString TThumbNailControl::HintText() const {
-  if (holder_ == nullptr || units_ == nullptr || holder_->X().empty() || holder_->Y().empty()) return {};
+  if (holder_ == nullptr || units_ == nullptr) return {};
+  // Read only: write access would drop the plane's gathered sums.
+  const viewer::TZHolder& map = *holder_;
+  if (map.X().empty() || map.Y().empty()) return {};
   const MapWindow window = Window({kTopViewSidePx, kTopViewSidePx});
   const auto column = static_cast<std::size_t>(std::clamp<std::int32_t>(
-      window.FirstColumn, 0, static_cast<std::int32_t>(holder_->X().size()) - 1));
+      window.FirstColumn, 0, static_cast<std::int32_t>(map.X().size()) - 1));
   const auto line = static_cast<std::size_t>(std::clamp<std::int32_t>(
-      window.BottomLine(holder_->PointsY), 0, static_cast<std::int32_t>(holder_->Y().size()) - 1));
+      window.BottomLine(holder_->PointsY), 0, static_cast<std::int32_t>(map.Y().size()) - 1));
   return QStringLiteral("%1, %2")
-      .arg(QString::fromStdString(FormatValueUnit(6, static_cast<double>(holder_->X()[column]), *units_)),
-           QString::fromStdString(FormatValueUnit(6, static_cast<double>(holder_->Y()[line]), *units_)));
+      .arg(QString::fromStdString(FormatValueUnit(6, static_cast<double>(map.X()[column]), *units_)),
+           QString::fromStdString(FormatValueUnit(6, static_cast<double>(map.Y()[line]), *units_)));
 }
 
 void TThumbNailControl::paintEvent(QPaintEvent*) {
