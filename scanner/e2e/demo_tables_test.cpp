@@ -1,7 +1,9 @@
 // The README's "try another table" recipe, run as a user runs it: the demo
 // part's scan job for a table (station-demo-job --scan --table NAME), that
 // table's shipped configuration pair, the station's clock sped up by
-// STATION_CLOCK_SPEED, and the scanner's batch run. The saved heights must
+// STATION_CLOCK_SPEED (three times, not the recipe's ten: a busy test
+// machine must not let the station's time outrun the drivers' time-outs
+// while the scanner waits to be scheduled), and the scanner's batch run. The saved heights must
 // show the plate and a raised feature of the part: a job placed beside the
 // part, or a table moving the other way, measures the plate alone.
 #include <gtest/gtest.h>
@@ -76,7 +78,7 @@ TEST_P(DemoTable, ScansThePartWithTheShippedConfiguration) {
                   " >/dev/null"),
             0);
   const fs::path out = folder.Path() / "out.txt";
-  const int exitCode = Shell("STATION_CLOCK_SPEED=10 " + Quoted(SCANNER_PROGRAM) + " --batch --station=virtual:" +
+  const int exitCode = Shell("STATION_CLOCK_SPEED=3 " + Quoted(SCANNER_PROGRAM) + " --batch --station=virtual:" +
                              Quoted(source / "station/configs" / (std::string(c.table) + ".ini")) +
                              " --config-dir=" + Quoted(settings) + " " + Quoted(job) + " -r >" + Quoted(out) +
                              " 2>&1");
