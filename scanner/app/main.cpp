@@ -216,7 +216,11 @@ int main(int argc, char** argv) {
 
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());
-  factory.LoadSettings();
+  if (!factory.LoadSettings()) {
+    std::fprintf(stderr, "scanner: the settings in %s hold values the scanner refuses; mend them and start again\n",
+                 folder.string().c_str());
+    return kExitFailed;
+  }
   factory.CreateScanTable();
   const bool ready = factory.InitProbe() && factory.InitTable() && factory.InitVideo() &&
                      factory.LoadLenses();
