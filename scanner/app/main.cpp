@@ -217,8 +217,7 @@ int main(int argc, char** argv) {
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());
   if (!factory.LoadSettings()) {
-    std::fprintf(stderr, "scanner: the settings in %s hold values the scanner refuses; mend them and start again\n",
-                 folder.string().c_str());
+    std::fputs("scanner: nothing was started: mend the settings refused above and start again\n", stderr);
     return kExitFailed;
   }
   factory.CreateScanTable();
