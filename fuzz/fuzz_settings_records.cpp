@@ -16,6 +16,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "jobfile/safe_write.h"
 #include "scanner/scripted_operator.h"
@@ -30,13 +31,30 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "fuzz-settings-XXXXXX").string();
+// Every input is written, read and written back through files, each save
+// flushed to its device: a folder in memory keeps that to microseconds
+// where there is one. Removed when the fuzzer exits.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "fuzz-settings-XXXXXX").string();
     Require(::mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern);
-  }();
-  return folder;
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& Folder() {
+  static const ScratchFolder folder;
+  return folder.Path();
 }
 
 void WriteBytes(const fs::path& path, std::span<const std::byte> bytes) {
