@@ -156,9 +156,9 @@ int main(int argc, char** argv) {
     } else {
       scanner::ScriptedOperator console;
       scanner::TScannerFactory factory(folder, console, binding->Tables());
-      factory.LoadSettings();
+      const bool loaded = factory.LoadSettings();
       factory.CreateScanTable();
-      if (!(factory.InitProbe() && factory.InitTable() && factory.InitVideo() && factory.LoadLenses())) {
+      if (!(loaded && factory.InitProbe() && factory.InitTable() && factory.InitVideo() && factory.LoadLenses())) {
         std::fprintf(stderr, "bench_scan_engine: the virtual station did not come into service\n");
       } else {
         std::printf("scan engine on the virtual station, clock %d x real time\n", options->clockSpeed);

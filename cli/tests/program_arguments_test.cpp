@@ -121,6 +121,9 @@ class ProgramArguments : public ::testing::Test {
                              {}, folder_);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     std::ofstream(folder_ / "notes.txt") << "not a job";
+    // Settings the scanner refuses to start with.
+    fs::create_directories(folder_ / "refused");
+    std::ofstream(folder_ / "refused" / "scanner.ini") << "[Calibration]\r\nZFactor=nan\r\n";
   }
   static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -198,6 +201,9 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {scanner.c_str(), {"--batch", "{dir}/notes.txt"}, 2, "not a job file (the name must end in .job)"},
       {scanner.c_str(), {"--batch", "-r", in}, 2, "\"-r\" must follow the job file"},
       {scanner.c_str(), {in}, 2, "the scanner's window is not part of this build yet"},
+      {scanner.c_str(), {"--batch", "--station=virtual", "--config-dir={dir}/refused"}, 1,
+       "scanner: error: {dir}/refused/scanner.ini [Calibration] ZFactor=nan: must be a number from 0.001 to 1000\n"
+       "scanner: nothing was started: mend the settings refused above and start again\n"},
 
       {demoJob.c_str(), {"--help"}, 0, "usage: station-demo-job OUT.job"},
       {demoJob.c_str(), {"-h"}, 0, "[--mode time|pulse|time-trigger]"},

@@ -12,6 +12,7 @@
 #include "macro_path.h"
 #include "safe_file.h"
 #include "validation.h"
+#include "version_rules.h"
 
 namespace jobfile {
 namespace {
@@ -115,6 +116,16 @@ detail::StoredExtension ExtensionOf(const TJob& job, const SaveOptions& options,
   return e;
 }
 
+// The reader refuses a file whose header numbers are not finite; the
+// writer refuses to make one, so that every file it writes reads back.
+Status CheckStoredNumbersOf(const TJob& job, const SaveOptions& options,
+                            const std::filesystem::path& targetPath) {
+  const Status stored = detail::CheckStoredNumbers(HeaderOf(job, options),
+                                                   ExtensionOf(job, options, targetPath), true);
+  if (stored) return {};
+  return Inconsistent(stored.error().detail);
+}
+
 // Hands `values` to `emit` as little-endian bytes: straight from memory on a
 // little-endian machine, through a small buffer on any other.
 template <class T>
@@ -195,6 +206,7 @@ Result<std::vector<std::byte>> EncodeJob(const TJob& job, const SaveOptions& opt
                                          const std::filesystem::path& targetPath) {
   Result<std::uint64_t> size = RequiredFileBytes(job);
   if (!size) return size.error();
+  if (Status numbers = CheckStoredNumbersOf(job, options, targetPath); !numbers) return numbers.error();
   std::vector<std::byte> bytes;
   bytes.reserve(static_cast<std::size_t>(*size));
   const Status written = EmitJob(job, options, targetPath, [&bytes](std::span<const std::byte> piece) {
@@ -208,6 +220,7 @@ Result<std::vector<std::byte>> EncodeJob(const TJob& job, const SaveOptions& opt
 Status SaveToFile(TJob& job, const std::filesystem::path& path, const SaveOptions& options) {
   Result<std::uint64_t> size = RequiredFileBytes(job);
   if (!size) return size.error();
+  if (Status numbers = CheckStoredNumbersOf(job, options, path); !numbers) return numbers;
 
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   const std::optional<DiskSpace> space =

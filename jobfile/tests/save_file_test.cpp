@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -117,6 +119,57 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldFileAndTheJobAlone) {
   // Exactly enough room is enough.
   TJob job = good;
   EXPECT_TRUE(jobfile::SaveToFile(job, path, roomy).ok());
+}
+
+// A number the reader would refuse (NaN or infinity in the header or its
+// extension) never reaches a file: the save is refused, in the writer's
+// words, before the old file is touched, and the whole job is encoded the
+// same way.
+TEST_F(SaveFile, NumbersTheReaderRefusesAreNeverWritten) {
+  const fs::path path = folder_ / "job.job";
+  std::ofstream(path) << "old content";
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(TJob&)> spoil;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a Z factor that is not a number", [](TJob& job) { job.ZFactor = kNaN; },
+       "The job cannot be saved: ZFactor is not a finite number"},
+      {"an infinite radius factor", [](TJob& job) { job.RadiusFactor = -kInfinity; },
+       "The job cannot be saved: RadiusFactor is not a finite number"},
+      {"a lens range end that is not a number", [](TJob& job) { job.DistanceMax = kNaN; },
+       "The job cannot be saved: DistanceMax is not a finite number"},
+      {"an infinite start", [](TJob& job) { job.StartX = kInfinity; },
+       "The job cannot be saved: StartX is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const jobfile::SaveOptions& options : {jobfile::ViewerSaveOptions(), jobfile::ScannerSaveOptions()}) {
+      TJob job = SmallJob();
+      c.spoil(job);
+      const jobfile::Status status = jobfile::SaveToFile(job, path, options);
+      ASSERT_FALSE(status.ok());
+      EXPECT_EQ(status.error().code, ErrorCode::InconsistentJob);
+      EXPECT_EQ(status.error().message, c.message);
+      EXPECT_FALSE(job.Saved);
+      EXPECT_TRUE(job.FileName.empty());
+      EXPECT_EQ(ReadBytes(path), "old content");
+      EXPECT_EQ(Listing(folder_), std::vector<std::string>{"job.job"});
+      const auto encoded = jobfile::EncodeJob(job, options, path);
+      ASSERT_FALSE(encoded.ok());
+      EXPECT_EQ(encoded.error().message, c.message);
+    }
+  }
+  // A job with finite numbers, however odd, is written and reads back.
+  TJob odd = SmallJob();
+  odd.ZFactor = -0.5F;
+  ASSERT_TRUE(jobfile::SaveToFile(odd, path).ok());
+  TJob read;
+  ASSERT_TRUE(jobfile::LoadFromFile(read, path, jobfile::ViewerLoadOptions()).ok());
+  EXPECT_FLOAT_EQ(read.ZFactor, -0.5F);
 }
 
 // Any file a program writes (pictures, exports) is replaced the same way:

@@ -216,7 +216,10 @@ int main(int argc, char** argv) {
 
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());
-  factory.LoadSettings();
+  if (!factory.LoadSettings()) {
+    std::fputs("scanner: nothing was started: mend the settings refused above and start again\n", stderr);
+    return kExitFailed;
+  }
   factory.CreateScanTable();
   const bool ready = factory.InitProbe() && factory.InitTable() && factory.InitVideo() &&
                      factory.LoadLenses();

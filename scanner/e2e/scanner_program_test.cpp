@@ -209,6 +209,10 @@ TEST_F(ScannerProgram, FaultsDuringARunEndAsDescribedAndKeepWhatWasMeasured) {
       // Lost records leave gaps: the records around them keep their places.
       {"a stream that loses every seventh record", "[Faults]\nDropRecordEvery=7\n", jobfile::kDeliveryStream, 0,
        "Completed", "", 0},
+      // A spoiled distance lies far outside the lens's range: a bad point,
+      // never a height at the range's end.
+      {"a stream that spoils every seventh record", "[Faults]\nCorruptRecordEvery=7\n", jobfile::kDeliveryStream, 0,
+       "Completed", "", 0},
   };
   constexpr std::int32_t kPointsX = 40;
   constexpr std::int32_t kPointsY = 8;

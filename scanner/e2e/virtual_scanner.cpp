@@ -69,9 +69,9 @@ VirtualScanner::VirtualScanner() {
   part_ = std::make_shared<station::HoledPart>(std::make_shared<station::DemoPart>(), kHole);
   factory_.emplace(folder_.Path(), operator_, binding_->Tables());
   scanner::TScannerFactory& factory = *factory_;
-  factory.LoadSettings();
+  const bool loaded = factory.LoadSettings();
   factory.CreateScanTable();
-  ready_ = factory.InitProbe() && factory.InitTable() && factory.InitVideo() && factory.LoadLenses();
+  ready_ = loaded && factory.InitProbe() && factory.InitTable() && factory.InitVideo() && factory.LoadLenses();
   if (!ready_) {
     error_ = "the virtual scanner did not come into service:";
     for (const scanner::StatusRow& row : factory.StatusList.Rows()) {

@@ -1,7 +1,5 @@
 #include "scanner/point_store.h"
 
-#include <cmath>
-
 #include "scanner/scan_plan.h"
 
 namespace scanner {
@@ -40,12 +38,14 @@ float AxisPosition(std::uint16_t pulse, int direction, float pulsesPerMM, std::u
 
 }  // namespace
 
-bool RecordIsMeasured(const FifoMeasurement& record, bool trustRejected) {
+bool RecordIsMeasured(const FifoMeasurement& record, const PointContext& context) {
   const bool carriesSomething = record.Distance != 0 || record.Snr != 0 || record.Sat != 0 ||
                                 record.Total != 0 || record.BitSet != 0;
-  // A spoiled distance that is not a number at all cannot be a height.
-  return carriesSomething && (record.BitSet == 0 || trustRejected) &&
-         std::isfinite(record.Distance);
+  // Comparisons with a NaN are false, so a distance or a range end that is
+  // not a number leaves the point bad.
+  const bool insideRange =
+      record.Distance > context.distanceMin && record.Distance < context.distanceMax;
+  return carriesSomething && (record.BitSet == 0 || context.trustRejected) && insideRange;
 }
 
 std::uint8_t SnrPercent(std::uint16_t snr) {
@@ -62,8 +62,8 @@ FifoMeasurement UndeliveredRecord(float distanceMax) {
 
 void StorePoint(jobfile::TJob& job, std::size_t g, const FifoMeasurement& record,
                 const PointContext& context, EncoderTrack& track, bool latchX, bool latchY) {
-  job.Z[g] = RecordIsMeasured(record, context.trustRejected) ? context.distanceMax - record.Distance
-                                                            : jobfile::kBadZ;
+  job.Z[g] = RecordIsMeasured(record, context) ? context.distanceMax - record.Distance
+                                               : jobfile::kBadZ;
   job.Snr[g] = SnrPercent(record.Snr);
   job.Total[g] = record.Total;
   if ((job.DataFlags & jobfile::kDataX) != 0) {

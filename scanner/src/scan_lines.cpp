@@ -461,6 +461,7 @@ bool ScanEngine::TableStillOk() {
 
 PointContext ScanEngine::PointContextNow() {
   PointContext context;
+  context.distanceMin = job_.DistanceMin;
   context.distanceMax = job_.DistanceMax;
   context.trustRejected = TableType() == kTableMicroscope;
   context.xDirection = xDirection_;

@@ -235,12 +235,18 @@ void TScannerFactory::SetJobAvailable(bool value) {
   }
 }
 
-void TScannerFactory::LoadSettings() {
-  Calibration.Read();
-  Preferences.Read();
-  Preprocessing.Read();
-  Probe.Read();
-  ScanTableSettings.Read();
+bool TScannerFactory::LoadSettings() {
+  SettingRefusals refusals;
+  const auto add = [&refusals](const SettingRefusals& more) {
+    refusals.insert(refusals.end(), more.begin(), more.end());
+  };
+  add(Calibration.Read());
+  add(Preferences.Read());
+  add(Preprocessing.Read());
+  add(Probe.Read());
+  add(ScanTableSettings.Read());
+  for (const std::string& refusal : refusals) messages_.ShowError(refusal);
+  return refusals.empty();
 }
 
 void TScannerFactory::SaveSettings() {

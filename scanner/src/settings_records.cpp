@@ -1,6 +1,9 @@
 #include "scanner/settings_records.h"
 
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 namespace scanner {
 namespace {
@@ -9,11 +12,57 @@ constexpr std::string_view kCalibration = "Calibration";
 constexpr std::string_view kOperator = "OperatorSettings";
 constexpr std::string_view kManager = "ManagerSettings";
 
-// One-byte fields keep the low byte of what the file says, as a byte
-// variable assigned from an integer does.
-std::uint8_t LowByte(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+// An I/O address beyond 0x7FFF keeps its 16 bits in the signed field, and
+// is written back from them in hexadecimal.
 std::int16_t LowWord(std::int32_t value) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+std::string Refusal(const TZarventIniFile& ini, std::string_view section, std::string_view key,
+                    std::string_view reason) {
+  return ini.FileName().string() + " [" + std::string(section) + "] " + std::string(key) + "=" +
+         ini.ReadString(section, key, "") + ": " + std::string(reason);
+}
+
+// An integer key whose value must lie in first..last. A missing or
+// malformed value gives def, as every integer key does.
+std::optional<std::int32_t> ReadInRange(const TZarventIniFile& ini, std::string_view section,
+                                        std::string_view key, std::int32_t def, std::int32_t first,
+                                        std::int32_t last, std::string_view reason,
+                                        SettingRefusals& refusals) {
+  const std::int32_t value = ini.ReadInteger(section, key, def);
+  if (value >= first && value <= last) return value;
+  refusals.push_back(Refusal(ini, section, key, reason));
+  return std::nullopt;
+}
+
+// Reads the file's value into field, or keeps the field when it was refused.
+template <typename Field>
+void Take(std::optional<std::int32_t> value, Field& field) {
+  if (value) field = static_cast<Field>(*value);
+}
+
+void ReadFactor(const TZarventIniFile& ini, std::string_view key, float& factor,
+                SettingRefusals& refusals) {
+  // A text that is no number at all is refused like a number out of range:
+  // reading it as 1 would scale every job by a factor nobody chose.
+  const float value = IniTextToFloat(ini.ReadString(kCalibration, key, "1"),
+                                     std::numeric_limits<float>::quiet_NaN());
+  if (value >= TCalibration::kMinFactor && value <= TCalibration::kMaxFactor) {
+    factor = value;
+    return;
+  }
+  refusals.push_back(Refusal(ini, kCalibration, key, "must be a number from 0.001 to 1000"));
+}
+
+// The last stage (Kind) of each table type; types without stages have only 0.
+std::int32_t LastKindOf(std::uint8_t type) {
+  switch (type) {
+    case 2: return 4;
+    case 3: return 6;
+    case 4: return 3;
+    default: return 0;
+  }
 }
 
 // Brackets a batch of writes so that a write-protected file gives one message.
@@ -26,9 +75,11 @@ void WriteBatch(TZarventIniFile& ini, OperatorMessages& messages, WriteKeys writ
 
 }  // namespace
 
-void TCalibration::Read() {
-  RadiusFactor = IniTextToFloat(Ini->ReadString(kCalibration, "RadiusFactor", "1"), 1.0F);
-  ZFactor = IniTextToFloat(Ini->ReadString(kCalibration, "ZFactor", "1"), 1.0F);
+SettingRefusals TCalibration::Read() {
+  SettingRefusals refusals;
+  ReadFactor(*Ini, "RadiusFactor", RadiusFactor, refusals);
+  ReadFactor(*Ini, "ZFactor", ZFactor, refusals);
+  return refusals;
 }
 
 void TCalibration::Write(OperatorMessages& messages) {
@@ -38,7 +89,8 @@ void TCalibration::Write(OperatorMessages& messages) {
   });
 }
 
-void TPreferences::Read() {
+SettingRefusals TPreferences::Read() {
+  SettingRefusals refusals;
   AutoSaveJob = Ini->ReadBool(kOperator, "AutoSaveJob", false);
   AutoSaveTMeasurements = Ini->ReadBool(kOperator, "AutoSaveTMeasurements", false);
   AutoRunViewer = Ini->ReadBool(kOperator, "AutoRunViewer", false);
@@ -47,7 +99,10 @@ void TPreferences::Read() {
   UseExGraphView = Ini->ReadBool(kOperator, "UseExGraphView", false);
   UseVideo = Ini->ReadBool(kOperator, "UseVideo", true);
   UseAO = Ini->ReadBool(kOperator, "UseAO", false);
-  Units = Ini->ReadInteger(kOperator, "Units", 0);
+  Take(ReadInRange(*Ini, kOperator, "Units", 0, 0, 2, "must be 0 (mm), 1 (mils) or 2 (\xC2\xB5m)",
+                   refusals),
+       Units);
+  return refusals;
 }
 
 void TPreferences::Write(OperatorMessages& messages) {
@@ -64,10 +119,15 @@ void TPreferences::Write(OperatorMessages& messages) {
   });
 }
 
-void TPreprocessing::Read() {
+SettingRefusals TPreprocessing::Read() {
+  SettingRefusals refusals;
   Enabled = Ini->ReadBool(kManager, "Enabled", false);
-  SnrThreshold = LowByte(Ini->ReadInteger(kManager, "SnrThreshold", 20));
-  Filter = LowByte(Ini->ReadInteger(kManager, "Filter", 1));
+  Take(ReadInRange(*Ini, kManager, "SnrThreshold", 20, 0, 99, "must be a percentage from 0 to 99",
+                   refusals),
+       SnrThreshold);
+  Take(ReadInRange(*Ini, kManager, "Filter", 1, 0, 1, "must be 0 (none) or 1 (Average 3)", refusals),
+       Filter);
+  return refusals;
 }
 
 void TPreprocessing::Write(OperatorMessages& messages) {
@@ -78,9 +138,13 @@ void TPreprocessing::Write(OperatorMessages& messages) {
   });
 }
 
-void TProbe::Read() {
+SettingRefusals TProbe::Read() {
+  SettingRefusals refusals;
   ProbePort = Ini->ReadInteger(kOperator, "ProbePort", 0);
-  Frequency = Ini->ReadInteger(kOperator, "Frequency", 0);
+  Take(ReadInRange(*Ini, kOperator, "Frequency", 0, 0, std::numeric_limits<std::int32_t>::max(),
+                   "must be 0 or more (Hz)", refusals),
+       Frequency);
+  return refusals;
 }
 
 void TProbe::Write(OperatorMessages& messages) {
@@ -94,11 +158,28 @@ bool TScanTable_::PortIsAddress() const {
   return Type == 4 || (Type == 2 && Kind == 3) || (Type == 3 && Kind == 1);
 }
 
-void TScanTable_::Read() {
-  Type = LowByte(Ini->ReadInteger(kOperator, "Type", 0));
-  Kind = LowWord(Ini->ReadInteger(kOperator, "Kind", 0));
-  Port = LowWord(Ini->ReadInteger(kOperator, "Port", 0));
-  SwapAxis = LowWord(Ini->ReadInteger(kOperator, "SwapAxis", 0));
+SettingRefusals TScanTable_::Read() {
+  SettingRefusals refusals;
+  const std::optional<std::int32_t> type =
+      ReadInRange(*Ini, kOperator, "Type", 0, 0, 4, "must be a table type from 0 to 4", refusals);
+  Take(type, Type);
+  // The stages and the port's form depend on the type; with the type
+  // refused there is nothing to check them against.
+  if (!type) return refusals;
+  const std::int32_t lastKind = LastKindOf(Type);
+  const std::string kindReason =
+      lastKind == 0 ? "must be 0: table type " + std::to_string(Type) + " has no stages"
+                    : "must be a stage of table type " + std::to_string(Type) + ", 0 to " +
+                          std::to_string(lastKind);
+  Take(ReadInRange(*Ini, kOperator, "Kind", 0, 0, lastKind, kindReason, refusals), Kind);
+  const bool address = PortIsAddress();
+  const std::optional<std::int32_t> port =
+      ReadInRange(*Ini, kOperator, "Port", 0, 0, address ? 0xFFFF : 0x7FFF,
+                  address ? "must be an I/O address from 0 to 0xFFFF" : "must be a port number from 0 to 32767",
+                  refusals);
+  if (port) Port = LowWord(*port);
+  Take(ReadInRange(*Ini, kOperator, "SwapAxis", 0, 0, 1, "must be 0 or 1", refusals), SwapAxis);
+  return refusals;
 }
 
 void TScanTable_::Write(OperatorMessages& messages) {

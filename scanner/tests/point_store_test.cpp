@@ -3,6 +3,10 @@
 // encoder's wraps from the latched origin.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "jobfile/job.h"
@@ -11,6 +15,7 @@
 namespace scanner {
 namespace {
 
+constexpr float kDistanceMin = 2.0F;
 constexpr float kDistanceMax = 3.0F;
 
 FifoMeasurement Record(float distance, std::uint16_t snr = 512, std::uint8_t bitSet = 0) {
@@ -51,7 +56,6 @@ TEST(PointStoreTest, HeightsAndBadPoints) {
       {"rejected, but the microscope takes it", Record(2.25F, 512, 1), true, 0.75F},
       {"nothing at all", FifoMeasurement{}, false, jobfile::kBadZ},
       {"nothing at all on the microscope", FifoMeasurement{}, true, jobfile::kBadZ},
-      {"at distance 0 with signal", Record(0), false, kDistanceMax},
       {"never delivered", UndeliveredRecord(kDistanceMax), false, jobfile::kBadZ},
       {"never delivered on the microscope", UndeliveredRecord(kDistanceMax), true, jobfile::kBadZ},
       {"spoiled distance", spoiled, false, jobfile::kBadZ},
@@ -60,6 +64,7 @@ TEST(PointStoreTest, HeightsAndBadPoints) {
     SCOPED_TRACE(c.name);
     jobfile::TJob job = GridJob(1, 1, jobfile::kDataZ | jobfile::kDataSnr | jobfile::kDataTotal);
     PointContext context;
+    context.distanceMin = kDistanceMin;
     context.distanceMax = kDistanceMax;
     context.trustRejected = c.microscope;
     EncoderTrack track;
@@ -70,6 +75,64 @@ TEST(PointStoreTest, HeightsAndBadPoints) {
       EXPECT_FLOAT_EQ(job.Z[0], c.z);
     }
     EXPECT_EQ(job.Total[0], c.record.Total);
+  }
+}
+
+// The station's controller can spoil the top byte of a streamed record's
+// distance: a reading of 2.5 mm then arrives as about 1e-23 mm (a height
+// of exactly DistanceMax) and one of 1.5 mm as about 1e23 mm. Neither, nor
+// any other distance outside the lens's range, may become a height.
+FifoMeasurement WithSpoiledTopByte(float distance) {
+  FifoMeasurement record = Record(distance);
+  record.Distance = std::bit_cast<float>(std::bit_cast<std::uint32_t>(distance) ^ 0x5A000000U);
+  return record;
+}
+
+TEST(PointStoreTest, DistancesOutsideTheLensRangeAreBadPoints) {
+  const float below = std::nextafter(kDistanceMin, 0.0F);
+  const float above = std::nextafter(kDistanceMax, 10.0F);
+  FifoMeasurement outOfRangeOnMicroscope = Record(0.0F, 0, 1);  // the probe found no peak
+  struct Case {
+    const char* name;
+    FifoMeasurement record;
+    float distanceMin, distanceMax;
+    bool microscope;
+    bool measured;
+  };
+  const Case cases[] = {
+      {"just inside the far end", Record(std::nextafter(kDistanceMax, 0.0F)), kDistanceMin, kDistanceMax, false, true},
+      {"just inside the near end", Record(std::nextafter(kDistanceMin, 10.0F)), kDistanceMin, kDistanceMax, false, true},
+      {"pinned at the far end", Record(kDistanceMax), kDistanceMin, kDistanceMax, false, false},
+      {"pinned at the near end", Record(kDistanceMin), kDistanceMin, kDistanceMax, false, false},
+      {"just beyond the far end", Record(above), kDistanceMin, kDistanceMax, false, false},
+      {"just short of the near end", Record(below), kDistanceMin, kDistanceMax, false, false},
+      {"distance 0 with signal", Record(0.0F), kDistanceMin, kDistanceMax, false, false},
+      {"negative distance", Record(-2.5F), kDistanceMin, kDistanceMax, false, false},
+      {"infinite distance", Record(std::numeric_limits<float>::infinity()), kDistanceMin, kDistanceMax, false, false},
+      {"spoiled top byte of 2.5 mm", WithSpoiledTopByte(2.5F), kDistanceMin, kDistanceMax, false, false},
+      {"spoiled top byte of 1.5 mm", WithSpoiledTopByte(1.5F), 1.0F, kDistanceMax, false, false},
+      {"no peak, taken by the microscope", outOfRangeOnMicroscope, kDistanceMin, kDistanceMax, true, false},
+      {"beyond the range on the microscope", Record(3.5F, 512, 1), kDistanceMin, kDistanceMax, true, false},
+      {"no lens range known", Record(2.5F), 0.0F, 0.0F, false, false},
+      {"a range that is not a number", Record(2.5F), kDistanceMin,
+       std::numeric_limits<float>::quiet_NaN(), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jobfile::TJob job = GridJob(1, 1, jobfile::kDataZ | jobfile::kDataSnr | jobfile::kDataTotal);
+    PointContext context;
+    context.distanceMin = c.distanceMin;
+    context.distanceMax = c.distanceMax;
+    context.trustRejected = c.microscope;
+    EncoderTrack track;
+    StorePoint(job, 0, c.record, context, track, true, true);
+    if (c.measured) {
+      EXPECT_FLOAT_EQ(job.Z[0], c.distanceMax - c.record.Distance);
+      EXPECT_GT(job.Z[0], 0.0F);
+      EXPECT_LT(job.Z[0], c.distanceMax - c.distanceMin);
+    } else {
+      EXPECT_TRUE(jobfile::IsBadZ(job.Z[0])) << "distance " << c.record.Distance << " gave " << job.Z[0];
+    }
   }
 }
 

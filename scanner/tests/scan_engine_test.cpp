@@ -111,9 +111,9 @@ class Rig {
     if (!binding_) return;
     factory_.emplace(folder_, operator_, binding_->Tables());
     TScannerFactory& factory = *factory_;
-    factory.LoadSettings();
+    const bool loaded = factory.LoadSettings();
     factory.CreateScanTable();
-    ready_ = factory.InitProbe() && factory.InitTable() && factory.LoadLenses();
+    ready_ = loaded && factory.InitProbe() && factory.InitTable() && factory.LoadLenses();
     if (!ready_) {
       error_ = "the station did not come into service:";
       for (const StatusRow& row : factory.StatusList.Rows()) {

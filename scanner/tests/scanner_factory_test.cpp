@@ -54,7 +54,7 @@ class FactoryTest : public ::testing::Test {
         << "[OperatorSettings]\r\nWorkingDir=" << (folder_ / "work").string() << "/\r\n"
         << operatorSettings;
     factory_.emplace(folder_, op_, tables_);
-    factory_->LoadSettings();
+    EXPECT_TRUE(factory_->LoadSettings()) << "settings refused: " << operatorSettings;
     factory_->CreateScanTable();
     return *factory_;
   }
@@ -72,6 +72,23 @@ class FactoryTest : public ::testing::Test {
   TableEnvironment tables_{clock_};
   std::optional<TScannerFactory> factory_;
 };
+
+// A value the scanner refuses stops the start-up before any device is
+// touched: every refused value is shown, and the fields keep what they held,
+// so no job can take the calibration or the table from them.
+TEST_F(FactoryTest, RefusedSettingsStopTheStartUpAndSayWhichValues) {
+  const fs::path path = folder_ / "scanner.ini";
+  std::ofstream(path) << "[OperatorSettings]\r\nType=3\r\nKind=99999\r\n[Calibration]\r\nZFactor=nan\r\n";
+  factory_.emplace(folder_, op_, tables_);
+  EXPECT_FALSE(factory_->LoadSettings());
+  std::vector<std::string> errors;
+  for (const ShownBox& box : op_.Shown()) errors.push_back(box.kind == BoxKind::Error ? box.text : "not an error: " + box.text);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        path.string() + " [Calibration] ZFactor=nan: must be a number from 0.001 to 1000",
+                        path.string() + " [OperatorSettings] Kind=99999: must be a stage of table type 3, 0 to 6"}));
+  EXPECT_FLOAT_EQ(factory_->Calibration.ZFactor, 1.0F);
+  EXPECT_EQ(factory_->ScanTableSettings.Kind, 0);
+}
 
 TEST_F(FactoryTest, AStationWithoutAxesComesIntoServiceStepByStep) {
   TScannerFactory& factory = Factory("Type=1\r\nProbePort=1\r\n");

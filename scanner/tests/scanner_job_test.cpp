@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,10 @@ class FixedStation : public JobStation {
   std::int32_t HeadSN() const override { return 41027; }
   ActiveLensFacts ActiveLens() const override { return {"L3-1mm", 40, 12, 0.25F, 1.25F}; }
   std::int32_t ProbeFrequency() const override { return 2000; }
-  float RadiusFactor() const override { return 1.5F; }
-  float ZFactor() const override { return 0.75F; }
+  float radiusFactor = 1.5F;
+  float zFactor = 0.75F;
+  float RadiusFactor() const override { return radiusFactor; }
+  float ZFactor() const override { return zFactor; }
   std::int32_t Units() const override { return 2; }
   void SetJobAvailable(bool value) override { available = value; }
 };
@@ -263,6 +266,39 @@ TEST_F(ScannerJobTest, ASaveThatFailsLeavesTheFileOnDiskAndSaysSo) {
   EXPECT_EQ(op_.Shown()[0].kind, BoxKind::Error);
   std::ifstream in(path);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+}
+
+// The save stamps the station's calibration into the job; a factor the
+// job reader would refuse is refused by the save, in words that name it,
+// and the file on disk stays as it was.
+TEST_F(ScannerJobTest, ASaveRefusesFactorsTheReaderWouldRefuseAndKeepsTheOldFile) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float radiusFactor, zFactor;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Z factor not a number", 1.0F, kNaN, "The job cannot be saved: ZFactor is not a finite number"},
+      {"radius factor infinite", kInfinity, 1.0F, "The job cannot be saved: RadiusFactor is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder_ / "kept.job";
+    std::ofstream(path) << "previous";
+    op_.ClearShown();
+    station_.radiusFactor = c.radiusFactor;
+    station_.zFactor = c.zFactor;
+    job_.NewJob(std::chrono::system_clock::now());
+    EXPECT_FALSE(job_.SaveToFile(path));
+    ASSERT_EQ(op_.Shown().size(), 1u);
+    EXPECT_EQ(op_.Shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(op_.Shown()[0].text, c.message);
+    EXPECT_FALSE(job_.Saved);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
+  }
 }
 
 // An independent reader of the point-cloud file.

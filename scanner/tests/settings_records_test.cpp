@@ -68,12 +68,14 @@ struct AllRecords {
     probe.Ini = &ini;
     table.Ini = &ini;
   }
-  void Read() {
-    calibration.Read();
-    preferences.Read();
-    preprocessing.Read();
-    probe.Read();
-    table.Read();
+  // Every refusal of the five records, in their order.
+  SettingRefusals Read() {
+    SettingRefusals all;
+    for (const SettingRefusals& refused : {calibration.Read(), preferences.Read(), preprocessing.Read(),
+                                            probe.Read(), table.Read()}) {
+      all.insert(all.end(), refused.begin(), refused.end());
+    }
+    return all;
   }
 };
 
@@ -100,8 +102,8 @@ TEST_F(SettingsFolderFixture, ReadsEveryRecordWithDefaultsCaseAndHexForms) {
        true, false, 0, 20, 1, 0, 4, 1, 0x300},
       {"decimal port", "[OperatorSettings]\nPort=768\n", 1.0F, 1.0F, true, false, 0, 20, 1, 0, 0,
        0, 768},
-      {"malformed values take the defaults",
-       "[Calibration]\nRadiusFactor=abc\nZFactor=2.5mm\n[OperatorSettings]\nUnits=two\n"
+      {"malformed integers take the defaults",
+       "[Calibration]\nZFactor=2.5mm\n[OperatorSettings]\nUnits=two\n"
        "UseVideo=yes\nProbePort=0x\n[ManagerSettings]\nSnrThreshold=$\n",
        1.0F, 2.5F, true, false, 0, 20, 1, 0, 0, 0, 0},
   };
@@ -123,6 +125,116 @@ TEST_F(SettingsFolderFixture, ReadsEveryRecordWithDefaultsCaseAndHexForms) {
     EXPECT_EQ(records.table.Kind, c.kind);
     EXPECT_EQ(records.table.Port, c.port);
   }
+}
+
+// Values the scanner cannot work with are refused, each with a line that
+// names the file, section, key and value, and the field keeps what it held
+// (here a fresh record's value), so nothing downstream sees the value.
+TEST_F(SettingsFolderFixture, ValuesOutsideWhatTheFieldMeansAreRefusedAndNamed) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> refusals;  // after the file's path
+  };
+  const Case cases[] = {
+      {"Z factor not a number", "[Calibration]\r\nZFactor=nan\r\n",
+       {" [Calibration] ZFactor=nan: must be a number from 0.001 to 1000"}},
+      {"infinite radius factor", "[Calibration]\r\nRadiusFactor=inf\r\n",
+       {" [Calibration] RadiusFactor=inf: must be a number from 0.001 to 1000"}},
+      {"zero and negative factors", "[Calibration]\r\nRadiusFactor=0\r\nZFactor=-1.5\r\n",
+       {" [Calibration] RadiusFactor=0: must be a number from 0.001 to 1000",
+        " [Calibration] ZFactor=-1.5: must be a number from 0.001 to 1000"}},
+      {"a factor too small for six decimals", "[Calibration]\r\nZFactor=0.0000001\r\n",
+       {" [Calibration] ZFactor=0.0000001: must be a number from 0.001 to 1000"}},
+      {"a factor beyond a float", "[Calibration]\r\nZFactor=1e39\r\n",
+       {" [Calibration] ZFactor=1e39: must be a number from 0.001 to 1000"}},
+      {"a factor that is no number", "[Calibration]\r\nZFactor=abc\r\n",
+       {" [Calibration] ZFactor=abc: must be a number from 0.001 to 1000"}},
+      {"an empty factor", "[Calibration]\r\nZFactor=\r\n",
+       {" [Calibration] ZFactor=: must be a number from 0.001 to 1000"}},
+      {"unknown units", "[OperatorSettings]\r\nUnits=3\r\n",
+       {" [OperatorSettings] Units=3: must be 0 (mm), 1 (mils) or 2 (\xC2\xB5m)"}},
+      {"threshold above every percentage", "[ManagerSettings]\r\nSnrThreshold=100\r\n",
+       {" [ManagerSettings] SnrThreshold=100: must be a percentage from 0 to 99"}},
+      {"threshold that a byte would cut to 44", "[ManagerSettings]\r\nSnrThreshold=300\r\n",
+       {" [ManagerSettings] SnrThreshold=300: must be a percentage from 0 to 99"}},
+      {"unknown filter", "[ManagerSettings]\r\nFilter=2\r\n",
+       {" [ManagerSettings] Filter=2: must be 0 (none) or 1 (Average 3)"}},
+      {"negative frequency", "[OperatorSettings]\r\nFrequency=-100\r\n",
+       {" [OperatorSettings] Frequency=-100: must be 0 or more (Hz)"}},
+      {"unknown table type", "[OperatorSettings]\r\nType=260\r\nKind=99\r\n",
+       {" [OperatorSettings] Type=260: must be a table type from 0 to 4"}},
+      {"a kind a 16-bit field would show as -31073", "[OperatorSettings]\r\nType=3\r\nKind=99999\r\n",
+       {" [OperatorSettings] Kind=99999: must be a stage of table type 3, 0 to 6"}},
+      {"a stage the 2000 table does not have", "[OperatorSettings]\r\nType=2\r\nKind=5\r\n",
+       {" [OperatorSettings] Kind=5: must be a stage of table type 2, 0 to 4"}},
+      {"a stage the microscope does not have", "[OperatorSettings]\r\nType=4\r\nKind=-1\r\n",
+       {" [OperatorSettings] Kind=-1: must be a stage of table type 4, 0 to 3"}},
+      {"a stage for a table without stages", "[OperatorSettings]\r\nType=1\r\nKind=2\r\n",
+       {" [OperatorSettings] Kind=2: must be 0: table type 1 has no stages"}},
+      {"unknown axis exchange", "[OperatorSettings]\r\nType=3\r\nSwapAxis=7\r\n",
+       {" [OperatorSettings] SwapAxis=7: must be 0 or 1"}},
+      {"an address beyond the port space", "[OperatorSettings]\r\nType=4\r\nPort=0x10300\r\n",
+       {" [OperatorSettings] Port=0x10300: must be an I/O address from 0 to 0xFFFF"}},
+      {"a negative serial port", "[OperatorSettings]\r\nType=3\r\nPort=-1\r\n",
+       {" [OperatorSettings] Port=-1: must be a port number from 0 to 32767"}},
+      {"several at once, in the records' order",
+       "[OperatorSettings]\r\nSwapAxis=2\r\nUnits=9\r\n[Calibration]\r\nZFactor=0\r\n",
+       {" [Calibration] ZFactor=0: must be a number from 0.001 to 1000",
+        " [OperatorSettings] Units=9: must be 0 (mm), 1 (mils) or 2 (\xC2\xB5m)",
+        " [OperatorSettings] SwapAxis=2: must be 0 or 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Write("scanner.ini", c.text);
+    TZarventIniFile ini(path);
+    AllRecords records;
+    records.Bind(ini);
+    std::vector<std::string> expected;
+    for (const std::string& refusal : c.refusals) expected.push_back(path.string() + refusal);
+    EXPECT_EQ(records.Read(), expected);
+    const AllRecords fresh;
+    EXPECT_EQ(records.calibration.RadiusFactor, fresh.calibration.RadiusFactor);
+    EXPECT_EQ(records.calibration.ZFactor, fresh.calibration.ZFactor);
+    EXPECT_EQ(records.preferences.Units, fresh.preferences.Units);
+    EXPECT_EQ(records.probe.Frequency, fresh.probe.Frequency);
+    EXPECT_LE(records.preprocessing.SnrThreshold, 99);
+    EXPECT_LE(records.preprocessing.Filter, 1);
+    EXPECT_LE(records.table.Type, 4);
+    EXPECT_GE(records.table.Kind, 0);
+    EXPECT_LE(records.table.Kind, 6);
+    EXPECT_GE(records.table.SwapAxis, 0);
+    EXPECT_LE(records.table.SwapAxis, 1);
+  }
+}
+
+// The edges of what is taken: each value is read as written, with no
+// refusal.
+TEST_F(SettingsFolderFixture, ValuesAtTheEdgesOfTheirRangesAreTaken) {
+  TZarventIniFile ini(Write("scanner.ini",
+                            "[Calibration]\r\nRadiusFactor=0.001\r\nZFactor=1000\r\n"
+                            "[OperatorSettings]\r\nUnits=2\r\nFrequency=0\r\nType=3\r\nKind=6\r\n"
+                            "Port=32767\r\nSwapAxis=1\r\n[ManagerSettings]\r\nSnrThreshold=99\r\nFilter=0\r\n"));
+  AllRecords records;
+  records.Bind(ini);
+  EXPECT_EQ(records.Read(), SettingRefusals{});
+  EXPECT_FLOAT_EQ(records.calibration.RadiusFactor, 0.001F);
+  EXPECT_FLOAT_EQ(records.calibration.ZFactor, 1000.0F);
+  EXPECT_EQ(records.preferences.Units, 2);
+  EXPECT_EQ(records.table.Kind, 6);
+  EXPECT_EQ(records.table.Port, 32767);
+  EXPECT_EQ(records.table.SwapAxis, 1);
+  EXPECT_EQ(records.preprocessing.SnrThreshold, 99);
+
+  // A microscope's address above 0x7FFF keeps its 16 bits and is written
+  // back as it was read.
+  TZarventIniFile microscope(Write("microscope.ini", "[OperatorSettings]\r\nType=4\r\nKind=3\r\nPort=0xFFFF\r\n"));
+  TScanTable_ table;
+  table.Ini = &microscope;
+  EXPECT_EQ(table.Read(), SettingRefusals{});
+  ScriptedOperator messages;
+  table.Write(messages);
+  EXPECT_NE(Slurp(folder_ / "microscope.ini").find("Port=0xFFFF\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsFolderFixture, FreshRecordsDifferFromTheReadDefaults) {
@@ -161,7 +273,7 @@ TEST_F(SettingsFolderFixture, WritesThenReadsBackUnchangedWithThePortInItsForm) 
     written.preferences.UseVideo = false;
     written.preferences.Units = 1;
     written.preprocessing.Enabled = true;
-    written.preprocessing.SnrThreshold = 255;
+    written.preprocessing.SnrThreshold = 99;
     written.probe.ProbePort = 2;
     written.probe.Frequency = 4000;
     written.table.Type = c.type;
@@ -188,7 +300,7 @@ TEST_F(SettingsFolderFixture, WritesThenReadsBackUnchangedWithThePortInItsForm) 
     EXPECT_FALSE(read.preferences.UseVideo);
     EXPECT_EQ(read.preferences.Units, 1);
     EXPECT_TRUE(read.preprocessing.Enabled);
-    EXPECT_EQ(read.preprocessing.SnrThreshold, 255);
+    EXPECT_EQ(read.preprocessing.SnrThreshold, 99);
     EXPECT_EQ(read.probe.ProbePort, 2);
     EXPECT_EQ(read.probe.Frequency, 4000);
     EXPECT_EQ(read.table.Port, 768);

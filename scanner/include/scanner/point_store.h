@@ -42,6 +42,7 @@ struct EncoderTrack {
 
 // What a record's meaning depends on besides the record.
 struct PointContext {
+  float distanceMin = 0;      // mm, lower end of the lens's range
   float distanceMax = 0;      // mm, upper end of the lens's range: height = distanceMax - distance
   bool trustRejected = false;  // microscope tables take records the library's filter rejected
   int xDirection = 1;          // +1 or -1: where the line runs
@@ -55,8 +56,19 @@ struct PointContext {
 
 // A record that carries nothing at all (every field zero) was never
 // measured; one the library rejected (BitSet not 0) is bad except where
-// trustRejected; a distance that is not a finite number is always bad.
-bool RecordIsMeasured(const FifoMeasurement& record, bool trustRejected);
+// context.trustRejected. Whatever its BitSet, a record is a height only
+// when its distance lies strictly inside the lens's range:
+//  - the probe finds a distance as a peak on its detector, which spans the
+//    range, so a good reading lies inside it; a distance beyond either end
+//    (a spoiled record: distance 0, a damaged exponent, not a number) is
+//    not a measurement;
+//  - a reading pinned at an end is what a peak pressed against the
+//    detector's edge gives (surface beyond the range, saturated light); a
+//    real surface lands on exactly that number only by a one-in-millions
+//    chance, so both ends count as outside. A surface lying on an end
+//    shows as a mix of good and bad points, never as a wrong height.
+// A range that is empty or not a pair of numbers takes no record.
+bool RecordIsMeasured(const FifoMeasurement& record, const PointContext& context);
 
 // The probe's SNR 0..1023 as the job's 0..99 (larger values count as 1023).
 std::uint8_t SnrPercent(std::uint16_t snr);

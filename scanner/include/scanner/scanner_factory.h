@@ -167,7 +167,10 @@ class TScannerFactory {
   // Enables or disables every job command; the point-cloud export needs a
   // two-axis table.
   void SetJobAvailable(bool value);
-  void LoadSettings();
+  // Reads the five records; each refused value is shown as an error and
+  // keeps its field as it was. False when any value was refused: the
+  // station must not be brought into service with settings nobody meant.
+  [[nodiscard]] bool LoadSettings();
   void SaveSettings();
 };
 

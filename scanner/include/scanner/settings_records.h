@@ -2,15 +2,29 @@
 // configuration and preferences dialogs. Each refers to the ini file it lives
 // in (not owned); Read replaces every stored field by the file's value or the
 // read default, Write stores them and reports a failed batch once.
+//
+// Read takes a value only when the scanner can work with it. A value it
+// cannot (a calibration factor that is no usable number, an enumeration
+// the scanner does not know, a number beyond what its field means) is
+// refused: the field keeps what it held, and Read returns a line naming the
+// file, section, key and value and saying what the value must be. The
+// factory's start-up stops on any refusal, so nothing is scanned or saved
+// with a value the operator did not mean; a missing key or an integer that
+// is not a number at all still gives the read default.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scanner/operator_messages.h"
 #include "scanner/settings_ini.h"
 
 namespace scanner {
+
+// One line per refused value, e.g.
+// "/home/op/scanner.ini [Calibration] ZFactor=nan: must be a number from 0.001 to 1000".
+using SettingRefusals = std::vector<std::string>;
 
 // Section "Calibration" of "scanner.ini".
 struct TCalibration {
@@ -18,8 +32,12 @@ struct TCalibration {
   float RadiusFactor = 1.0F;
   float ZFactor = 1.0F;
 
-  // A factor whose text is not a number reads as 1, the neutral factor.
-  void Read();
+  // A factor must be a number from kMinFactor to kMaxFactor: it scales
+  // every height or lateral length a job is shown with, and a file keeps it
+  // with six decimals.
+  static constexpr float kMinFactor = 0.001F;
+  static constexpr float kMaxFactor = 1000.0F;
+  SettingRefusals Read();
   void Write(OperatorMessages& messages);
 };
 
@@ -37,7 +55,7 @@ struct TPreferences {
   std::int32_t Units = 0;  // 0 mm, 1 mils, 2 micrometres for heights
   std::string TMeasurementsFile = "TMeasurements.txt";  // never stored
 
-  void Read();
+  SettingRefusals Read();
   void Write(OperatorMessages& messages);
 };
 
@@ -45,10 +63,10 @@ struct TPreferences {
 struct TPreprocessing {
   TZarventIniFile* Ini = nullptr;
   bool Enabled = false;
-  std::uint8_t SnrThreshold = 0;  // read default 20
+  std::uint8_t SnrThreshold = 0;  // read default 20; 0..99, the points' SNR percentages
   std::uint8_t Filter = 0;        // read default 1: 0 none, 1 "Average 3"
 
-  void Read();
+  SettingRefusals Read();
   void Write(OperatorMessages& messages);
 };
 
@@ -57,7 +75,7 @@ struct TPreprocessing {
 struct TProbe {
   TZarventIniFile* Ini = nullptr;
   std::int32_t ProbePort = 1;  // 1: LPT1 at 0x378, anything else LPT2 at 0x278; read default 0
-  std::int32_t Frequency = 0;
+  std::int32_t Frequency = 0;  // Hz, 0 or more
   bool NotchFilter = false;
   bool RDE = false;
   bool XyValues = false;
@@ -65,7 +83,7 @@ struct TProbe {
   bool DoublePeakAnalysis = false;
   bool ResetCounter = false;
 
-  void Read();
+  SettingRefusals Read();
   void Write(OperatorMessages& messages);
 };
 
@@ -73,13 +91,15 @@ struct TProbe {
 struct TScanTable_ {
   TZarventIniFile* Ini = nullptr;
   std::uint8_t Type = 0;  // 0 none, 1..3 Kestrascan 1000..3000, 4 microscope
-  std::int16_t Kind = 0;
-  std::int16_t Port = 0;  // COM number, or an I/O base address for port and card tables
-  std::int16_t SwapAxis = 0;
+  std::int16_t Kind = 0;  // the type's stage: 0..4 (type 2), 0..6 (3), 0..3 (4), 0 otherwise
+  // COM number 0..32767, or an I/O base address 0..0xFFFF (kept in the
+  // field's 16 bits) for port and card tables
+  std::int16_t Port = 0;
+  std::int16_t SwapAxis = 0;  // 0 or 1
 
   // True when Port is an I/O address and is written as "0x" + upper-case hex.
   bool PortIsAddress() const;
-  void Read();
+  SettingRefusals Read();
   void Write(OperatorMessages& messages);
 };
 

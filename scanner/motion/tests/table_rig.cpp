@@ -80,7 +80,12 @@ bool TableRig::Make() {
   TZarventIniFile ini(settingsFile);
   TScanTable_ record;
   record.Ini = &ini;
-  record.Read();
+  // A shipped configuration the settings records refuse could never start.
+  const SettingRefusals refusals = record.Read();
+  if (!refusals.empty()) {
+    made.Error = refusals.front();
+    return false;
+  }
   port = static_cast<std::uint16_t>(record.Port);
   made = MakeScanTable({record.Type, record.Kind, record.SwapAxis != 0}, *environment);
   return made.Table != nullptr;

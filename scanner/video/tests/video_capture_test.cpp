@@ -94,7 +94,7 @@ class InitVideoTest : public VideoTest {
   void FreshFactory() {
     factory_.reset();
     factory_.emplace(folder_, op_, tables_);
-    factory_->LoadSettings();
+    ASSERT_TRUE(factory_->LoadSettings());
   }
   std::vector<std::string> Statuses() const {
     std::vector<std::string> rows;
