@@ -30,10 +30,11 @@ class BinMapper {
 
   int operator()(float z) const {
     const double offset = static_cast<double>(z) - minZ_;
-    // A height that is no number has no bin. A job file cannot hold one, but
-    // a caller's map may: it must not reach an undefined conversion.
-    if (std::isnan(offset)) return 0;
     double quotient = std::clamp(offset * reciprocal_, 0.0, top_ + 1);
+    // A height that is no number, or any height of a map whose extremes are
+    // infinite, has no bin. A job file cannot hold such heights, but a
+    // caller's map may: they must not reach an undefined conversion.
+    if (std::isnan(quotient)) return 0;
     double bin = Nearest(quotient);
     // Product and quotient differ by a few units in the last place of a
     // number below 2^13: far less than this margin.
