@@ -125,6 +125,7 @@ class ScreenshotsTest : public QObject {
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<QString>("picture");
     QTest::newRow("800x600") << QSize(800, 600) << 0 << QStringLiteral("viewer-area-800x600.png");
+    QTest::newRow("640x520") << QSize(640, 520) << 0 << QStringLiteral("viewer-area-640x520.png");
     QTest::newRow("800x600 14 pt") << QSize(800, 600) << 14 << QStringLiteral("viewer-area-800x600-14pt.png");
     QTest::newRow("1400x1000") << QSize(1400, 1000) << 0 << QStringLiteral("viewer-area-1400x1000.png");
     QTest::newRow("1400x1000 14 pt") << QSize(1400, 1000) << 14
