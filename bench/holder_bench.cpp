@@ -22,33 +22,12 @@
 
 #include "allocation_counter.h"
 #include "viewer/filters.h"
+#include "peer_surface.h"
 #include "viewer/parallel_for.h"
 #include "viewer/plane_level.h"
 #include "viewer/z_holder.h"
 
 namespace {
-
-// The peer's surface: a tilted plane, three sine terms and a little noise
-// from a fixed-seed generator, in millimetres, no bad points.
-std::vector<float> MakeSurface(int n) {
-  std::vector<float> z(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-  std::uint32_t state = 12345u;
-  const double pi = 3.14159265358979323846;
-  for (int i = 0; i < n; ++i) {
-    const double y = double(i) / n;
-    for (int j = 0; j < n; ++j) {
-      const double x = double(j) / n;
-      state = 1664525u * state + 1013904223u;
-      const double noise = (state >> 8) * (1.0 / 16777216.0);
-      const double h = 2e-3 * x + 1e-3 * y + 300e-6 * std::sin(2 * pi * 3 * x) * std::cos(2 * pi * 2 * y) +
-                       80e-6 * std::sin(2 * pi * (17 * x + 11 * y)) + 25e-6 * std::sin(2 * pi * 41 * x) +
-                       20e-6 * (noise - 0.5);
-      z[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] =
-          static_cast<float>(h);
-    }
-  }
-  return z;
-}
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -90,18 +69,10 @@ void Time(std::vector<Result>& results, const char* name, int n, int reps, const
 
 std::vector<Result> RunSize(int n, int reps) {
   std::vector<Result> results;
-  const std::vector<float> surface = MakeSurface(n);
+  const std::vector<float> surface = bench::MakePeerSurface(n);
   viewer::TZHolder holder;
+  bench::PlaceOnPeerSquare(holder, n, surface);
   viewer::THolderArrays& own = holder.Own();
-  own.Z = surface;
-  // The peer's 10 mm square: the plane fit needs real coordinates.
-  for (int i = 0; i < n; ++i) own.X.push_back(10.0f * static_cast<float>(i) / static_cast<float>(n - 1));
-  own.Y = own.X;
-  holder.PointsX = n;
-  holder.PointsY = n;
-  holder.LengthX = 10;
-  holder.WidthY = 10;
-  holder.ScanTableKind = jobfile::kKindTwoAxes;
   holder.Build(viewer::kAlongX);
   auto none = [] {};
   auto restore = [&] { std::copy(surface.begin(), surface.end(), own.Z.begin()); };

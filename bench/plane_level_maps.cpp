@@ -12,30 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "peer_surface.h"
 #include "viewer/plane_level.h"
 #include "viewer/z_holder.h"
 
 namespace {
-
-std::vector<float> Surface(int n) {
-  std::vector<float> z;
-  z.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-  std::uint32_t state = 12345u;
-  const double pi = 3.14159265358979323846;
-  for (int i = 0; i < n; ++i) {
-    const double y = double(i) / n;
-    for (int j = 0; j < n; ++j) {
-      const double x = double(j) / n;
-      state = 1664525u * state + 1013904223u;
-      const double noise = (state >> 8) * (1.0 / 16777216.0);
-      z.push_back(static_cast<float>(2e-3 * x + 1e-3 * y +
-                                     300e-6 * std::sin(2 * pi * 3 * x) * std::cos(2 * pi * 2 * y) +
-                                     80e-6 * std::sin(2 * pi * (17 * x + 11 * y)) +
-                                     25e-6 * std::sin(2 * pi * 41 * x) + 20e-6 * (noise - 0.5)));
-    }
-  }
-  return z;
-}
 
 // About 5 % of the points at random and a block in one corner, so that the
 // bad points pull the fit if they were not left out.
@@ -54,15 +35,7 @@ bool Put(const void* data, std::size_t bytes) { return std::fwrite(data, 1, byte
 
 bool Send(int n, const std::vector<float>& z) {
   viewer::TZHolder holder;
-  viewer::THolderArrays& own = holder.Own();
-  own.Z = z;
-  for (int i = 0; i < n; ++i) own.X.push_back(10.0f * static_cast<float>(i) / static_cast<float>(n - 1));
-  own.Y = own.X;
-  holder.PointsX = n;
-  holder.PointsY = n;
-  holder.LengthX = 10;
-  holder.WidthY = 10;
-  holder.ScanTableKind = jobfile::kKindTwoAxes;
+  bench::PlaceOnPeerSquare(holder, n, z);
   const viewer::TPlaneFit fit = viewer::FitPlane(holder);
   viewer::SubtractPlaneHeights(holder, fit.Plane);
   const std::int32_t size[2] = {n, n};
@@ -83,7 +56,7 @@ int main(int argc, char** argv) {
     sizes.push_back(n);
   }
   for (const int n : sizes) {
-    std::vector<float> z = Surface(n);
+    std::vector<float> z = bench::MakePeerSurface(n);
     if (!Send(n, z)) return 1;
     MakeBad(z, n);
     if (!Send(n, z)) return 1;

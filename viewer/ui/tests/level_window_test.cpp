@@ -12,6 +12,7 @@
 
 #include "scripted_dialogs.h"
 #include "test_jobs.h"
+#include "test_viewer.h"
 #include "viewer/z_holder.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/level_commands.h"
@@ -26,14 +27,6 @@ using namespace viewer_ui;
 using namespace viewer_ui::testing;
 
 namespace {
-
-struct Viewer {
-  explicit Viewer(const QString& workDir)
-      : window(factory, dialogs, WorkingFolders((workDir + "/").toStdString(), (workDir + "/settings/").toStdString())) {}
-  TViewerFactory factory;
-  ScriptedDialogs dialogs;
-  TMainWindow window;
-};
 
 // A tilted map, 0.02 mm per column and -0.01 per line (0.1 mm steps), with
 // a small bump in the middle and one bad point.

@@ -16,6 +16,7 @@
 #include "jobfile/messages.h"
 #include "scripted_dialogs.h"
 #include "test_jobs.h"
+#include "test_viewer.h"
 #include "viewer/z_holder.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/color_bar_control.h"
@@ -38,15 +39,6 @@ using namespace viewer_ui;
 using namespace viewer_ui::testing;
 
 namespace {
-
-// A viewer as the program builds it, with scripted dialogs.
-struct Viewer {
-  explicit Viewer(const QString& workDir)
-      : window(factory, dialogs, WorkingFolders((workDir + "/").toStdString(), (workDir + "/settings/").toStdString())) {}
-  TViewerFactory factory;
-  ScriptedDialogs dialogs;
-  TMainWindow window;
-};
 
 void MoveMouse(QWidget* widget, QPoint position, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
