@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
+
+#include "ini/ini_file.h"
 
 namespace userdirs {
 namespace {
@@ -46,6 +49,26 @@ fs::path ProgramFilesFolder() {
     return WithSeparator(fs::path(*home) / ".local" / "share" / kStationFolderName);
   }
   return WithSeparator(".");
+}
+
+fs::path NamedSettingsFile(const fs::path& scannerIni, std::string_view role) {
+  ini::IniFile scanner;
+  scanner.Load(scannerIni);
+  const std::string name = scanner.ReadString("General", role, "");
+  std::error_code error;
+  if (name.empty() || !fs::is_regular_file(name, error)) return scannerIni;
+  return name;
+}
+
+std::optional<fs::path> NamedWorkingFolder(const fs::path& operatorFile) {
+  ini::IniFile operatorIni;
+  operatorIni.Load(operatorFile);
+  const std::string working = operatorIni.ReadString("OperatorSettings", "WorkingDir", "");
+  if (working.empty()) return std::nullopt;
+  std::error_code error;
+  fs::create_directory(working, error);
+  if (!fs::is_directory(working, error)) return std::nullopt;
+  return working;
 }
 
 }  // namespace userdirs

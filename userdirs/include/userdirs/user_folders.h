@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace userdirs {
 
@@ -28,5 +29,15 @@ std::filesystem::path ProgramFilesFolder();
 
 // folder with exactly one trailing '/'; "./" for an empty path.
 std::filesystem::path WithSeparator(const std::filesystem::path& folder);
+
+// The file that holds one role's settings ("OperatorSettings",
+// "ManagerSettings"): the file that key of section "General" in scannerIni
+// names, when it names an existing file; otherwise scannerIni itself.
+std::filesystem::path NamedSettingsFile(const std::filesystem::path& scannerIni, std::string_view role);
+
+// The working folder that key "WorkingDir" of section "OperatorSettings" in
+// operatorFile names, as written there, created when it is missing; nothing
+// when none is named or it cannot be made.
+std::optional<std::filesystem::path> NamedWorkingFolder(const std::filesystem::path& operatorFile);
 
 }  // namespace userdirs

@@ -4,42 +4,20 @@
 #include <system_error>
 #include <utility>
 
-#include "ini/ini_file.h"
 #include "userdirs/user_folders.h"
 
 namespace viewer_ui {
-namespace {
-
 namespace fs = std::filesystem;
-
-// The operator settings may live in a file of their own, named in
-// "scanner.ini"; a name that does not lead to a file means "scanner.ini".
-fs::path OperatorSettingsFile(const fs::path& settingsDir) {
-  const fs::path scannerIni = settingsDir.string() + "scanner.ini";
-  ini::IniFile scanner;
-  scanner.Load(scannerIni);
-  const std::string named = scanner.ReadString("General", "OperatorSettings", "");
-  std::error_code error;
-  if (named.empty() || !fs::is_regular_file(named, error)) return scannerIni;
-  return named;
-}
-
-}  // namespace
 
 WorkingFolders::WorkingFolders(std::filesystem::path workingDir, std::filesystem::path settingsDir)
     : working_(std::move(workingDir)), settings_(std::move(settingsDir)) {}
 
 WorkingFolders WorkingFolders::FromSettings() {
   const fs::path settingsDir = userdirs::SettingsFolder(std::nullopt);
-  ini::IniFile operatorIni;
-  operatorIni.Load(OperatorSettingsFile(settingsDir));
-  const std::string working = operatorIni.ReadString("OperatorSettings", "WorkingDir", "");
-  std::error_code error;
-  if (!working.empty()) fs::create_directory(working, error);
-  if (working.empty() || !fs::is_directory(working, error)) {
-    return WorkingFolders(settingsDir, settingsDir);
-  }
-  return WorkingFolders(userdirs::WithSeparator(working), settingsDir);
+  const fs::path operatorFile = userdirs::NamedSettingsFile(settingsDir.string() + "scanner.ini", "OperatorSettings");
+  const std::optional<fs::path> working = userdirs::NamedWorkingFolder(operatorFile);
+  if (!working) return WorkingFolders(settingsDir, settingsDir);
+  return WorkingFolders(userdirs::WithSeparator(*working), settingsDir);
 }
 
 std::filesystem::path WorkingFolders::SubFolder(std::string_view name) const {
