@@ -32,7 +32,7 @@ void Add(AxisMoments& m, double d) {
   m.Second += d * d;
 }
 
-// Columns whose rise along the line the subtraction keeps at a time: a
+// Columns whose offsets along the line the subtraction keeps at a time: a
 // 4096-column map in one stretch, 32 KiB of stack.
 constexpr std::size_t kAlongColumns = 4096;
 
@@ -118,16 +118,18 @@ double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
   const float x0 = x[0];
   float* z = holder.Z().data();
   detail::LevelSums sums;
-  // The plane's rise along a line is the same for every line: worked out
-  // once per stretch of columns, on the stack, and taken off line by line.
-  std::array<float, kAlongColumns> high;
-  std::array<float, kAlongColumns> low;
+  // The plane's rise along a line is the same for every line: each
+  // column's offset from x0 is worked out once per stretch of columns, on
+  // the stack, and the rise taken off line by line.
+  std::array<float, kAlongColumns> dx;
+  std::array<float, kAlongColumns> dxLow;
   for (std::size_t first = 0; first < columns; first += kAlongColumns) {
     const std::size_t width = std::min(kAlongColumns, columns - first);
-    detail::RiseAlongLine(x + first, width, x0, plane.Bx, high.data(), low.data());
+    const bool anyLow = detail::ColumnOffsets(x + first, width, x0, dx.data(), dxLow.data());
+    const detail::Rise rise = detail::RiseOf(plane.Bx, dx.data(), anyLow ? dxLow.data() : nullptr);
     for (std::size_t line = 0; line < lines; ++line) {
       const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));
-      detail::SubtractLine(z + line * columns + first, {high.data(), low.data()}, width, height, sums);
+      detail::SubtractLine(z + line * columns + first, rise, width, height, sums);
     }
   }
   return sums.Good > 0 ? std::sqrt(sums.SquareSum / static_cast<double>(sums.Good)) : 0.0;

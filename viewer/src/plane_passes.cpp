@@ -1,6 +1,8 @@
 #include "plane_passes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -61,6 +63,16 @@ Split SplitDouble(double value) {
   return {high, static_cast<float>(value - static_cast<double>(high))};
 }
 
+// The rise at one column as a float near it and the small rest: the
+// product of the slope's float and the offset, split exactly by a fused
+// multiply-add, then the products of the small parts.
+Split RiseAt(const Rise& rise, std::size_t i) {
+  const float high = rise.Slope * rise.Dx[i];
+  float low = std::fma(rise.SlopeLow, rise.Dx[i], std::fma(rise.Slope, rise.Dx[i], -high));
+  if (rise.DxLow != nullptr) low = std::fma(rise.Slope, rise.DxLow[i], low);
+  return {high, low};
+}
+
 // Only bad heights need a test to stay as they are: a height that is no
 // number, or infinite, stays so through the subtraction (and is left out of
 // the residual's sums).
@@ -68,7 +80,8 @@ void SubtractLinePortable(float* z, const Rise& rise, std::size_t count, Split h
   double squares = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!(z[i] > kBadLimit)) continue;
-    z[i] = ((z[i] - height.High) - rise.High[i]) - (rise.Low[i] + height.Low);
+    const Split r = RiseAt(rise, i);
+    z[i] = ((z[i] - height.High) - r.High) - (r.Low + height.Low);
     if (z[i] < kInfinity) {
       squares += static_cast<double>(z[i]) * static_cast<double>(z[i]);
       ++sums.Good;
@@ -144,41 +157,79 @@ __attribute__((target("avx2,fma"))) void AddLineSumsAvx2(const float* z, const f
   AddLineSumsPortable(z + i, x + i, count - i, x0, z0, sums);
 }
 
-// Eight points; returns the levelled heights that count for the residual
-// (zero for the others), and counts them.
-__attribute__((target("avx2,fma"))) inline __m256 SubtractEight(float* z, const float* riseHigh,
-                                                              const float* riseLow, __m256 high, __m256 low,
-                                                              int& good) {
+struct LevelBlock {
+  __m256 High, Low;           // the line's height at x0
+  __m256 Slope, SlopeLow;     // the plane's slope along the line
+  __m256 SquaresA, SquaresB;  // two chains of float squares
+  __m256i Counted;            // per lane, the good heights (a true compare, -1, taken off)
+};
+
+// Eight points, as RiseAt and the portable pass take them; the levelled
+// heights that count for the residual are squared into `squares`, and
+// counted. The offsets' rest is read only when a column has one
+// (`withDxLow`): the pass is bound by memory, and a second table beside the
+// heights costs more than all of its arithmetic.
+template <bool withDxLow>
+__attribute__((target("avx2,fma"))) inline void SubtractEight(float* z, const float* dx, const float* dxLow,
+                                                            LevelBlock& b, __m256& squares) {
   const __m256 h = _mm256_loadu_ps(z);
-  const __m256 levelled = _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(h, high), _mm256_loadu_ps(riseHigh)),
-                                        _mm256_add_ps(_mm256_loadu_ps(riseLow), low));
+  const __m256 d = _mm256_loadu_ps(dx);
+  const __m256 riseHigh = _mm256_mul_ps(b.Slope, d);
+  __m256 riseLow = _mm256_fmadd_ps(b.SlopeLow, d, _mm256_fmsub_ps(b.Slope, d, riseHigh));
+  if constexpr (withDxLow) riseLow = _mm256_fmadd_ps(b.Slope, _mm256_loadu_ps(dxLow), riseLow);
+  const __m256 levelled =
+      _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(h, b.High), riseHigh), _mm256_add_ps(riseLow, b.Low));
   const __m256 notBad = _mm256_cmp_ps(h, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
   _mm256_storeu_ps(z, _mm256_blendv_ps(h, levelled, notBad));
   const __m256 counted = _mm256_and_ps(notBad, _mm256_cmp_ps(h, _mm256_set1_ps(kInfinity), _CMP_LT_OQ));
-  good += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(counted)));
-  return _mm256_and_ps(counted, levelled);
+  b.Counted = _mm256_sub_epi32(b.Counted, _mm256_castps_si256(counted));
+  const __m256 kept = _mm256_and_ps(counted, levelled);
+  squares = _mm256_fmadd_ps(kept, kept, squares);
 }
 
+template <bool withDxLow>
+__attribute__((target("avx2,fma"))) inline void SubtractSixteen(float* z, const float* dx, const float* dxLow,
+                                                              LevelBlock& b) {
+  SubtractEight<withDxLow>(z, dx, dxLow, b, b.SquaresA);
+  SubtractEight<withDxLow>(z + 8, dx + 8, dxLow + (withDxLow ? 8 : 0), b, b.SquaresB);
+}
+
+__attribute__((target("avx2,fma"))) std::int64_t Total(__m256i v) {
+  const __m128i pair = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  const __m128i quad = _mm_add_epi32(pair, _mm_unpackhi_epi64(pair, pair));
+  return _mm_cvtsi128_si32(_mm_add_epi32(quad, _mm_shuffle_epi32(quad, 1)));
+}
+
+template <bool withDxLow>
 __attribute__((target("avx2,fma"))) void SubtractLineAvx2(float* z, const Rise& rise, std::size_t count,
                                                         Split height, LevelSums& sums) {
-  const __m256 high = _mm256_set1_ps(height.High);
-  const __m256 low = _mm256_set1_ps(height.Low);
+  LevelBlock b{_mm256_set1_ps(height.High), _mm256_set1_ps(height.Low), _mm256_set1_ps(rise.Slope),
+               _mm256_set1_ps(rise.SlopeLow), {}, {}, _mm256_setzero_si256()};
+  const float* dxLow = rise.DxLow;
   std::size_t i = 0;
-  int good = 0;
   while (count - i >= 16) {
     const std::size_t last = i + std::min(kFloatBlock, (count - i) / 16 * 16);
-    __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
-    for (; i < last; i += 16) {
-      const __m256 ra = SubtractEight(z + i, rise.High + i, rise.Low + i, high, low, good);
-      const __m256 rb = SubtractEight(z + i + 8, rise.High + i + 8, rise.Low + i + 8, high, low, good);
-      a = _mm256_fmadd_ps(ra, ra, a);
-      b = _mm256_fmadd_ps(rb, rb, b);
-    }
-    sums.SquareSum += Total(_mm256_add_ps(a, b));
-    sums.Good += good;
-    good = 0;
+    b.SquaresA = _mm256_setzero_ps();
+    b.SquaresB = _mm256_setzero_ps();
+    for (; i < last; i += 16) SubtractSixteen<withDxLow>(z + i, rise.Dx + i, withDxLow ? dxLow + i : nullptr, b);
+    sums.SquareSum += Total(_mm256_add_ps(b.SquaresA, b.SquaresB));
   }
-  SubtractLinePortable(z + i, Rise{rise.High + i, rise.Low + i}, count - i, height, sums);
+  if (i < count) {
+    // The last few columns go through the same sixteen lanes, the missing
+    // ones padded with heights that are bad and so stay out of every sum.
+    alignas(32) float zTail[16], dxTail[16] = {}, dxLowTail[16] = {};
+    std::fill(std::begin(zTail), std::end(zTail), -kInfinity);
+    const std::size_t rest = count - i;
+    std::copy_n(z + i, rest, zTail);
+    std::copy_n(rise.Dx + i, rest, dxTail);
+    if constexpr (withDxLow) std::copy_n(dxLow + i, rest, dxLowTail);
+    b.SquaresA = _mm256_setzero_ps();
+    b.SquaresB = _mm256_setzero_ps();
+    SubtractSixteen<withDxLow>(zTail, dxTail, dxLowTail, b);
+    sums.SquareSum += Total(_mm256_add_ps(b.SquaresA, b.SquaresB));
+    std::copy_n(zTail, rest, z + i);
+  }
+  sums.Good += Total(b.Counted);
 }
 
 #endif
@@ -208,12 +259,21 @@ void AddLineSums(const float* z, const float* x, std::size_t count, float x0, fl
   AddLineSumsPortable(z, x, count, x0, z0, sums);
 }
 
-void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, float* high, float* low) {
+bool ColumnOffsets(const float* x, std::size_t count, float x0, float* dx, float* dxLow) {
+  bool anyLow = false;
   for (std::size_t i = 0; i < count; ++i) {
-    const Split rise = SplitDouble(slopeX * (static_cast<double>(x[i]) - static_cast<double>(x0)));
-    high[i] = rise.High;
-    low[i] = rise.Low;
+    // Exact in double for any coordinates a map holds.
+    const double offset = static_cast<double>(x[i]) - static_cast<double>(x0);
+    dx[i] = static_cast<float>(offset);
+    dxLow[i] = static_cast<float>(offset - static_cast<double>(dx[i]));
+    anyLow = anyLow || dxLow[i] != 0.0f;
   }
+  return anyLow;
+}
+
+Rise RiseOf(double slopeX, const float* dx, const float* dxLow) {
+  const Split slope = SplitDouble(slopeX);
+  return {dx, dxLow, slope.High, slope.Low};
 }
 
 void SubtractLine(float* z, const Rise& rise, std::size_t count, double lineHeight, LevelSums& sums,
@@ -221,7 +281,11 @@ void SubtractLine(float* z, const Rise& rise, std::size_t count, double lineHeig
   const Split height = SplitDouble(lineHeight);
 #ifdef VIEWER_PLANE_AVX2
   if (UseAvx2(isa)) {
-    SubtractLineAvx2(z, rise, count, height, sums);
+    if (rise.DxLow != nullptr) {
+      SubtractLineAvx2<true>(z, rise, count, height, sums);
+    } else {
+      SubtractLineAvx2<false>(z, rise, count, height, sums);
+    }
     return;
   }
 #endif

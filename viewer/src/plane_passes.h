@@ -36,13 +36,22 @@ struct LevelSums {
   std::int64_t Good = 0;
 };
 
-// The plane's rise from x0 along a line, the same for every line:
-// slopeX * (x[i] - x0) as a float near it (High) and the small rest (Low).
+// Each column's offset from x0, x - x0, as a float (Dx) and what that float
+// misses of the exact difference (DxLow). Returns whether any column misses
+// anything: on most grids none does, and the subtraction then reads one
+// table instead of two.
+bool ColumnOffsets(const float* x, std::size_t count, float x0, float* dx, float* dxLow);
+
+// The plane's rise from x0 along a line, the same for every line: the slope
+// as a float and its small rest, times each column's offset. DxLow is null
+// when every offset is exact.
 struct Rise {
-  const float* High;
-  const float* Low;
+  const float* Dx;
+  const float* DxLow;
+  float Slope;
+  float SlopeLow;
 };
-void RiseAlongLine(const float* x, std::size_t count, float x0, double slopeX, float* high, float* low);
+Rise RiseOf(double slopeX, const float* dx, const float* dxLow);
 
 // z[i] -= lineHeight + rise[i] for every good height of the line, and the
 // result added to sums; lineHeight is the plane's height at (x0, the line's

@@ -277,21 +277,26 @@ TEST(PlanePasses, EveryWidthAgrees) {
     EXPECT_NEAR(portable.Dz, vector.Dz, tolerance);
     EXPECT_NEAR(portable.DxDz, vector.DxDz, tolerance);
 
-    std::vector<float> byPortable = z, byVector = z;
-    std::vector<float> high(count), low(count);
-    detail::RiseAlongLine(x.data(), count, x[0], 0.123456789, high.data(), low.data());
-    detail::LevelSums portableLeft, vectorLeft;
-    detail::SubtractLine(byPortable.data(), {high.data(), low.data()}, count, 999.87654321, portableLeft,
-                         PlaneIsa::Portable);
-    detail::SubtractLine(byVector.data(), {high.data(), low.data()}, count, 999.87654321, vectorLeft,
-                         PlaneIsa::Avx2);
-    EXPECT_EQ(portableLeft.Good, vectorLeft.Good);
-    EXPECT_NEAR(portableLeft.SquareSum, vectorLeft.SquareSum, 1e-5 * portableLeft.SquareSum);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (std::isnan(z[i])) {
-        EXPECT_TRUE(std::isnan(byVector[i]));
-      } else {
-        EXPECT_EQ(byPortable[i], byVector[i]) << "point " << i;
+    // Offsets from a column of the line are exact; from 0.3 they miss
+    // digits in float, and the rest table is read too.
+    for (const float x0 : {x[0], 0.3f}) {
+      SCOPED_TRACE(x0);
+      std::vector<float> byPortable = z, byVector = z;
+      std::vector<float> dx(count), dxLow(count);
+      const bool anyLow = detail::ColumnOffsets(x.data(), count, x0, dx.data(), dxLow.data());
+      EXPECT_EQ(anyLow, x0 != x[0]);
+      const detail::Rise rise = detail::RiseOf(0.123456789, dx.data(), anyLow ? dxLow.data() : nullptr);
+      detail::LevelSums portableLeft, vectorLeft;
+      detail::SubtractLine(byPortable.data(), rise, count, 999.87654321, portableLeft, PlaneIsa::Portable);
+      detail::SubtractLine(byVector.data(), rise, count, 999.87654321, vectorLeft, PlaneIsa::Avx2);
+      EXPECT_EQ(portableLeft.Good, vectorLeft.Good);
+      EXPECT_NEAR(portableLeft.SquareSum, vectorLeft.SquareSum, 1e-5 * portableLeft.SquareSum);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (std::isnan(z[i])) {
+          EXPECT_TRUE(std::isnan(byVector[i]));
+        } else {
+          EXPECT_EQ(byPortable[i], byVector[i]) << "point " << i;
+        }
       }
     }
   }
