@@ -161,6 +161,12 @@ std::vector<Result> RunSize(int n, int reps) {
   };
   Time(results, "plane_level", n, reps, restoreBuilt, level);
   Time(results, "plane_level_unbuilt", n, reps, restore, level);
+  // The same square placed where a scan that starts off the origin puts
+  // it: its columns' offsets from the first one miss digits in float.
+  const std::vector<float> onOrigin = own.X;
+  for (float& x : own.X) x += 18.05f;
+  Time(results, "plane_level_off_origin", n, reps, restoreBuilt, level);
+  own.X = onOrigin;
   return results;
 }
 

@@ -62,9 +62,10 @@ PEER_OP = {
     "rotate90": "rotate90_new",
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None, "plane_level": "plane_fit_level", "stats_without_plane": None, "plane_level_unbuilt": None,
+    "plane_level_off_origin": "plane_fit_level",
 }
 MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level",
-                 "stats_without_plane", "plane_level_unbuilt"}
+                 "stats_without_plane", "plane_level_unbuilt", "plane_level_off_origin"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)
@@ -123,4 +124,4 @@ if [ ! -x "$PEER_CHECK" ] || [ bench/plane_level_peer.c -nt "$PEER_CHECK" ]; the
     $(pkg-config --cflags --libs gwyddion) -lm
 fi
 echo
-"$BUILD/bin/bench_plane_level_maps" $(echo "$SIZES" | tr ',' ' ') | "$PEER_CHECK"
+"$BUILD/bench/bench_plane_level_maps" $(echo "$SIZES" | tr ',' ' ') | "$PEER_CHECK"

@@ -115,17 +115,24 @@ double SubtractPlaneHeights(TZHolder& holder, const TPlane& plane) {
   const auto columns = static_cast<std::size_t>(holder.PointsX);
   const auto lines = static_cast<std::size_t>(holder.PointsY);
   const float* x = holder.X().data();
-  const float x0 = x[0];
   float* z = holder.Z().data();
   detail::LevelSums sums;
   // The plane's rise along a line is the same for every line: each
   // column's offset from x0 is worked out once per stretch of columns, on
-  // the stack, and the rise taken off line by line.
+  // the stack, and the rise taken off line by line. Offsets from the first
+  // column are exact on a grid that starts at zero, those from the middle
+  // one on most grids away from zero; the first origin whose offsets are
+  // all exact is taken.
   std::array<float, kAlongColumns> dx;
   std::array<float, kAlongColumns> dxLow;
   for (std::size_t first = 0; first < columns; first += kAlongColumns) {
     const std::size_t width = std::min(kAlongColumns, columns - first);
-    const bool anyLow = detail::ColumnOffsets(x + first, width, x0, dx.data(), dxLow.data());
+    float x0 = x[first];
+    bool anyLow = detail::ColumnOffsets(x + first, width, x0, dx.data(), dxLow.data());
+    if (anyLow) {
+      x0 = x[first + width / 2];
+      anyLow = detail::ColumnOffsets(x + first, width, x0, dx.data(), dxLow.data());
+    }
     const detail::Rise rise = detail::RiseOf(plane.Bx, dx.data(), anyLow ? dxLow.data() : nullptr);
     for (std::size_t line = 0; line < lines; ++line) {
       const double height = plane.At(static_cast<double>(x0), static_cast<double>(holder.Y()[line]));

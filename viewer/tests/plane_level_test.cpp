@@ -52,6 +52,8 @@ TEST(PlaneFit, TiltedNoisyMapLevelsToItsNoise) {
       {"steep, a tenth of the points bad", 200, 150, 0, 0, 0.05, -1.5, 0.3, 0.1, 0.1},
       {"a thousand mm from the origin", 256, 256, 1000, 1000, 0.04, 1000, 1e-3, -2e-3, 0.02},
       {"across zero", 101, 31, -5, -1.5, 0.1, 0, -0.05, 0.04, 0.3},
+      {"a scan that starts off the origin", 300, 40, 18.05, 3.1, 0.2, 0.05, 0.02, -0.01, 0.05},
+      {"offsets that miss digits from every column", 300, 40, 0.001, 0, 0.1, 0.3, 0.04, 0.02, 0},
   };
   constexpr double kNoise = 1e-4;  // uniform within ±kNoise mm
   for (const Case& c : cases) {
