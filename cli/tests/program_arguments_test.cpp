@@ -203,7 +203,10 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {scanner.c_str(), {in}, 2, "the scanner's window is not part of this build yet"},
       {scanner.c_str(), {"--batch", "--station=virtual", "--config-dir={dir}/refused"}, 1,
        "scanner: error: {dir}/refused/scanner.ini [Calibration] ZFactor=nan: must be a number from 0.001 to 1000\n"
-       "scanner: nothing was started: mend the settings refused above and start again\n"},
+       "scanner: nothing was started: mend the settings named above and start again\n"},
+      {scanner.c_str(), {"--batch", "--station=virtual", "--config-dir={dir}/no-settings"}, 1,
+       "scanner: error: There is no settings file {dir}/no-settings/scanner.ini: the station's table, probe port "
+       "and calibration are set in it\n"},
 
       {demoJob.c_str(), {"--help"}, 0, "usage: station-demo-job OUT.job"},
       {demoJob.c_str(), {"-h"}, 0, "[--mode time|pulse|time-trigger]"},

@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());
   if (!factory.LoadSettings()) {
-    std::fputs("scanner: nothing was started: mend the settings refused above and start again\n", stderr);
+    std::fputs("scanner: nothing was started: mend the settings named above and start again\n", stderr);
     return kExitFailed;
   }
   factory.CreateScanTable();

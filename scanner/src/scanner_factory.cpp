@@ -236,6 +236,18 @@ void TScannerFactory::SetJobAvailable(bool value) {
 }
 
 bool TScannerFactory::LoadSettings() {
+  // A file that is missing or unreadable would hand every record its
+  // defaults, and the start-up would then fail at a device, far from the
+  // cause.
+  bool readable = true;
+  for (const TZarventIniFile* file : {ScannerIni.get(), OperatorIni.get(), ManagerIni.get()}) {
+    if (file != ScannerIni.get() && file->FileName() == ScannerIni->FileName()) continue;
+    if (const std::optional<std::string> problem = file->ReadProblem()) {
+      messages_.ShowError(*problem);
+      readable = false;
+    }
+  }
+  if (!readable) return false;
   SettingRefusals refusals;
   const auto add = [&refusals](const SettingRefusals& more) {
     refusals.insert(refusals.end(), more.begin(), more.end());

@@ -40,6 +40,17 @@ bool TZarventIniFile::SectionExists(std::string_view section) const {
   return LoadOrEmpty(fileName_).SectionExists(section);
 }
 
+std::optional<std::string> TZarventIniFile::ReadProblem() const {
+  ini::IniFile file;
+  const ini::IoResult loaded = file.Load(fileName_);
+  if (loaded) return std::nullopt;
+  if (loaded.error == std::errc::no_such_file_or_directory) {
+    return "There is no settings file " + fileName_.string() +
+           ": the station's table, probe port and calibration are set in it";
+  }
+  return loaded.message + ": the settings in it cannot be used";
+}
+
 bool TZarventIniFile::Writable() const {
   struct stat info {};
   if (::stat(fileName_.c_str(), &info) != 0) return true;  // missing: the write creates it

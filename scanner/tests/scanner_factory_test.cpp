@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,44 @@ TEST_F(FactoryTest, RefusedSettingsStopTheStartUpAndSayWhichValues) {
                         path.string() + " [OperatorSettings] Kind=99999: must be a stage of table type 3, 0 to 6"}));
   EXPECT_FLOAT_EQ(factory_->Calibration.ZFactor, 1.0F);
   EXPECT_EQ(factory_->ScanTableSettings.Kind, 0);
+}
+
+// Without this check every record would read its defaults and the start-up
+// would fail at the probe with a message about its port.
+TEST_F(FactoryTest, MissingOrUnreadableSettingsFilesStopTheStartUpAndNameTheFile) {
+  const fs::path scannerIni = folder_ / "scanner.ini";
+  const fs::path operatorIni = folder_ / "operator.ini";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"no scanner.ini", [] {},
+       {"There is no settings file " + scannerIni.string() +
+        ": the station's table, probe port and calibration are set in it"}},
+      {"scanner.ini is a folder", [&] { fs::create_directory(scannerIni); },
+       {"Could not read " + scannerIni.string() + ": Is a directory: the settings in it cannot be used"}},
+      {"the operator's file is larger than any settings file",
+       [&] {
+         std::ofstream(scannerIni) << "[General]\r\nOperatorSettings=" << operatorIni.string() << "\r\n";
+         std::ofstream{operatorIni};
+         fs::resize_file(operatorIni, std::uintmax_t{17} << 20);
+       },
+       {"Could not read " + operatorIni.string() + ": File too large: the settings in it cannot be used"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(scannerIni);
+    fs::remove_all(operatorIni);
+    c.make();
+    ScriptedOperator op;
+    TScannerFactory factory(folder_, op, tables_);
+    EXPECT_FALSE(factory.LoadSettings());
+    std::vector<std::string> errors;
+    for (const ShownBox& box : op.Shown()) errors.push_back(box.text);
+    EXPECT_EQ(errors, c.errors);
+  }
 }
 
 TEST_F(FactoryTest, AStationWithoutAxesComesIntoServiceStepByStep) {

@@ -168,7 +168,8 @@ class TScannerFactory {
   // two-axis table.
   void SetJobAvailable(bool value);
   // Reads the five records; each refused value is shown as an error and
-  // keeps its field as it was. False when any value was refused: the
+  // keeps its field as it was. False when any value was refused, or when a
+  // settings file is missing or cannot be read (shown, naming the file): the
   // station must not be brought into service with settings nobody meant.
   [[nodiscard]] bool LoadSettings();
   void SaveSettings();

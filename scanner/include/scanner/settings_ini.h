@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ class TZarventIniFile {
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
   void EraseSection(std::string_view section);
+
+  // Why the file's values cannot be trusted, in the operator's words naming
+  // the file: it is missing, or it cannot be read (every value would then
+  // read as its default, far from the cause). Nothing when it reads.
+  std::optional<std::string> ReadProblem() const;
 
   void ResetError() { WriteError = 0; }
   // Shows the message for the current WriteError (nothing for 0); leaves the
