@@ -3,10 +3,7 @@
 // (with the usage on standard error), naming the argument and what it
 // takes, before any file is written or any device is touched. No display
 // is given to any of them, and no Qt platform is chosen for them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,94 +16,21 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::Expand;
+using test::Names;
+using test::Outcome;
+using test::RunProgram;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::string Expand(std::string text, const fs::path& folder) {
-  for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}")) {
-    text.replace(at, 5, folder.string());
-  }
-  return text;
-}
-
-// The environment without any display or chosen Qt platform, plus `extra`.
-std::vector<std::string> Environment(const std::vector<std::string>& extra) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-        name.rfind("LYRANT_SIM_", 0) == 0) {
-      continue;
-    }
-    environment.push_back(variable);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extraEnvironment, const fs::path& folder) {
-  const fs::path out = folder / "stdout.txt";
-  const fs::path err = folder / "stderr.txt";
-  std::vector<std::string> argvText = {program};
-  argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : argvText) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envText = Environment(extraEnvironment);
-  std::vector<char*> envp;
-  for (std::string& variable : envText) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  Outcome outcome;
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    if (waitpid(child, &status, 0) == child) {
-      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.out = Slurp(out);
-  outcome.err = Slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return outcome;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 class ProgramArguments : public ::testing::Test {
