@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "jobfile/job_io.h"
+#include "viewer/shown_job_save.h"
 #include "viewer/z_holder.h"
 #include "viewer_render/map_picture.h"
 #include <qcustomplot.h>
@@ -401,7 +402,7 @@ void TMainWindow::OnSave() {
     OnSaveAs();
     return;
   }
-  const jobfile::Status status = jobfile::SaveToFile(job, job.FileName);
+  const jobfile::Status status = viewer::SaveShownJob(job, job.FileName);
   if (!status) dialogs_.Error(QString::fromStdString(status.error().message));
 }
 
@@ -409,7 +410,7 @@ void TMainWindow::OnSaveAs() {
   const std::optional<QString> chosen = dialogs_.SaveFileName(QStringLiteral("Save As"), openFolder_, kJobFilter);
   if (!chosen) return;
   jobfile::TJob& job = factory_.Job();
-  const jobfile::Status status = jobfile::SaveToFile(job, ToPath(*chosen));
+  const jobfile::Status status = viewer::SaveShownJob(job, ToPath(*chosen));
   if (!status) {
     dialogs_.Error(QString::fromStdString(status.error().message));
     return;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "jobfile/job_io.h"
 #include "jobfile/messages.h"
 #include "scripted_dialogs.h"
 #include "test_jobs.h"
@@ -326,6 +327,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(viewer.window.windowTitle(), QStringLiteral("Viewer"));
     QVERIFY(!viewer.window.Action("save")->isEnabled());
     QVERIFY(!viewer.window.Action("undo")->isEnabled());
+  }
+
+  // The view shows heights times the Z factor; Save and Save As write the
+  // file's own heights, so no cycle multiplies them again.
+  void savesKeepTheFilesHeights() {
+    jobfile::TJob job = MakeGridJob(6, 5, [](int c, int l) {
+      return c == 1 && l == 2 ? jobfile::kBadZ : 0.1f * static_cast<float>(c) - 0.037f * static_cast<float>(l);
+    });
+    job.ZFactor = 2;
+    const QString original = WriteJob(job, Path("zfactor-original.job"));
+    const QString saved = Path("zfactor-saved.job");
+    const QString savedAs = Path("zfactor-saved-as.job");
+    QFile::remove(saved);
+    QVERIFY(QFile::copy(original, saved));
+    const auto zBlock = [](const QString& path) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+      return file.readAll().mid(static_cast<int>(jobfile::kHeaderBytes + jobfile::kExtensionBytes), 6 * 5 * 4);
+    };
+
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(saved));
+    const float shownMax = viewer.factory.Holder().MaxZ;
+    viewer.window.Action("save")->trigger();
+    QVERIFY(viewer.window.OpenJob(saved));
+    QCOMPARE(viewer.factory.Holder().MaxZ, shownMax);
+    viewer.dialogs.fileAnswers.push_back(savedAs);
+    viewer.window.Action("saveAs")->trigger();
+    QVERIFY(viewer.window.OpenJob(savedAs));
+    QCOMPARE(viewer.factory.Holder().MaxZ, shownMax);
+    QVERIFY(viewer.dialogs.errors.isEmpty());
+
+    QCOMPARE(zBlock(original).size(), 6 * 5 * 4);
+    QCOMPARE(zBlock(saved), zBlock(original));
+    QCOMPARE(zBlock(savedAs), zBlock(original));
+    QCOMPARE(viewer.factory.Job().ZFactor, 2.0f);
   }
 
   void histogramMarksStayOnTheirSide() {
