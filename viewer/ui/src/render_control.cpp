@@ -191,25 +191,44 @@ void TRenderControl::ShowPopupMenu(QPoint globalPx) {
   popup_->popup(globalPx);
 }
 
+QFont TRenderControl::LabelFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
+}
+
+std::vector<QRect> TRenderControl::LabelRects() const {
+  std::vector<QRect> rects;
+  if (marks_ == nullptr || holder_ == nullptr || holder_->Points <= 0) return rects;
+  const QFontMetrics metrics(LabelFont());
+  for (const viewer::TPointEx& point : marks_->Points().Items()) {
+    const GridCell cell{point.Index, point.Line};
+    if (!CellInWindow(window_, holder_->PointsY, cell)) {
+      rects.emplace_back();
+      continue;
+    }
+    const QString name = QString::fromStdString(point.Name);
+    const PixelRect place = PointLabelRect(CentreOfCell(window_, holder_->PointsY, cell),
+                                           {metrics.horizontalAdvance(name) + 2, metrics.height()}, {width(), height()});
+    rects.emplace_back(place.Left, place.Top, place.Width, place.Height);
+  }
+  return rects;
+}
+
 void TRenderControl::DrawPointLabels(QPainter& painter) {
-  labelRects_.clear();
-  if (marks_ == nullptr || holder_ == nullptr || holder_->Points <= 0) return;
+  const std::vector<QRect> rects = LabelRects();
+  if (rects.empty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  QFont font = painter.font();
-  font.setBold(true);
-  painter.setFont(font);
+  const QFont font = LabelFont();
   const QFontMetrics metrics(font);
   // Red on a white rim reads over every colour of the map.
   const QPen rim(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   const QColor red(220, 0, 0);
-  for (const viewer::TPointEx& point : marks_->Points().Items()) {
-    const GridCell cell{point.Index, point.Line};
-    if (!CellInWindow(window_, holder_->PointsY, cell)) {
-      labelRects_.emplace_back();
-      continue;
-    }
-    const PixelPoint mark = CentreOfCell(window_, holder_->PointsY, cell);
+  const std::vector<viewer::TPointEx>& points = marks_->Points().Items();
+  for (std::size_t i = 0; i < points.size() && i < rects.size(); ++i) {
+    if (rects[i].isNull()) continue;
+    const PixelPoint mark = CentreOfCell(window_, holder_->PointsY, {points[i].Index, points[i].Line});
     QPainterPath cross;
     cross.moveTo(mark.X - 4, mark.Y);
     cross.lineTo(mark.X + 4, mark.Y);
@@ -217,15 +236,10 @@ void TRenderControl::DrawPointLabels(QPainter& painter) {
     cross.lineTo(mark.X, mark.Y + 4);
     painter.strokePath(cross, rim);
     painter.strokePath(cross, QPen(red, 1.5));
-
-    const QString name = QString::fromStdString(point.Name);
-    const PixelRect place = PointLabelRect(mark, {metrics.horizontalAdvance(name) + 2, metrics.height()},
-                                           {width(), height()});
     QPainterPath text;
-    text.addText(place.Left + 1, place.Top + metrics.ascent(), font, name);
+    text.addText(rects[i].left() + 1, rects[i].top() + metrics.ascent(), font, QString::fromStdString(points[i].Name));
     painter.strokePath(text, rim);
     painter.fillPath(text, red);
-    labelRects_.emplace_back(place.Left, place.Top, place.Width, place.Height);
   }
   painter.restore();
 }

@@ -53,9 +53,9 @@ class TRenderControl : public QWidget {
   bool HasCross() const { return cross_.Position().X >= 0; }
   // The cell of the last cursor move or click.
   GridCell CursorCell() const { return cursorCell_; }
-  // Where each point's name was last drawn, in list order (empty rectangles
-  // for points outside the window).
-  const std::vector<QRect>& LabelRects() const { return labelRects_; }
+  // Where each point's name goes, in list order (an empty rectangle for a
+  // point outside the window).
+  std::vector<QRect> LabelRects() const;
 
   // The popup menu; its profile items act only once a handler is set.
   QMenu* PopupMenu() const { return popup_; }
@@ -84,6 +84,7 @@ class TRenderControl : public QWidget {
  private:
   void DrawWindow(const QImage& source);
   void DrawPointLabels(QPainter& painter);
+  QFont LabelFont() const;
   void CreatePopupMenu();
   void ShowPopupMenu(QPoint globalPx);
 
@@ -95,7 +96,6 @@ class TRenderControl : public QWidget {
   Tool tool_ = Tool::Point;
   TAreaMarks* marks_ = nullptr;
   GridCell cursorCell_;
-  std::vector<QRect> labelRects_;
   QMenu* popup_ = nullptr;
 };
 
