@@ -34,7 +34,7 @@ QColor DisplayColor(std::uint32_t color) {
 }  // namespace
 
 TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, const QString& emptyNote,
-                             QWidget* parent)
+                             const QString& howToMake, QWidget* parent)
     : QWidget(parent) {
   setWindowTitle(title);
   grid_ = new QTableWidget(0, static_cast<int>(columns.size()), this);
@@ -47,7 +47,7 @@ TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, c
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
   note_ = new QLabel(emptyNote, this);
-  note_->setWordWrap(true);
+  note_->setToolTip(howToMake);
   note_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   note_->setStyleSheet(QStringLiteral("color: #606060"));
 
@@ -97,7 +97,7 @@ TPointsToolForm::TPointsToolForm(QWidget* parent)
     : TMarkListForm(QStringLiteral("Point(s)"),
                     {QStringLiteral("Name"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
                      QStringLiteral("Snr"), QStringLiteral("Total")},
-                    QStringLiteral("No points. Choose the Point tool and click the top view."), parent) {}
+                    QStringLiteral("No points."), QStringLiteral("Choose the Point tool and click the map."), parent) {}
 
 void TPointsToolForm::Refresh(const viewer::TPointExList& points, const DisplayUnits& units) {
   std::vector<std::vector<QString>> rows;
@@ -117,7 +117,8 @@ void TPointsToolForm::Refresh(const viewer::TPointExList& points, const DisplayU
 TLevelsToolForm::TLevelsToolForm(QWidget* parent)
     : TMarkListForm(QStringLiteral("Level(s)"),
                     {QStringLiteral("Color"), QStringLiteral("Z"), QStringLiteral("Delta Z"), QStringLiteral("Units")},
-                    QStringLiteral("No levels. Choose the Level Object tool and click the top view."), parent) {}
+                    QStringLiteral("No levels."), QStringLiteral("Choose the Level Object tool and click the map."),
+                    parent) {}
 
 void TLevelsToolForm::Refresh(const viewer::TLevelList& levels, const DisplayUnits& units) {
   std::vector<std::vector<QString>> rows;

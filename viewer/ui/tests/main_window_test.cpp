@@ -365,6 +365,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(viewer.factory.Job().ZFactor, 2.0f);
   }
 
+  // ToolBox 2D belongs to the profile analysis: its tool keys act only while
+  // it is shown, and what the profile panel cannot do yet says so.
+  void toolBox2DChoosesToolsOnlyWhileShown() {
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    TToolBox2D* toolBox = viewer.window.ToolBox2D();
+    QList<int> chosen;
+    connect(toolBox, &TToolBox2D::ToolChosen, this, [&chosen](int tool) { chosen << tool; });
+
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(!toolBox->isVisible());
+    QTest::keyClick(&viewer.window, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(toolBox->CurrentTool(), static_cast<int>(TToolBox2D::kPoint));
+
+    QVERIFY(viewer.window.OpenJob(lineJob_));
+    QVERIFY(toolBox->isVisible());
+    QTest::keyClick(&viewer.window, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(toolBox->CurrentTool(), static_cast<int>(TToolBox2D::kLineObject));
+    QCOMPARE(chosen, (QList<int>{TToolBox2D::kLineObject}));
+    QCOMPARE(toolBox->ToolAction(TToolBox2D::kCircleObject)->toolTip(), QStringLiteral("Circle Object [Ctrl+4]"));
+
+    QCOMPARE(toolBox->CurrentScale(), static_cast<int>(TToolBox2D::kScaleFit));
+    QCOMPARE(toolBox->CurrentZoom(), static_cast<int>(TToolBox2D::kZoom100));
+    QVERIFY(toolBox->SourceProfileAction()->isChecked());
+    for (QWidget* waiting : {static_cast<QWidget*>(toolBox->ScaleButton()), static_cast<QWidget*>(toolBox->ZoomButton())}) {
+      QVERIFY(!waiting->isEnabled());
+      QVERIFY(!waiting->toolTip().isEmpty());
+    }
+    QVERIFY(!toolBox->CompareProfileAction()->isEnabled());
+    QVERIFY(!toolBox->BackTo3DAction()->isEnabled());  // the line job came from no top view
+    toolBox->FilterAction()->trigger();
+    QVERIFY(viewer.window.Filter2D()->isVisible());
+  }
+
   void histogramMarksStayOnTheirSide() {
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(areaJob_));

@@ -17,13 +17,15 @@ using viewer::DisplayUnits;
 
 // A tool form listing marks of the map, one row each, with a popup of
 // "&Delete" (Del) for the selected row and "&Clear" (Ctrl+Del). Without
-// marks the grid gives way to a note saying how to make one, and the popup
-// items are disabled. Only the first column can be selected.
+// marks the grid gives way to a short note whose tooltip says how to make
+// one, and the popup items are disabled. Only the first column can be
+// selected.
 class TMarkListForm : public QWidget {
   Q_OBJECT
 
  public:
-  TMarkListForm(const QString& title, const QStringList& columns, const QString& emptyNote, QWidget* parent);
+  TMarkListForm(const QString& title, const QStringList& columns, const QString& emptyNote,
+                const QString& howToMake, QWidget* parent);
 
   const QTableWidget* Grid() const { return grid_; }
   QAction* DeleteAction() const { return delete_; }
