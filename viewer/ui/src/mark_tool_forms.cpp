@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "viewer/area_levels.h"
 
@@ -23,6 +24,37 @@ QTableWidgetItem* FixedItem(const QString& text, bool selectable) {
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   item->setFlags(selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
   return item;
+}
+
+// Six values side by side fit the tool column of the station's 800 x 600
+// screen only with tight cells: the texts still get their whole width.
+void MakeCompact(QTableWidget* grid) {
+  grid->horizontalHeader()->setMinimumSectionSize(12);
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+// Each column as wide as its widest text (header included) and a little
+// room; the style's own sizes leave room for decorations these grids lack.
+void FitColumns(QTableWidget* grid) {
+  constexpr int kRoomPx = 10;
+  const QFontMetrics metrics(grid->font());
+  QFont bold = grid->font();
+  bold.setBold(true);
+  const QFontMetrics boldMetrics(bold);
+  for (int column = 0; column < grid->columnCount(); ++column) {
+    int widest = 0;
+    if (const QTableWidgetItem* header = grid->horizontalHeaderItem(column)) {
+      widest = boldMetrics.horizontalAdvance(header->text());
+    }
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      if (const QTableWidgetItem* item = grid->item(row, column)) {
+        widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
+      }
+    }
+    grid->setColumnWidth(column, widest + kRoomPx);
+  }
 }
 
 // A display colour keeps red in its low byte.
@@ -43,9 +75,9 @@ TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, c
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  MakeCompact(grid_);
   note_ = new QLabel(emptyNote, this);
   note_->setToolTip(howToMake);
   note_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -81,6 +113,7 @@ void TMarkListForm::ShowRows(const std::vector<std::vector<QString>>& rows) {
       grid_->setItem(row, column, FixedItem(texts[static_cast<std::size_t>(column)], column == 0));
     }
   }
+  FitColumns(grid_);
   const bool shown = !rows.empty();
   grid_->setVisible(shown);
   note_->setVisible(!shown);
@@ -141,7 +174,7 @@ TPointsDeltaToolForm::TPointsDeltaToolForm(QWidget* parent) : QWidget(parent) {
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  MakeCompact(grid_);
   pages_ = new QTabBar(this);
   pages_->setShape(QTabBar::RoundedSouth);
   for (const char* page : {"&X", "&Y", "&Z", "&Distance", "&Snr"}) pages_->addTab(QString::fromLatin1(page));
@@ -202,6 +235,7 @@ void TPointsDeltaToolForm::Fill() {
       grid_->setItem(r + 1, j + 1, item);
     }
   }
+  FitColumns(grid_);
 }
 
 }  // namespace viewer_ui
