@@ -151,22 +151,25 @@ void TRenderControl::paintEvent(QPaintEvent*) {
 
 void TRenderControl::mouseMoveEvent(QMouseEvent* event) {
   if (holder_ == nullptr || holder_->Points <= 0) return;
-  const QPoint position = event->position().toPoint();
+  TrackCursor(*event);
+}
+
+void TRenderControl::TrackCursor(const QMouseEvent& event) {
+  const QPoint position = event.position().toPoint();
   const TCrossHairLock::Point mouse{ClampToControl(position.x(), width()),
                                     ClampToControl(position.y(), height())};
   const TCrossHairLock::Point cross =
-      cross_.Move(mouse, (event->modifiers() & Qt::ControlModifier) != 0);
+      cross_.Move(mouse, (event.modifiers() & Qt::ControlModifier) != 0);
   update();
-  const GridCell cell = CellAtPixel(window_, holder_->PointsX, holder_->PointsY, cross.X, cross.Y);
-  cursorCell_ = cell;
-  emit CursorMoved(cell.Column, cell.Line, QPoint(cross.X, cross.Y));
+  cursorCell_ = CellAtPixel(window_, holder_->PointsX, holder_->PointsY, cross.X, cross.Y);
+  emit CursorMoved(cursorCell_.Column, cursorCell_.Line, QPoint(cross.X, cross.Y));
 }
 
 void TRenderControl::mousePressEvent(QMouseEvent* event) {
   if (holder_ == nullptr || holder_->Points <= 0) return;
-  const QPoint position = event->position().toPoint();
-  cursorCell_ = CellAtPixel(window_, holder_->PointsX, holder_->PointsY, ClampToControl(position.x(), width()),
-                            ClampToControl(position.y(), height()));
+  // A click acts where the cross-hair is, which an axis lock may hold off
+  // the mouse.
+  TrackCursor(*event);
   if (event->button() == Qt::RightButton) {
     ShowPopupMenu(event->globalPosition().toPoint());
     return;

@@ -2,6 +2,7 @@
 // on the top view with either tool, the tool forms' popups, the view's popup
 // menu, and what clears the points.
 #include <QAction>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
@@ -54,9 +55,18 @@ class AreaMarksWindowTest : public QObject {
       topView = viewer.window.Area()->TopView();
     }
     // Clicks the centre of a grid cell of the top view.
-    void Click(int column, int line, Qt::MouseButton button = Qt::LeftButton) {
+    void Click(int column, int line, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::mouseClick(topView, button, modifiers, Centre(column, line));
+    }
+    void Move(int column, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      const QPoint at = Centre(column, line);
+      QMouseEvent event(QEvent::MouseMove, at, topView->mapToGlobal(at), Qt::NoButton, Qt::NoButton, modifiers);
+      QCoreApplication::sendEvent(topView, &event);
+    }
+    QPoint Centre(int column, int line) {
       const PixelPoint at = CentreOfCell(topView->Window(), viewer.factory.Holder().PointsY, {column, line});
-      QTest::mouseClick(topView, button, Qt::NoModifier, QPoint(at.X, at.Y));
+      return {at.X, at.Y};
     }
     QRgb PixelOfCell(int column, int line) {
       const PixelPoint at = CentreOfCell(topView->Window(), viewer.factory.Holder().PointsY, {column, line});
@@ -119,6 +129,22 @@ class AreaMarksWindowTest : public QObject {
       QVERIFY(s.topView->rect().contains(labels[i]));
       for (std::size_t j = 0; j < i; ++j) QVERIFY(!labels[i].intersects(labels[j]));
     }
+  }
+
+  // With Ctrl held the cross-hair keeps to one axis; the click acts where
+  // the cross-hair is, not where the mouse is.
+  void clickActsAtTheLockedCrossHair() {
+    Session s(temp_.path());
+    QVERIFY(s.viewer.window.OpenJob(areaJob_));
+    s.Move(2, 5);
+    s.Move(4, 5, Qt::ControlModifier);  // along the line: Y is held
+    s.Click(6, 8, Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(s.viewer.window.Marks()->Points().Count(), std::size_t{1});
+    const viewer::TPointEx& point = s.viewer.window.Marks()->Points().Items()[0];
+    QCOMPARE(point.Index, 6);
+    QCOMPARE(point.Line, 5);
+    s.Click(7, 1);  // released: the mouse decides again
+    QCOMPARE(s.viewer.window.Marks()->Points().Items()[1].Line, 1);
   }
 
   void sixteenPointsAndLevelsAtMost() {

@@ -10,6 +10,7 @@
 #include "viewer_ui/view_geometry.h"
 
 class QMenu;
+class QMouseEvent;
 
 namespace viewer {
 class TZHolder;
@@ -83,6 +84,8 @@ class TRenderControl : public QWidget {
 
  private:
   void DrawWindow(const QImage& source);
+  // Moves the cross-hair for a mouse event and reports the cell under it.
+  void TrackCursor(const QMouseEvent& event);
   void DrawPointLabels(QPainter& painter);
   QFont LabelFont() const;
   void CreatePopupMenu();
