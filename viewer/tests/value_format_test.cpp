@@ -26,6 +26,8 @@ TEST(ValueFormat, TextsAcrossMagnitudesAndWidths) {
       {"fraction digits beyond the field are dropped", 6, 3.14159265, "3.1416"},
       {"small value keeps its leading zeros", 6, 0.00012345, "0.0001"},
       {"whole number of the field's width", 6, 150000, "150000"},
+      {"whole number rather than a short exponent", 6, 300000, "300000"},
+      {"whole number rounded", 6, 123456.7, "123457"},
       {"negative whole number takes the extra character", 6, -150000, "-150000"},
       {"too many digits for the field: exponent kept whole", 6, 1234567, "1e+06"},
       {"negative, exponent kept whole", 6, -1234567, "-1e+06"},

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -218,6 +219,36 @@ class MainWindowTest : public QObject {
     // The last pixel column reads the window's last column, never beyond.
     MoveMouse(topView, QPoint(460, 50));
     QCOMPARE(readouts->Value(TReadoutBar::X), QStringLiteral("300"));
+  }
+
+  // Large values in micrometres fill the whole six-character field: never a
+  // cut exponent ("1.5e+0" for 150000).
+  void largeValuesReadInFull() {
+    jobfile::TJob job = MakeGridJob(3, 3, [](int c, int) { return c == 2 ? 150.0f : 0.5f; },
+                                    jobfile::kUnitsMicrometres);
+    job.LengthX = 300;  // time mode: steps of 150 mm
+    job.UpdateStepX();
+    const QString path = WriteJob(job, Path("large-micrometres.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(path));
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    const MapWindow& window = topView->Window();
+    const PixelPoint at = CentreOfCell(window, 3, {1, 1});
+    MoveMouse(topView, QPoint(at.X, at.Y));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::X), QStringLiteral("150000"));
+    QCOMPARE(viewer.window.Area()->RulerX()->LabelText(), QStringLiteral("150000 µm"));
+    const PixelPoint last = CentreOfCell(window, 3, {2, 1});
+    MoveMouse(topView, QPoint(last.X, last.Y));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::X), QStringLiteral("300000"));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::Z), QStringLiteral("150000"));
+    for (const QString& label : viewer.window.Area()->RulerX()->ShownLabels()) {
+      // An exponent, where there is one, is whole.
+      QVERIFY2(!label.contains(QLatin1Char('e')) || QRegularExpression(QStringLiteral("e[+-]\\d\\d$")).match(label).hasMatch(),
+               qPrintable(label));
+      bool number = false;
+      const double value = label.toDouble(&number);
+      QVERIFY2(number && value >= 0 && value <= 300000, qPrintable(label));
+    }
   }
 
   void filtersThenOneUndoRestoreTheView() {
