@@ -20,8 +20,12 @@ inline constexpr const char* kBadValueText = "(Bad)";
 
 // The viewer's one number format for read-outs, rulers and tables: a bad
 // height gives "(Bad)"; otherwise value * Factor, 0 below 0.0001 in
-// magnitude, general format with width - 1 significant digits, cut to width
-// characters (width + 1 for a negative value).
+// magnitude, general format with width - 1 significant digits, fraction
+// digits beyond width characters (width + 1 for a negative value) dropped.
+// A large value whose whole number fits the field shows as that number
+// (300000, not "3e+05"). A text is never cut inside its exponent or down
+// to no significant digit: such a value shows with fewer significant
+// digits, else wider than the field.
 std::string FormatValue(int width, double valueMm, const DisplayUnits& units);
 // The same without the display factor (slopes, angles, counts).
 std::string FormatPlain(int width, double value);

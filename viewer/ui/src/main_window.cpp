@@ -21,16 +21,19 @@
 #include <QVBoxLayout>
 
 #include "jobfile/job_io.h"
+#include "viewer/shown_job_save.h"
 #include "viewer/z_holder.h"
 #include "viewer_render/map_picture.h"
 #include <qcustomplot.h>
 
+#include "viewer_ui/area_marks.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/filter_dialog.h"
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/histogram_control.h"
 #include "viewer_ui/job_properties_dialog.h"
 #include "viewer_ui/level_commands.h"
+#include "viewer_ui/mark_tool_forms.h"
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
@@ -62,6 +65,8 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   settings_ = ReadViewerSettings(ViewerSettingsFile(folders_.SettingsDir()));
   factory_.Holder().SetColorMap(settings_.ColorMap);
   help_ = new THelpBrowser(this);
+  marks_ = new TAreaMarks(this);
+  marks_->SetHolder(&factory_.Holder());
   CreateActions();
   CreateMenus();
   CreateCentre();
@@ -82,6 +87,7 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
     ShowInfo(summary);
   };
   ConnectToolBoxes();
+  ConnectMarks();
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
   connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
@@ -309,6 +315,23 @@ void TMainWindow::CreateStatusBar() {
   statusBar()->addPermanentWidget(progress_);
 }
 
+void TMainWindow::ConnectMarks() {
+  area_->TopView()->SetMarks(marks_);
+  connect(marks_, &TAreaMarks::PointsChanged, this,
+          [this] { pages_->ShowPoints(marks_->Points(), factory_.Units()); });
+  connect(marks_, &TAreaMarks::LevelsChanged, this, [this] {
+    viewer::TZHolder& holder = factory_.Holder();
+    holder.UpdateColors();
+    holder.UpdateBitmap();
+    RestretchAndRefresh(true);
+    pages_->ShowLevels(holder.Levels, factory_.Units());
+  });
+  connect(pages_->Points(), &TPointsToolForm::DeleteRequested, marks_, &TAreaMarks::DeletePoint);
+  connect(pages_->Points(), &TPointsToolForm::ClearRequested, marks_, &TAreaMarks::ClearPoints);
+  connect(pages_->Levels(), &TLevelsToolForm::DeleteRequested, marks_, &TAreaMarks::DeleteLevel);
+  connect(pages_->Levels(), &TLevelsToolForm::ClearRequested, marks_, &TAreaMarks::ClearLevels);
+}
+
 void TMainWindow::ConnectToolBoxes() {
   connect(toolBox3D_, &TToolBox3D::FilterChosen, this, [this] { filter3D_->show(); filter3D_->raise(); });
   connect(toolBox2D_, &TToolBox2D::FilterChosen, this, [this] { filter2D_->show(); filter2D_->raise(); });
@@ -316,10 +339,12 @@ void TMainWindow::ConnectToolBoxes() {
           [this](int tool) { area_->TopView()->SetTool(static_cast<TRenderControl::Tool>(tool)); });
   connect(toolBox3D_, &TToolBox3D::FlipChosen, this, [this](int kind) {
     factory_.Holder().Flip(static_cast<viewer::FlipKind>(kind));
+    marks_->ClearPoints();
     RestretchAndRefresh(true);
   });
   connect(toolBox3D_, &TToolBox3D::RotateChosen, this, [this](int kind) {
     factory_.Holder().Rotate(static_cast<viewer::RotateKind>(kind));
+    marks_->ClearPoints();
     thumbnail_->Resize();
     RestretchAndRefresh(false);
     ApplyZoom(thumbnail_->ZoomIndex());
@@ -401,7 +426,7 @@ void TMainWindow::OnSave() {
     OnSaveAs();
     return;
   }
-  const jobfile::Status status = jobfile::SaveToFile(job, job.FileName);
+  const jobfile::Status status = viewer::SaveShownJob(job, job.FileName);
   if (!status) dialogs_.Error(QString::fromStdString(status.error().message));
 }
 
@@ -409,7 +434,7 @@ void TMainWindow::OnSaveAs() {
   const std::optional<QString> chosen = dialogs_.SaveFileName(QStringLiteral("Save As"), openFolder_, kJobFilter);
   if (!chosen) return;
   jobfile::TJob& job = factory_.Job();
-  const jobfile::Status status = jobfile::SaveToFile(job, ToPath(*chosen));
+  const jobfile::Status status = viewer::SaveShownJob(job, ToPath(*chosen));
   if (!status) {
     dialogs_.Error(QString::fromStdString(status.error().message));
     return;
@@ -423,6 +448,7 @@ void TMainWindow::Undo() {
   viewer::TZHolder& holder = factory_.Holder();
   if (!holder.Undo()) return;
   factory_.RebuildHolder();
+  marks_->ClearPoints();
   if (factory_.Mode() == AnalysisMode::Area) {
     thumbnail_->Resize();
     pages_->Histogram()->Refresh(factory_.Units());
@@ -469,6 +495,9 @@ void TMainWindow::OnPrintAsIs() {
 
 void TMainWindow::OnJobLoaded() {
   factory_.Holder().SetColorMap(settings_.ColorMap);
+  // The points were made on the previous job's map; its levels went with it.
+  marks_->ClearPoints();
+  pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   if (factory_.Mode() == AnalysisMode::Area) {
     pages_->Histogram()->Control()->SetHolder(&factory_.Holder());
     pages_->Histogram()->Refresh(factory_.Units());
@@ -483,6 +512,8 @@ void TMainWindow::OnJobLoaded() {
 }
 
 void TMainWindow::OnJobCleared() {
+  marks_->ClearPoints();
+  pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   chart_->Clear();
   area_->Refresh();
   UpdateWindow();
@@ -497,6 +528,7 @@ void TMainWindow::ShowProfileJob() {
 
 void TMainWindow::AfterFilter() {
   factory_.RebuildHolder();
+  marks_->ClearPoints();
   if (factory_.Mode() == AnalysisMode::Area) {
     pages_->Histogram()->Refresh(factory_.Units());
     RestretchAndRefresh(true);

@@ -1,10 +1,13 @@
 #include "viewer_ui/render_control.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 #include "viewer/z_holder.h"
+#include "viewer_ui/area_marks.h"
 #include "viewer_ui/holder_image.h"
 #include "viewer_ui/color_bar_control.h"
 #include "viewer_ui/thumbnail_control.h"
@@ -15,6 +18,40 @@ TRenderControl::TRenderControl(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setCursor(Qt::BlankCursor);
   SetViewSize({kTopViewSidePx, kTopViewSidePx});
+  CreatePopupMenu();
+}
+
+void TRenderControl::CreatePopupMenu() {
+  popup_ = new QMenu(this);
+  popup_->setToolTipsVisible(true);
+  const struct {
+    const char* name;
+    const char* text;
+    ProfileChoice choice;
+  } profiles[] = {{"profileX", "X profile...", ProfileChoice::AlongX},
+                  {"profileY", "Y profile...", ProfileChoice::AlongY},
+                  {"profileDialog", "Profile...", ProfileChoice::Dialog}};
+  for (const auto& item : profiles) {
+    QAction* action = popup_->addAction(QString::fromLatin1(item.text));
+    action->setObjectName(QString::fromLatin1(item.name));
+    connect(action, &QAction::triggered, this, [this, choice = item.choice] {
+      if (OnProfile) OnProfile(choice, cursorCell_);
+    });
+  }
+  popup_->addSeparator();
+  QAction* exportView = popup_->addAction(QStringLiteral("Export..."));
+  exportView->setObjectName(QStringLiteral("export"));
+  exportView->setEnabled(false);
+  exportView->setToolTip(QStringLiteral("Exporting the view as a picture or a job file is not available yet"));
+  popup_->addSeparator();
+  QAction* cancel = popup_->addAction(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("cancel"));
+  connect(cancel, &QAction::triggered, popup_, &QMenu::close);
+}
+
+void TRenderControl::SetMarks(TAreaMarks* marks) {
+  marks_ = marks;
+  connect(marks_, &TAreaMarks::PointsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void TRenderControl::SetViewSize(PixelSize size) {
@@ -103,6 +140,7 @@ bool TRenderControl::SaveBitmap(const QString& fileName) const { return image_.s
 void TRenderControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, image_);
+  DrawPointLabels(painter);
   const TCrossHairLock::Point cross = cross_.Position();
   if (cross.X < 0 || holder_ == nullptr || holder_->Points <= 0) return;
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -113,14 +151,100 @@ void TRenderControl::paintEvent(QPaintEvent*) {
 
 void TRenderControl::mouseMoveEvent(QMouseEvent* event) {
   if (holder_ == nullptr || holder_->Points <= 0) return;
-  const QPoint position = event->position().toPoint();
+  TrackCursor(*event);
+}
+
+void TRenderControl::TrackCursor(const QMouseEvent& event) {
+  const QPoint position = event.position().toPoint();
   const TCrossHairLock::Point mouse{ClampToControl(position.x(), width()),
                                     ClampToControl(position.y(), height())};
   const TCrossHairLock::Point cross =
-      cross_.Move(mouse, (event->modifiers() & Qt::ControlModifier) != 0);
+      cross_.Move(mouse, (event.modifiers() & Qt::ControlModifier) != 0);
   update();
-  const GridCell cell = CellAtPixel(window_, holder_->PointsX, holder_->PointsY, cross.X, cross.Y);
-  emit CursorMoved(cell.Column, cell.Line, QPoint(cross.X, cross.Y));
+  cursorCell_ = CellAtPixel(window_, holder_->PointsX, holder_->PointsY, cross.X, cross.Y);
+  emit CursorMoved(cursorCell_.Column, cursorCell_.Line, QPoint(cross.X, cross.Y));
+}
+
+void TRenderControl::mousePressEvent(QMouseEvent* event) {
+  if (holder_ == nullptr || holder_->Points <= 0) return;
+  // A click acts where the cross-hair is, which an axis lock may hold off
+  // the mouse.
+  TrackCursor(*event);
+  if (event->button() == Qt::RightButton) {
+    ShowPopupMenu(event->globalPosition().toPoint());
+    return;
+  }
+  if (event->button() != Qt::LeftButton || marks_ == nullptr) return;
+  // A click the lists refuse (a 17th point or level) is ignored silently.
+  if (tool_ == Tool::Point) {
+    marks_->AddPointAt(cursorCell_);
+  } else {
+    marks_->AddLevelAt(cursorCell_);
+  }
+}
+
+void TRenderControl::ShowPopupMenu(QPoint globalPx) {
+  const bool profiles = static_cast<bool>(OnProfile);
+  for (const char* name : {"profileX", "profileY", "profileDialog"}) {
+    QAction* action = popup_->findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) continue;
+    action->setEnabled(profiles);
+    action->setToolTip(profiles ? QString() : QStringLiteral("Profiles of the map are not available yet"));
+  }
+  popup_->popup(globalPx);
+}
+
+QFont TRenderControl::LabelFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
+}
+
+std::vector<QRect> TRenderControl::LabelRects() const {
+  std::vector<QRect> rects;
+  if (marks_ == nullptr || holder_ == nullptr || holder_->Points <= 0) return rects;
+  const QFontMetrics metrics(LabelFont());
+  for (const viewer::TPointEx& point : marks_->Points().Items()) {
+    const GridCell cell{point.Index, point.Line};
+    if (!CellInWindow(window_, holder_->PointsY, cell)) {
+      rects.emplace_back();
+      continue;
+    }
+    const QString name = QString::fromStdString(point.Name);
+    const PixelRect place = PointLabelRect(CentreOfCell(window_, holder_->PointsY, cell),
+                                           {metrics.horizontalAdvance(name) + 2, metrics.height()}, {width(), height()});
+    rects.emplace_back(place.Left, place.Top, place.Width, place.Height);
+  }
+  return rects;
+}
+
+void TRenderControl::DrawPointLabels(QPainter& painter) {
+  const std::vector<QRect> rects = LabelRects();
+  if (rects.empty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QFont font = LabelFont();
+  const QFontMetrics metrics(font);
+  // Red on a white rim reads over every colour of the map.
+  const QPen rim(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  const QColor red(220, 0, 0);
+  const std::vector<viewer::TPointEx>& points = marks_->Points().Items();
+  for (std::size_t i = 0; i < points.size() && i < rects.size(); ++i) {
+    if (rects[i].isNull()) continue;
+    const PixelPoint mark = CentreOfCell(window_, holder_->PointsY, {points[i].Index, points[i].Line});
+    QPainterPath cross;
+    cross.moveTo(mark.X - 4, mark.Y);
+    cross.lineTo(mark.X + 4, mark.Y);
+    cross.moveTo(mark.X, mark.Y - 4);
+    cross.lineTo(mark.X, mark.Y + 4);
+    painter.strokePath(cross, rim);
+    painter.strokePath(cross, QPen(red, 1.5));
+    QPainterPath text;
+    text.addText(rects[i].left() + 1, rects[i].top() + metrics.ascent(), font, QString::fromStdString(points[i].Name));
+    painter.strokePath(text, rim);
+    painter.fillPath(text, red);
+  }
+  painter.restore();
 }
 
 void TRenderControl::leaveEvent(QEvent*) { update(); }

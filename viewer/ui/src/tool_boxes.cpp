@@ -134,6 +134,31 @@ void TToolBox3D::ShowColorMap(int index) {
 QAction* TToolBox3D::ZoomAction(int index) const { return zoomGroup_->actions().value(index); }
 QAction* TToolBox3D::ViewModeAction(int index) const { return viewModeGroup_->actions().value(index); }
 
+namespace {
+const QString kLater = QStringLiteral("Comes with the profile objects");
+}
+
+QToolButton* TToolBox2D::MenuButton(const QString& text, QMenu* menu) {
+  auto* button = new QToolButton(this);
+  button->setText(text);
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addWidget(button);
+  return button;
+}
+
+QActionGroup* TToolBox2D::RadioMenu(QMenu* menu, const QStringList& items, int checked) {
+  auto* group = new QActionGroup(this);
+  for (int i = 0; i < items.size(); ++i) {
+    QAction* action = menu->addAction(items[i]);
+    action->setCheckable(true);
+    action->setChecked(i == checked);
+    group->addAction(action);
+  }
+  return group;
+}
+
 TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"), parent) {
   setObjectName(QStringLiteral("ToolBox2D"));
   setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -141,12 +166,13 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
   const QString names[] = {QStringLiteral("Point"),          QStringLiteral("Point on Object"),
                            QStringLiteral("Line Object"),    QStringLiteral("Circle Object"),
                            QStringLiteral("Roughness Object"), QStringLiteral("Curve Object")};
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kToolCount; ++i) {
     QAction* action = addAction(names[i]);
     action->setCheckable(true);
-    action->setChecked(i == 0);
+    action->setChecked(i == kPoint);
     action->setToolTip(QStringLiteral("%1 [Ctrl+%2]").arg(names[i]).arg(i + 1));
     tools_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, i] { emit ToolChosen(i); });
     // The keys act only while this tool box is shown.
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)), this);
     shortcut->setContext(Qt::WindowShortcut);
@@ -154,15 +180,83 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
       if (isVisible()) action->trigger();
     });
   }
+  // The circle tool's own popup switches the panel's extended circles.
+  extendedCircle_ = new QAction(QStringLiteral("&Extended"), this);
+  extendedCircle_->setCheckable(true);
+  connect(extendedCircle_, &QAction::toggled, this, &TToolBox2D::ExtendedCircleChosen);
+  if (QWidget* circle = widgetForAction(ToolAction(kCircleObject))) {
+    circle->setContextMenuPolicy(Qt::ActionsContextMenu);
+    circle->addAction(extendedCircle_);
+  }
   addSeparator();
+
+  auto* profiles = new QActionGroup(this);
+  source_ = addAction(QStringLiteral("Source Profile"));
+  compare_ = addAction(QStringLiteral("Compare Profile"));
+  for (QAction* action : {source_, compare_}) {
+    action->setCheckable(true);
+    profiles->addAction(action);
+  }
+  source_->setChecked(true);
+  compare_->setEnabled(false);
+  compare_->setToolTip(QStringLiteral("Comparing with a profile file comes with the profile files"));
+  if (QWidget* sourceButton = widgetForAction(source_)) {
+    sourceButton->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* text : {"&Save...", "&Export..."}) {
+      auto* item = new QAction(QString::fromLatin1(text), sourceButton);
+      item->setEnabled(false);
+      sourceButton->addAction(item);
+    }
+  }
   back_ = addAction(QStringLiteral("Back to 3D"));
   back_->setEnabled(false);
   connect(back_, &QAction::triggered, this, &TToolBox2D::BackTo3DChosen);
   addSeparator();
+
+  auto* scale = new QMenu(this);
+  scales_ = RadioMenu(scale,
+                      {QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("5:1"), QStringLiteral("10:1"),
+                       QStringLiteral("&Fit"), QStringLiteral("Fr&ee")},
+                      kScaleFit);
+  for (int i = 0; i < scales_->actions().size(); ++i) {
+    connect(scales_->actions()[i], &QAction::triggered, this, [this, i] { emit ScaleChosen(i); });
+  }
+  scaleButton_ = MenuButton(QStringLiteral("Scale"), scale);
+  auto* zoom = new QMenu(this);
+  zooms_ = RadioMenu(zoom,
+                     {QStringLiteral("25 %"), QStringLiteral("50 %"), QStringLiteral("100 %"), QStringLiteral("200 %"),
+                      QStringLiteral("300 %"), QStringLiteral("400 %"), QStringLiteral("500 %"),
+                      QStringLiteral("&Custom")},
+                     kZoom100);
+  for (int i = 0; i < zooms_->actions().size(); ++i) {
+    connect(zooms_->actions()[i], &QAction::triggered, this, [this, i] { emit ZoomChosen(i); });
+  }
+  zoomButton_ = MenuButton(QStringLiteral("Zoom"), zoom);
+  // The chart fits the profile to its size; scales and zooms wait for the
+  // profile panel.
+  for (QToolButton* button : {scaleButton_, zoomButton_}) {
+    button->setEnabled(false);
+    button->setToolTip(QStringLiteral("Comes with the profile panel"));
+  }
+  addSeparator();
   filter_ = addAction(QStringLiteral("Filter"));
   connect(filter_, &QAction::triggered, this, &TToolBox2D::FilterChosen);
+  QAction* transformation = addAction(QStringLiteral("Transformation"));
+  transformation->setEnabled(false);
+  transformation->setToolTip(kLater);
+  auto* processing = new QMenu(this);
+  for (const char* text : {"&Add...", "&Calculate...", "C&lear"}) processing->addAction(QString::fromLatin1(text));
+  QToolButton* processingButton = MenuButton(QStringLiteral("Processing"), processing);
+  processingButton->setEnabled(false);
+  processingButton->setToolTip(kLater);
 }
 
+QAction* TToolBox2D::ToolAction(int tool) const { return tools_->actions().value(tool); }
+QAction* TToolBox2D::ScaleAction(int scale) const { return scales_->actions().value(scale); }
+QAction* TToolBox2D::ZoomAction(int zoom) const { return zooms_->actions().value(zoom); }
+
 int TToolBox2D::CurrentTool() const { return static_cast<int>(tools_->actions().indexOf(tools_->checkedAction())); }
+int TToolBox2D::CurrentScale() const { return static_cast<int>(scales_->actions().indexOf(scales_->checkedAction())); }
+int TToolBox2D::CurrentZoom() const { return static_cast<int>(zooms_->actions().indexOf(zooms_->checkedAction())); }
 
 }  // namespace viewer_ui

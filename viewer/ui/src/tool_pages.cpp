@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "viewer_ui/histogram_control.h"
+#include "viewer_ui/mark_tool_forms.h"
 
 namespace viewer_ui {
 
@@ -20,11 +21,10 @@ QTableWidget* MakeTable(QWidget* parent, const QStringList& columns) {
 }  // namespace
 
 TToolPages::TToolPages(QWidget* parent) : QTabWidget(parent) {
-  const QStringList pointColumns = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
-                                    QStringLiteral("Snr"), QStringLiteral("Total")};
-  addTab(MakeTable(this, pointColumns), QStringLiteral("Point(s)"));
-  addTab(MakeTable(this, {QStringLiteral("dX"), QStringLiteral("dY"), QStringLiteral("dZ")}),
-         QStringLiteral("Point(s) Delta"));
+  points_ = new TPointsToolForm(this);
+  addTab(points_, points_->windowTitle());
+  pointsDelta_ = new TPointsDeltaToolForm(this);
+  addTab(pointsDelta_, pointsDelta_->windowTitle());
   addTab(MakeTable(this, {QStringLiteral("Line"), QStringLiteral("Angle"), QStringLiteral("Deviation")}),
          QStringLiteral("Line(s)"));
   addTab(MakeTable(this, {QStringLiteral("Lines"), QStringLiteral("Distance"), QStringLiteral("Angle")}),
@@ -34,18 +34,19 @@ TToolPages::TToolPages(QWidget* parent) : QTabWidget(parent) {
   addTab(MakeTable(this, {QStringLiteral("Roughness"), QStringLiteral("Ra"), QStringLiteral("Rq")}),
          QStringLiteral("Roughness(es)"));
   addTab(MakeTable(this, {QStringLiteral("Curve"), QStringLiteral("Length")}), QStringLiteral("Curve(s)"));
-  addTab(MakeTable(this, {QStringLiteral("Level"), QStringLiteral("Z"), QStringLiteral("Points")}),
-         QStringLiteral("Level(s)"));
+  levels_ = new TLevelsToolForm(this);
+  addTab(levels_, levels_->windowTitle());
   histogram_ = new THistogram3DToolForm(this);
   addTab(histogram_, histogram_->windowTitle());
   ShowFor(AnalysisMode::None);
 }
 
 void TToolPages::ShowFor(AnalysisMode mode) {
+  mode_ = mode;
   const bool area = mode == AnalysisMode::Area;
   const bool profile = mode == AnalysisMode::Profile;
   setTabVisible(kPoints, area || profile);
-  setTabVisible(kPointsDelta, false);
+  ShowDeltaTab();
   setTabVisible(kLines, profile);
   setTabVisible(kLinesDelta, false);
   setTabVisible(kCircles, profile);
@@ -55,6 +56,21 @@ void TToolPages::ShowFor(AnalysisMode mode) {
   setTabVisible(kHistogram, area);
   if (area) setCurrentIndex(kHistogram);
   if (profile) setCurrentIndex(kPoints);
+}
+
+void TToolPages::ShowPoints(const viewer::TPointExList& points, const DisplayUnits& units) {
+  points_->Refresh(points, units);
+  pointsDelta_->Refresh(points, units);
+  pointCount_ = points.Count();
+  ShowDeltaTab();
+}
+
+void TToolPages::ShowLevels(const viewer::TLevelList& levels, const DisplayUnits& units) {
+  levels_->Refresh(levels, units);
+}
+
+void TToolPages::ShowDeltaTab() {
+  setTabVisible(kPointsDelta, mode_ != AnalysisMode::None && pointCount_ >= 2);
 }
 
 }  // namespace viewer_ui

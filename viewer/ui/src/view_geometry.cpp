@@ -134,6 +134,27 @@ PixelPoint PixelOfCell(const MapWindow& window, std::int32_t pointsY, GridCell c
           Nearest((pointsY - window.FirstLine - cell.Line - 1) * window.PixelsPerLine)};
 }
 
+bool CellInWindow(const MapWindow& window, std::int32_t pointsY, GridCell cell) {
+  const std::int32_t bottom = window.BottomLine(pointsY);
+  return cell.Column >= window.FirstColumn && cell.Column < window.FirstColumn + window.VisibleColumns &&
+         cell.Line >= bottom && cell.Line < bottom + window.VisibleLines;
+}
+
+PixelPoint CentreOfCell(const MapWindow& window, std::int32_t pointsY, GridCell cell) {
+  return {Nearest((cell.Column - window.FirstColumn + 0.5) * window.PixelsPerColumn),
+          Nearest((pointsY - window.FirstLine - cell.Line - 0.5) * window.PixelsPerLine)};
+}
+
+PixelRect PointLabelRect(PixelPoint mark, PixelSize text, PixelSize view) {
+  constexpr int kGapPx = 3;
+  PixelRect r{mark.X + kGapPx, mark.Y - kGapPx - text.Height, text.Width, text.Height};
+  if (r.Right() > view.Width) r.Left = mark.X - kGapPx - text.Width;
+  if (r.Top < 0) r.Top = mark.Y + kGapPx;
+  r.Left = std::clamp(r.Left, 0, std::max(0, view.Width - text.Width));
+  r.Top = std::clamp(r.Top, 0, std::max(0, view.Height - text.Height));
+  return r;
+}
+
 PixelPoint PreviewPixelOfCell(std::int32_t pointsX, std::int32_t pointsY, PixelSize preview,
                               double column, double line) {
   const double px = std::max(1, pointsX);

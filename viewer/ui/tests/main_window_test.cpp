@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "jobfile/job_io.h"
 #include "jobfile/messages.h"
 #include "scripted_dialogs.h"
 #include "test_jobs.h"
@@ -219,6 +221,36 @@ class MainWindowTest : public QObject {
     QCOMPARE(readouts->Value(TReadoutBar::X), QStringLiteral("300"));
   }
 
+  // Large values in micrometres fill the whole six-character field: never a
+  // cut exponent ("1.5e+0" for 150000).
+  void largeValuesReadInFull() {
+    jobfile::TJob job = MakeGridJob(3, 3, [](int c, int) { return c == 2 ? 150.0f : 0.5f; },
+                                    jobfile::kUnitsMicrometres);
+    job.LengthX = 300;  // time mode: steps of 150 mm
+    job.UpdateStepX();
+    const QString path = WriteJob(job, Path("large-micrometres.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(path));
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    const MapWindow& window = topView->Window();
+    const PixelPoint at = CentreOfCell(window, 3, {1, 1});
+    MoveMouse(topView, QPoint(at.X, at.Y));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::X), QStringLiteral("150000"));
+    QCOMPARE(viewer.window.Area()->RulerX()->LabelText(), QStringLiteral("150000 µm"));
+    const PixelPoint last = CentreOfCell(window, 3, {2, 1});
+    MoveMouse(topView, QPoint(last.X, last.Y));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::X), QStringLiteral("300000"));
+    QCOMPARE(viewer.window.Readouts()->Value(TReadoutBar::Z), QStringLiteral("150000"));
+    for (const QString& label : viewer.window.Area()->RulerX()->ShownLabels()) {
+      // An exponent, where there is one, is whole.
+      QVERIFY2(!label.contains(QLatin1Char('e')) || QRegularExpression(QStringLiteral("e[+-]\\d\\d$")).match(label).hasMatch(),
+               qPrintable(label));
+      bool number = false;
+      const double value = label.toDouble(&number);
+      QVERIFY2(number && value >= 0 && value <= 300000, qPrintable(label));
+    }
+  }
+
   void filtersThenOneUndoRestoreTheView() {
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(spikeJob_));
@@ -326,6 +358,77 @@ class MainWindowTest : public QObject {
     QCOMPARE(viewer.window.windowTitle(), QStringLiteral("Viewer"));
     QVERIFY(!viewer.window.Action("save")->isEnabled());
     QVERIFY(!viewer.window.Action("undo")->isEnabled());
+  }
+
+  // The view shows heights times the Z factor; Save and Save As write the
+  // file's own heights, so no cycle multiplies them again.
+  void savesKeepTheFilesHeights() {
+    jobfile::TJob job = MakeGridJob(6, 5, [](int c, int l) {
+      return c == 1 && l == 2 ? jobfile::kBadZ : 0.1f * static_cast<float>(c) - 0.037f * static_cast<float>(l);
+    });
+    job.ZFactor = 2;
+    const QString original = WriteJob(job, Path("zfactor-original.job"));
+    const QString saved = Path("zfactor-saved.job");
+    const QString savedAs = Path("zfactor-saved-as.job");
+    QFile::remove(saved);
+    QVERIFY(QFile::copy(original, saved));
+    const auto zBlock = [](const QString& path) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+      return file.readAll().mid(static_cast<int>(jobfile::kHeaderBytes + jobfile::kExtensionBytes), 6 * 5 * 4);
+    };
+
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(saved));
+    const float shownMax = viewer.factory.Holder().MaxZ;
+    viewer.window.Action("save")->trigger();
+    QVERIFY(viewer.window.OpenJob(saved));
+    QCOMPARE(viewer.factory.Holder().MaxZ, shownMax);
+    viewer.dialogs.fileAnswers.push_back(savedAs);
+    viewer.window.Action("saveAs")->trigger();
+    QVERIFY(viewer.window.OpenJob(savedAs));
+    QCOMPARE(viewer.factory.Holder().MaxZ, shownMax);
+    QVERIFY(viewer.dialogs.errors.isEmpty());
+
+    QCOMPARE(zBlock(original).size(), 6 * 5 * 4);
+    QCOMPARE(zBlock(saved), zBlock(original));
+    QCOMPARE(zBlock(savedAs), zBlock(original));
+    QCOMPARE(viewer.factory.Job().ZFactor, 2.0f);
+  }
+
+  // ToolBox 2D belongs to the profile analysis: its tool keys act only while
+  // it is shown, and what the profile panel cannot do yet says so.
+  void toolBox2DChoosesToolsOnlyWhileShown() {
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    TToolBox2D* toolBox = viewer.window.ToolBox2D();
+    QList<int> chosen;
+    connect(toolBox, &TToolBox2D::ToolChosen, this, [&chosen](int tool) { chosen << tool; });
+
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(!toolBox->isVisible());
+    QTest::keyClick(&viewer.window, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(toolBox->CurrentTool(), static_cast<int>(TToolBox2D::kPoint));
+
+    QVERIFY(viewer.window.OpenJob(lineJob_));
+    QVERIFY(toolBox->isVisible());
+    QTest::keyClick(&viewer.window, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(toolBox->CurrentTool(), static_cast<int>(TToolBox2D::kLineObject));
+    QCOMPARE(chosen, (QList<int>{TToolBox2D::kLineObject}));
+    QCOMPARE(toolBox->ToolAction(TToolBox2D::kCircleObject)->toolTip(), QStringLiteral("Circle Object [Ctrl+4]"));
+
+    QCOMPARE(toolBox->CurrentScale(), static_cast<int>(TToolBox2D::kScaleFit));
+    QCOMPARE(toolBox->CurrentZoom(), static_cast<int>(TToolBox2D::kZoom100));
+    QVERIFY(toolBox->SourceProfileAction()->isChecked());
+    for (QWidget* waiting : {static_cast<QWidget*>(toolBox->ScaleButton()), static_cast<QWidget*>(toolBox->ZoomButton())}) {
+      QVERIFY(!waiting->isEnabled());
+      QVERIFY(!waiting->toolTip().isEmpty());
+    }
+    QVERIFY(!toolBox->CompareProfileAction()->isEnabled());
+    QVERIFY(!toolBox->BackTo3DAction()->isEnabled());  // the line job came from no top view
+    toolBox->FilterAction()->trigger();
+    QVERIFY(viewer.window.Filter2D()->isVisible());
   }
 
   void histogramMarksStayOnTheirSide() {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -15,15 +16,18 @@
 #include "jobfile/job_io.h"
 #include "scripted_dialogs.h"
 #include "viewer/z_holder.h"
+#include "viewer_ui/area_marks.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/histogram_control.h"
 #include "viewer_ui/main_window.h"
+#include "viewer_ui/mark_tool_forms.h"
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_strip.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/ruler_control.h"
 #include "viewer_ui/thumbnail_control.h"
+#include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
 #include "viewer_ui/viewer_factory.h"
 
@@ -216,6 +220,88 @@ class ScreenshotsTest : public QObject {
       }
     }
     QApplication::setFont(defaultFont);
+  }
+
+  // Points and levels placed by clicks, each tool form in turn, at a large
+  // window and at the station's 800 x 600.
+  void areaWithPointsAndLevels_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("1400x1000") << QSize(1400, 1000) << QStringLiteral("1400x1000");
+    QTest::newRow("800x600") << QSize(800, 600) << QStringLiteral("800x600");
+  }
+
+  void areaWithPointsAndLevels() {
+    QFETCH(QSize, size);
+    QFETCH(QString, suffix);
+    TViewerFactory factory;
+    testing::ScriptedDialogs dialogs;
+    TMainWindow window(factory, dialogs,
+                       WorkingFolders((temp_.path() + "/").toStdString(), (temp_.path() + "/s/").toStdString()));
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.OpenJob(areaJob_));
+    QCoreApplication::processEvents();
+    window.Marks()->SeedColors(7);
+    TRenderControl* topView = window.Area()->TopView();
+    const std::int32_t columns = factory.Holder().PointsX;
+    const std::int32_t lines = factory.Holder().PointsY;
+    const auto click = [&](double across, double up) {
+      const GridCell cell{static_cast<std::int32_t>(across * (columns - 1)), static_cast<std::int32_t>(up * (lines - 1))};
+      const PixelPoint at = CentreOfCell(topView->Window(), lines, cell);
+      QTest::mouseClick(topView, Qt::LeftButton, Qt::NoModifier, QPoint(at.X, at.Y));
+    };
+    // Points near the edges and corners too, where names must turn inwards.
+    for (const auto& [across, up] : std::vector<std::pair<double, double>>{
+             {0.2, 0.5}, {0.5, 0.5}, {0.8, 0.3}, {0.99, 0.99}, {0.01, 0.01}, {0.5, 0.85}}) {
+      click(across, up);
+    }
+    QCOMPARE(window.Marks()->Points().Count(), std::size_t{6});
+    for (QAction* action : window.ToolBox3D()->actions()) {
+      if (action->text() == QStringLiteral("Level Object")) action->trigger();
+    }
+    click(0.35, 0.65);
+    click(0.65, 0.2);
+    QCOMPARE(factory.Holder().Levels.Items.size(), std::size_t{2});
+    QCoreApplication::processEvents();
+
+    const std::vector<QRect> labels = topView->LabelRects();
+    QCOMPARE(labels.size(), std::size_t{6});
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      QVERIFY2(topView->rect().contains(labels[i]), qPrintable(QString::number(i)));
+      for (std::size_t j = 0; j < i; ++j) QVERIFY(!labels[i].intersects(labels[j]));
+    }
+
+    TToolPages* pages = window.ToolPages();
+    const struct {
+      TToolPages::Form form;
+      const char* name;
+    } shots[] = {{TToolPages::kPoints, "points"}, {TToolPages::kPointsDelta, "points-delta"},
+                 {TToolPages::kLevels, "levels"}};
+    for (const auto& shot : shots) {
+      QVERIFY(pages->IsFormVisible(shot.form));
+      pages->setCurrentIndex(shot.form);
+      QCoreApplication::processEvents();
+      Save(window, QStringLiteral("viewer-%1-%2.png").arg(QString::fromLatin1(shot.name), suffix));
+    }
+    CheckLabelsShowWholeText(window);
+    // Every text of the point and level grids fits its column.
+    for (const QTableWidget* grid : {pages->Points()->Grid(), pages->Levels()->Grid(), pages->PointsDelta()->Grid()}) {
+      for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+          const QString text = grid->item(row, column)->text();
+          QVERIFY2(grid->columnWidth(column) >= grid->fontMetrics().horizontalAdvance(text) + 4, qPrintable(text));
+        }
+      }
+    }
+
+    QMenu* popup = topView->PopupMenu();
+    const PixelPoint at = CentreOfCell(topView->Window(), lines, {columns / 2, lines / 2});
+    QTest::mouseClick(topView, Qt::RightButton, Qt::NoModifier, QPoint(at.X, at.Y));
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY(popup->grab().save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("viewer-popup-%1.png").arg(suffix))));
+    popup->close();
   }
 
   void colourMaps_data() {

@@ -108,6 +108,71 @@ TEST(MapWindowRules, CursorNeverReadsBeyondTheMap) {
   EXPECT_EQ(cell.Line, 0);
 }
 
+TEST(PointMarks, CellsInsideTheWindowAndTheirCentres) {
+  // Columns 10..29 and lines 20..39 of a 100 x 50 map in 400 x 400 pixels:
+  // 20 pixels per cell, line 39 at the top.
+  MapWindow window;
+  window.FirstColumn = 10;
+  window.FirstLine = 10;  // 50 - 10 - 20 = 20 is the bottom line
+  window.VisibleColumns = 20;
+  window.VisibleLines = 20;
+  window.PixelsPerColumn = 20;
+  window.PixelsPerLine = 20;
+  struct Case {
+    const char* name;
+    GridCell cell;
+    bool inside;
+    PixelPoint centre;
+  };
+  const Case cases[] = {
+      {"top left", {10, 39}, true, {10, 10}},    {"bottom right", {29, 20}, true, {390, 390}},
+      {"left of it", {9, 30}, false, {-10, 190}}, {"right of it", {30, 30}, false, {410, 190}},
+      {"below it", {15, 19}, false, {110, 410}},  {"above it", {15, 40}, false, {110, -10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CellInWindow(window, 50, c.cell), c.inside);
+    const PixelPoint centre = CentreOfCell(window, 50, c.cell);
+    EXPECT_EQ(centre.X, c.centre.X);
+    EXPECT_EQ(centre.Y, c.centre.Y);
+    if (c.inside) {
+      const GridCell back = CellAtPixel(window, 100, 50, centre.X, centre.Y);
+      EXPECT_EQ(back.Column, c.cell.Column);
+      EXPECT_EQ(back.Line, c.cell.Line);
+    }
+  }
+}
+
+TEST(PointMarks, LabelsStayInTheViewBesideTheirMark) {
+  const PixelSize view{400, 300};
+  const PixelSize text{12, 16};
+  struct Case {
+    const char* name;
+    PixelPoint mark;
+    int left;
+    int top;
+  };
+  const Case cases[] = {
+      {"above and right", {100, 100}, 103, 81},
+      {"at the right edge: to the left", {395, 100}, 380, 81},
+      {"at the top: below", {100, 5}, 103, 8},
+      {"top right corner", {399, 0}, 384, 3},
+      {"bottom left corner", {0, 299}, 3, 280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PixelRect r = PointLabelRect(c.mark, text, view);
+    EXPECT_EQ(r.Left, c.left);
+    EXPECT_EQ(r.Top, c.top);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Right(), view.Width);
+    EXPECT_LE(r.Bottom(), view.Height);
+    // The text never covers its own mark.
+    EXPECT_FALSE(c.mark.X >= r.Left && c.mark.X < r.Right() && c.mark.Y >= r.Top && c.mark.Y < r.Bottom());
+  }
+}
+
 TEST(CrossHair, ControlLocksTheAxisOfTheFirstMove) {
   using P = TCrossHairLock::Point;
   TCrossHairLock horizontal;

@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace viewer_ui {
 
 class OperatorDialogs;
+class TAreaMarks;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
@@ -71,6 +72,7 @@ class TMainWindow : public QMainWindow {
   // Parts, for the operator's commands and for tests.
   TReadoutBar* Readouts() { return readouts_; }
   TAreaView* Area() { return area_; }
+  TAreaMarks* Marks() { return marks_; }
   TThumbNailControl* Thumbnail() { return thumbnail_; }
   TProfileChart* ProfileChart() { return chart_; }
   TPreViewControl* Preview() { return preview_; }
@@ -92,6 +94,7 @@ class TMainWindow : public QMainWindow {
   void CreateCentre();
   void CreateStatusBar();
   void ConnectToolBoxes();
+  void ConnectMarks();
 
   void OnOpen();
   void OnSave();
@@ -122,6 +125,7 @@ class TMainWindow : public QMainWindow {
   QStackedWidget* stack_ = nullptr;
   QWidget* startPage_ = nullptr;
   TAreaView* area_ = nullptr;
+  TAreaMarks* marks_ = nullptr;
   TThumbNailControl* thumbnail_ = nullptr;
   TProfileChart* chart_ = nullptr;
   TPreViewControl* preview_ = nullptr;

@@ -61,25 +61,55 @@ class TToolBox3D : public QToolBar {
   QAction* levelThreePoints_;
 };
 
-// "ToolBox 2D": the profile tools. Until the profile objects exist only the
-// filter and the scale and zoom menus act; the object tools are shown
-// disabled so the operator sees where they will be.
+// "ToolBox 2D": the profile analysis's tools. The tool buttons (Ctrl+1 …
+// Ctrl+6 while the box is shown), the source and compare profile, "Back to
+// 3D", the scale and zoom menus and "Filter" are the profile panel's
+// controls; what the panel cannot do yet is shown disabled with a tooltip,
+// so the operator sees where it will be.
 class TToolBox2D : public QToolBar {
   Q_OBJECT
 
  public:
+  enum Tool { kPoint = 0, kPointOnObject, kLineObject, kCircleObject, kRoughnessObject, kCurveObject, kToolCount };
+  enum Scale { kScale1To1 = 0, kScale2To1, kScale5To1, kScale10To1, kScaleFit, kScaleFree };
+  enum Zoom { kZoom25 = 0, kZoom50, kZoom100, kZoom200, kZoom300, kZoom400, kZoom500, kZoomCustom };
+
   explicit TToolBox2D(QWidget* parent = nullptr);
   QAction* FilterAction() const { return filter_; }
   QAction* BackTo3DAction() const { return back_; }
+  QAction* ToolAction(int tool) const;
+  QAction* ExtendedCircleAction() const { return extendedCircle_; }
+  QAction* SourceProfileAction() const { return source_; }
+  QAction* CompareProfileAction() const { return compare_; }
+  QToolButton* ScaleButton() const { return scaleButton_; }
+  QToolButton* ZoomButton() const { return zoomButton_; }
+  QAction* ScaleAction(int scale) const;
+  QAction* ZoomAction(int zoom) const;
   // The pressed tool button, 0 "Point" … 5 "Curve Object".
   int CurrentTool() const;
+  int CurrentScale() const;
+  int CurrentZoom() const;
 
  signals:
+  void ToolChosen(int tool);
+  void ExtendedCircleChosen(bool on);
+  void ScaleChosen(int scale);
+  void ZoomChosen(int zoom);
   void FilterChosen();
   void BackTo3DChosen();
 
  private:
+  QToolButton* MenuButton(const QString& text, QMenu* menu);
+  QActionGroup* RadioMenu(QMenu* menu, const QStringList& items, int checked);
+
   QActionGroup* tools_;
+  QActionGroup* scales_;
+  QActionGroup* zooms_;
+  QAction* extendedCircle_;
+  QAction* source_;
+  QAction* compare_;
+  QToolButton* scaleButton_;
+  QToolButton* zoomButton_;
   QAction* filter_;
   QAction* back_;
 };

@@ -120,6 +120,17 @@ struct PixelPoint {
 };
 PixelPoint PixelOfCell(const MapWindow& window, std::int32_t pointsY, GridCell cell);
 
+// Whether a grid cell lies inside the part of the map the top view shows.
+bool CellInWindow(const MapWindow& window, std::int32_t pointsY, GridCell cell);
+
+// The centre of a cell's pixels in the top view: where a point's mark goes.
+PixelPoint CentreOfCell(const MapWindow& window, std::int32_t pointsY, GridCell cell);
+
+// Where a point's name goes: its text of `text` pixels just above and right
+// of the mark at `mark`, moved to the other side of the mark where it would
+// leave the view, and never out of it.
+PixelRect PointLabelRect(PixelPoint mark, PixelSize text, PixelSize view);
+
 // End of a profile line in the preview: the centre of the cell's pixel area.
 PixelPoint PreviewPixelOfCell(std::int32_t pointsX, std::int32_t pointsY, PixelSize preview,
                               double column, double line);
