@@ -2,7 +2,6 @@
 // station into service step by step and prints the status list; given a job
 // and "-r" it also runs the job, saves it and says whether the run
 // completed.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/program_guard.h"
 #include "console_operator.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
@@ -179,11 +179,10 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A write past the process's file-size limit then fails like a full disk
-  // and is reported as one, instead of killing the program half-way
-  // through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
+namespace {
+
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) return kExitUsage;
   if (arguments->help) return cli::PrintHelp(kUsage);
@@ -242,4 +241,10 @@ int main(int argc, char** argv) {
   factory.ShutdownTable();
   scanner::fifowrapper::FifoTerminate();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::GuardedMain("scanner", [&] { return Run(argc, argv); });
 }
