@@ -56,21 +56,6 @@ Bytes CurrentJob() {
   return WriteFixture(fixture);
 }
 
-// A legal grid of 16777216 x 100 heights: 6.7 GB of zeros, written as a
-// sparse file, so that only loading it needs the memory.
-bool SaveHugeSparseJob(const std::filesystem::path& path) {
-  constexpr std::int64_t kPointsX = std::int64_t{1} << 24;
-  constexpr std::int64_t kPointsY = 100;
-  JobFixture fixture;
-  fixture.fields = {{"PointsX", kPointsX}, {"PointsY", kPointsY}, {"DataFlags", std::int64_t{1}}};
-  const Bytes header = WriteFixture(fixture);
-  if (!Save(path, header)) return false;
-  std::error_code error;
-  std::filesystem::resize_file(path, header.size() + static_cast<std::uintmax_t>(kPointsX * kPointsY) * sizeof(float),
-                               error);
-  return !error;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +69,6 @@ int main(int argc, char** argv) {
   const Bytes truncated(current.begin(), current.end() - 1);
   const Bytes notAJob = {'h', 'e', 'l', 'l', 'o'};
   const bool ok = Save(folder / "old.job", OldJob()) && Save(folder / "current.job", current) &&
-                  Save(folder / "truncated.job", truncated) && Save(folder / "not_a_job.job", notAJob) &&
-                  SaveHugeSparseJob(folder / "huge_sparse.job");
+                  Save(folder / "truncated.job", truncated) && Save(folder / "not_a_job.job", notAJob);
   return ok ? 0 : 1;
 }

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "cli/arguments.h"
 #include "cli/program_guard.h"
 #include "console_operator.h"
+#include "ini/ini_file.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
@@ -192,6 +194,15 @@ int Run(int argc, char** argv) {
   }
 
   const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
+  // A settings file that is there but cannot be read (a FIFO, a folder, no
+  // permission) would quietly give every default; say so and start nothing.
+  if (std::error_code ignored; std::filesystem::exists(folder / "scanner.ini", ignored)) {
+    ini::IniFile settings;
+    if (const ini::IoResult read = settings.Load(folder / "scanner.ini"); !read) {
+      std::fprintf(stderr, "scanner: %s\n", read.message.c_str());
+      return kExitFailed;
+    }
+  }
   const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
   const std::string stationText =
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
