@@ -129,8 +129,8 @@ class ProgramFiles : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A fresh folder holding a small job, "old.png", a FIFO and a link to a
-  // device, under both a plain and a non-UTF-8 name where the row asks.
+  // A fresh folder holding a small job (also under a non-UTF-8 and a
+  // 251-byte name), old files, FIFOs, links to a device and to "old.png".
   void Arrange() {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -152,6 +152,7 @@ class ProgramFiles : public ::testing::Test {
     ASSERT_EQ(::mkfifo((folder_ / "fifo.ini").c_str(), 0600), 0);
     fs::create_symlink("/dev/null", folder_ / "device.job");
     fs::create_symlink("/dev/null", folder_ / "device.png");
+    fs::create_symlink("old.png", folder_ / "link.png");
   }
 
   fs::path root_;
@@ -201,6 +202,8 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
        {kSmallFileBytes, std::nullopt}, 3, "Could not write to old.png: File too large", {"old.png"}},
       {"viewer renders a job too large for its memory", {viewer, "--batch", "huge.job", "--render", "old.png"},
        {std::nullopt, kMemoryBytes}, 1, "not enough memory", {"old.png"}},
+      {"viewer renders onto a link to a picture", {viewer, "--batch", "small.job", "--render", "link.png"}, {}, 0, "",
+       {"link.png"}, "old.png"},
       {"viewer renders under names that are not UTF-8",
        {viewer, "--batch", kNotUtf8 + ".job", "--render", kNotUtf8 + ".png"}, {}, 0, "", {kNotUtf8 + ".job"},
        kNotUtf8 + ".png"},
@@ -239,7 +242,8 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
       EXPECT_EQ(Snapshot(folder_ / c.unchanged[i]), before[i]) << c.unchanged[i];
     }
     if (!c.made.empty()) {
-      EXPECT_GT(fs::file_size(folder_ / c.made), 0u);
+      EXPECT_EQ(ReadBytes(folder_ / c.made).rfind(c.made.ends_with(".png") ? "\x89PNG" : "Job", 0), 0u)
+          << c.made << " holds no new picture or job";
     }
     EXPECT_EQ(Listing(folder_), expectedListing) << "a temporary file was left, or a file made or lost";
     if (c.command[1] == "info" && c.exitCode == 0) {
