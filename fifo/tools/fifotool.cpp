@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/program_guard.h"
 
 namespace {
 
@@ -148,7 +149,10 @@ std::optional<std::string> CommandCodeError(std::string_view command, std::strin
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   int32_t port = 0;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
@@ -189,4 +193,10 @@ int main(int argc, char** argv) {
     return Write(port, argv[i + 1], argv[i + 2]);
   }
   return Refuse(cli::ChoiceError("COMMAND", command, {"info", "query", "write"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::GuardedMain("fifotool", [&] { return Run(argc, argv); });
 }

@@ -66,7 +66,7 @@ class IniFileIo : public ::testing::Test {
 
     const ini::IoResult result = file.Save(target);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, "Could not write to " + target.string() + ": " + reason);
+    EXPECT_EQ(result.message.rfind("Could not write to " + target.string() + ": " + reason, 0), 0u) << result.message;
     if (fs::is_regular_file(target)) {
       EXPECT_EQ(ReadBytes(target), oldBytes);
     }
@@ -110,12 +110,12 @@ TEST_F(IniFileIo, LoadFailureEmptiesTheDocumentAndSaysWhy) {
 
   const ini::IoResult folderResult = file.Load(folder_);
   EXPECT_FALSE(folderResult.ok);
-  EXPECT_EQ(folderResult.message, "Could not read " + folder_.string() + ": Is a directory");
+  EXPECT_EQ(folderResult.message, "Could not read " + folder_.string() + ": it is a folder, not a file");
 }
 
 TEST_F(IniFileIo, SaveFailsCleanlyWhenTheTargetCannotBeReplaced) {
   fs::create_directory(folder_ / "settings.ini");
-  ExpectSaveFails(folder_ / "settings.ini", "Is a directory");
+  ExpectSaveFails(folder_ / "settings.ini", "it is a folder, not a file");
   ExpectSaveFails(folder_ / "absent" / "settings.ini", "No such file or directory");
 }
 

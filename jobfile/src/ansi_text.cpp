@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "jobfile/utf8.h"
+
 namespace jobfile::detail {
 namespace {
 
@@ -16,6 +18,7 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr char kSubstitute = '?';
+constexpr char32_t kInvalid = 0xFFFD;
 
 char32_t CodePointOf(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80u];
@@ -33,60 +36,6 @@ char AnsiOf(char32_t codePoint) {
   return kSubstitute;
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at text[at]; advances `at`. Malformed, overlong
-// and surrogate sequences give U+FFFD after consuming one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-  constexpr char32_t kInvalid = 0xFFFD;
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2; codePoint = lead & 0x1Fu; smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3; codePoint = lead & 0x0Fu; smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4; codePoint = lead & 0x07u; smallest = 0x10000;
-  } else {
-    ++at;
-    return kInvalid;
-  }
-  if (text.size() - at < length) {
-    ++at;
-    return kInvalid;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return kInvalid;
-    }
-    codePoint = (codePoint << 6) | (next & 0x3Fu);
-  }
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    ++at;
-    return kInvalid;
-  }
-  at += length;
-  return codePoint;
-}
-
 }  // namespace
 
 std::string ReadTextField(std::span<const std::byte> field) {
@@ -102,7 +51,7 @@ std::string ReadTextField(std::span<const std::byte> field) {
 std::string ToAnsi(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) out += AnsiOf(NextCodePoint(utf8, at));
+  for (std::size_t at = 0; at < utf8.size();) out += AnsiOf(DecodeUtf8(utf8, at).value_or(kInvalid));
   return out;
 }
 

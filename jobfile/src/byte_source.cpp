@@ -1,7 +1,5 @@
 #include "byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,27 +17,11 @@ bool MemorySource::ReadAt(std::uint64_t offset, std::span<std::byte> into, std::
   return true;
 }
 
-FileSource::~FileSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FileSource::Open(const std::filesystem::path& path, std::string& failure) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    failure = std::generic_category().message(errno);
+  if (safeio::Outcome opened = file_.Open(path); !opened) {
+    failure = opened.Reason();
     return false;
   }
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    failure = std::generic_category().message(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    failure = S_ISDIR(info.st_mode) ? std::generic_category().message(EISDIR)
-                                    : "not a regular file";
-    return false;
-  }
-  size_ = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
 
@@ -48,7 +30,7 @@ bool FileSource::ReadAt(std::uint64_t offset, std::span<std::byte> into, std::st
   constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
   while (!into.empty()) {
     const std::size_t piece = into.size() < kMaxPiece ? into.size() : kMaxPiece;
-    const ssize_t got = ::pread(fd_, into.data(), piece, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(file_.Descriptor(), into.data(), piece, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
       failure = std::generic_category().message(errno);

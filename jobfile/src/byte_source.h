@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "safeio/input_file.h"
+
 namespace jobfile::detail {
 
 class ByteSource {
@@ -35,20 +37,14 @@ class MemorySource final : public ByteSource {
 
 class FileSource final : public ByteSource {
  public:
-  FileSource() = default;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-  ~FileSource() override;
-
-  // Opens a regular file for reading; on failure returns false with the
-  // system's reason in `failure`.
+  // Opens a regular file for reading without waiting on a FIFO or device;
+  // on failure returns false with the reason in `failure`.
   bool Open(const std::filesystem::path& path, std::string& failure);
-  std::uint64_t Size() const override { return size_; }
+  std::uint64_t Size() const override { return file_.Size(); }
   bool ReadAt(std::uint64_t offset, std::span<std::byte> into, std::string& failure) override;
 
  private:
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
+  safeio::InputFile file_;
 };
 
 }  // namespace jobfile::detail

@@ -1,5 +1,6 @@
 #include <array>
 #include <charconv>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,10 +148,23 @@ LoadOptions ScannerLoadOptions(std::uint8_t stationScanTableKind) {
   return options;
 }
 
+// A legal grid can hold more points than the memory a program may use;
+// that is a refusal like any other, not the end of the program.
+Result<TJob> ReadJobWithinMemory(detail::ByteSource& source, const LoadOptions& options,
+                                 const std::filesystem::path& jobPath) {
+  try {
+    return ReadJob(source, options, jobPath);
+  } catch (const std::bad_alloc&) {
+    return Error{ErrorCode::OutOfMemory,
+                 "Could not read " + jobPath.string() + ": there is not enough memory for a job of this size",
+                 std::to_string(source.Size()) + " bytes", {}};
+  }
+}
+
 Result<TJob> ParseJob(std::span<const std::byte> bytes, const LoadOptions& options,
                       const std::filesystem::path& jobPath) {
   detail::MemorySource source(bytes);
-  return ReadJob(source, options, jobPath);
+  return ReadJobWithinMemory(source, options, jobPath);
 }
 
 Result<TJob> LoadJobFile(const std::filesystem::path& path, const LoadOptions& options) {
@@ -159,7 +173,7 @@ Result<TJob> LoadJobFile(const std::filesystem::path& path, const LoadOptions& o
   if (!source.Open(path, failure)) {
     return Error{ErrorCode::ReadFailed, "Could not read " + path.string() + ": " + failure, {}, {}};
   }
-  Result<TJob> job = ReadJob(source, options, path);
+  Result<TJob> job = ReadJobWithinMemory(source, options, path);
   if (job) {
     job->FileName = detail::FullPath(path);
     job->Saved = true;

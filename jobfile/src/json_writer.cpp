@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "jobfile/utf8.h"
+
 namespace jobfile::detail {
 namespace {
 
@@ -15,9 +17,7 @@ std::string Shortest(T value) {
   return std::string(buffer, result.ptr);
 }
 
-}  // namespace
-
-std::string JsonQuoted(std::string_view text) {
+std::string QuotedUtf8(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
@@ -37,6 +37,24 @@ std::string JsonQuoted(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+}  // namespace
+
+std::string JsonQuoted(std::string_view text) {
+  // JSON is UTF-8; a byte that is not part of UTF-8 (a file name on Linux
+  // may hold any) is written as U+FFFD, the replacement character.
+  std::string valid;
+  valid.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    if (DecodeUtf8(text, at)) {
+      valid.append(text.substr(start, at - start));
+    } else {
+      valid += "\xEF\xBF\xBD";
+    }
+  }
+  return QuotedUtf8(valid);
 }
 
 void JsonWriter::Key(std::string_view key) {

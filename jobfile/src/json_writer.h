@@ -34,7 +34,8 @@ class JsonWriter {
   bool first_ = true;  // no value yet in the innermost open object
 };
 
-// `text` as a JSON string literal with quotes; control characters escaped.
+// `text` as a JSON string literal with quotes; control characters escaped,
+// and each byte that is not part of UTF-8 written as U+FFFD.
 std::string JsonQuoted(std::string_view text);
 
 }  // namespace jobfile::detail

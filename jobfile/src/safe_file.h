@@ -1,48 +1,34 @@
 #pragma once
 
-// Replacing a file so that it is never half-written: the new content goes to
-// a temporary file beside the target, is flushed to disk, and then renamed
-// over the target in one step.
+// A job or any other file a program writes, replaced whole or not at all
+// (safeio::FileReplacement), with failures in the format's terms.
 
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 
-#include "jobfile/job_io.h"
 #include "jobfile/result.h"
+#include "safeio/file_replacement.h"
 
 namespace jobfile::detail {
 
 class SafeFile {
  public:
-  // Creates the temporary file beside `target` (beside the file a symbolic
-  // link at `target` points to, which is the one replaced).
+  // Starts the new content of `target`; a symbolic link is followed and the
+  // file it names replaced. Anything but a regular file is refused.
   static Result<SafeFile> Create(const std::filesystem::path& target);
 
-  SafeFile(SafeFile&& other) noexcept;
-  SafeFile& operator=(SafeFile&&) = delete;
-  SafeFile(const SafeFile&) = delete;
-  SafeFile& operator=(const SafeFile&) = delete;
-  // Removes the temporary file unless Commit succeeded.
-  ~SafeFile();
-
   Status Write(std::span<const std::byte> bytes);
-  // Flushes the data to disk, keeps the old file's permissions, and renames
-  // the temporary file over the target. After a failure the target is as it
-  // was and the temporary file is gone.
+  // After a failure the target is as it was and no temporary file is left.
   Status Commit();
 
  private:
-  SafeFile(std::filesystem::path reported, std::filesystem::path target,
-           std::filesystem::path temporary, int fd);
-  Error Failure(int errorNumber) const;
+  SafeFile(std::filesystem::path reported, safeio::FileReplacement file);
 
   std::filesystem::path reported_;  // the path the caller named, for messages
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;
-  int fd_ = -1;
-  bool committed_ = false;
+  safeio::FileReplacement file_;
 };
+
+// "Could not write to PATH: reason", the message of every failed write.
+Error WriteFailure(const std::filesystem::path& path, const safeio::Outcome& outcome);
 
 }  // namespace jobfile::detail

@@ -1,6 +1,7 @@
 #include "fixture_writer.h"
 
 #include <bit>
+#include <fstream>
 #include <stdexcept>
 
 namespace jobfile_test {
@@ -166,5 +167,22 @@ Bytes LineBlock(const std::vector<std::pair<float, float>>& lines) {
 }
 
 std::span<const std::byte> AsBytes(const Bytes& bytes) { return std::as_bytes(std::span(bytes)); }
+
+bool WriteHugeSparseJob(const std::filesystem::path& path) {
+  constexpr std::int64_t kPointsX = std::int64_t{1} << 24;
+  constexpr std::int64_t kPointsY = 100;
+  JobFixture fixture;
+  fixture.fields = {{"PointsX", kPointsX}, {"PointsY", kPointsY}, {"DataFlags", std::int64_t{1}}};
+  const Bytes header = WriteFixture(fixture);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::resize_file(path, header.size() + static_cast<std::uintmax_t>(kPointsX * kPointsY) * sizeof(float),
+                               error);
+  return !error;
+}
 
 }  // namespace jobfile_test

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ struct JobFixture {
 };
 
 Bytes WriteFixture(const JobFixture& fixture);
+
+// A legal grid of 16777216 x 100 heights at `path`: 6.7 GB of zeros in a
+// sparse file, so that only loading it needs the memory. False when it
+// could not be written.
+bool WriteHugeSparseJob(const std::filesystem::path& path);
 
 // Block contents, little-endian.
 Bytes FloatBlock(const std::vector<float>& values);

@@ -99,7 +99,7 @@ TEST_F(SaveFile, AFailedSaveLeavesTheOldFileAndTheJobAlone) {
       {"an array that does not fit the grid", inconsistent, path, roomy, ErrorCode::InconsistentJob,
        "The job cannot be saved: Z holds 3 values but the job needs 4"},
       {"a folder in the way", good, folder_ / "folder.job", roomy, ErrorCode::WriteFailed,
-       "Could not write to " + (folder_ / "folder.job").string() + ": Is a directory"},
+       "Could not write to " + (folder_ / "folder.job").string() + ": it is a folder, not a file"},
       {"no such folder", good, folder_ / "missing" / "job.job", roomy, ErrorCode::WriteFailed,
        "Could not write to " + (folder_ / "missing" / "job.job").string() +
            ": No such file or directory"},
@@ -193,7 +193,7 @@ TEST_F(SaveFile, WritingAnyFileReplacesItWholeOrNotAtAll) {
     std::string reason;
   };
   const Case cases[] = {
-      {"a folder in the way", folder_ / "folder.png", "Is a directory"},
+      {"a folder in the way", folder_ / "folder.png", "it is a folder, not a file"},
       {"no such folder", folder_ / "missing" / "picture.png", "No such file or directory"},
   };
   for (const Case& c : cases) {

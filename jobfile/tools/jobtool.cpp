@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/program_guard.h"
 #include "jobfile/job_io.h"
 #include "jobfile/job_summary.h"
 #include "level_command.h"
@@ -245,7 +246,10 @@ int FilterCommand(int count, char** args, const std::optional<std::string>& pass
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   int next = 1;
   std::optional<std::string> password;
   if (next < argc && cli::IsHelp(argv[next])) return cli::PrintHelp(kUsage);
@@ -279,4 +283,10 @@ int main(int argc, char** argv) {
   if (command == "filter") return FilterCommand(left - 1, argv + next + 1, password);
   if (command == "level") return RunLevelCommand(left - 1, argv + next + 1, ToolLoadOptions(password), Refuse);
   return Refuse(cli::ChoiceError("COMMAND", command, {"info", "convert", "stats", "filter", "level"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::GuardedMain("jobtool", [&] { return Run(argc, argv); });
 }

@@ -2,7 +2,6 @@
 // station into service step by step and prints the status list; given a job
 // and "-r" it also runs the job, saves it and says whether the run
 // completed.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,9 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "cli/arguments.h"
+#include "cli/program_guard.h"
 #include "console_operator.h"
+#include "ini/ini_file.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
@@ -179,11 +181,10 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A write past the process's file-size limit then fails like a full disk
-  // and is reported as one, instead of killing the program half-way
-  // through a save.
-  std::signal(SIGXFSZ, SIG_IGN);
+namespace {
+
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) return kExitUsage;
   if (arguments->help) return cli::PrintHelp(kUsage);
@@ -193,6 +194,15 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
+  // A settings file that is there but cannot be read (a FIFO, a folder, no
+  // permission) would quietly give every default; say so and start nothing.
+  if (std::error_code ignored; std::filesystem::exists(folder / "scanner.ini", ignored)) {
+    ini::IniFile settings;
+    if (const ini::IoResult read = settings.Load(folder / "scanner.ini"); !read) {
+      std::fprintf(stderr, "scanner: %s\n", read.message.c_str());
+      return kExitFailed;
+    }
+  }
   const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
   const std::string stationText =
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
@@ -242,4 +252,10 @@ int main(int argc, char** argv) {
   factory.ShutdownTable();
   scanner::fifowrapper::FifoTerminate();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::GuardedMain("scanner", [&] { return Run(argc, argv); });
 }

@@ -195,7 +195,7 @@ bool ScanEngine::RunOnce(bool scripted) {
     }
     if (status_ == TaskStatus::Completed) ChooseBest();
   }
-  measurements_.reset();
+  CloseMeasurementsFile();
   job_.ScanCopies.clear();
   job_.ScanCopies.shrink_to_fit();
   if (status_ == TaskStatus::Completed) Preprocess();
@@ -214,11 +214,26 @@ void ScanEngine::OpenMeasurementsFile() {
   // operator asked for the file, and nobody else creates the folder.
   std::error_code ignored;
   fs::create_directories(folder, ignored);
-  measurements_ = std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::trunc);
-  if (!*measurements_) {
-    measurements_.reset();
-    messages_.ShowWarning("Cannot create the measurement file \"" + file.string() +
-                          "\".\r\nThe run goes on without it.");
+  measurementsPath_ = file;
+  if (const safeio::Outcome begun = measurements_.Begin(file); !begun) {
+    messages_.ShowWarning("Cannot create the measurement file \"" + file.string() + "\" (" + begun.Reason() +
+                          ").\r\nThe run goes on without it.");
+  }
+}
+
+void ScanEngine::WriteMeasurementLine(std::string_view text) {
+  if (!measurements_.IsOpen()) return;
+  if (const safeio::Outcome written = measurements_.Write(text); !written) {
+    messages_.ShowWarning("Cannot write the measurement file \"" + measurementsPath_.string() + "\" (" +
+                          written.Reason() + ").\r\nThe run goes on without it.");
+  }
+}
+
+void ScanEngine::CloseMeasurementsFile() {
+  if (!measurements_.IsOpen()) return;
+  if (const safeio::Outcome kept = measurements_.Commit(); !kept) {
+    messages_.ShowWarning("Cannot write the measurement file \"" + measurementsPath_.string() + "\" (" +
+                          kept.Reason() + ").");
   }
 }
 

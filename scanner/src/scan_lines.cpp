@@ -228,11 +228,8 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
           static_cast<float>(doublePeakFirst_) * kMmPerNm,
           static_cast<float>(doublePeakSecond_) * kMmPerNm};
     }
-    if (measurements_) {
-      *measurements_ << MeasurementLineText(
-          line, job_.PointsX, job_.Power, lineBuffer_,
-          xDirection_ > 0 && X().Direction == TDirection::ePositive);
-    }
+    WriteMeasurementLine(MeasurementLineText(line, job_.PointsX, job_.Power, lineBuffer_,
+                                             xDirection_ > 0 && X().Direction == TDirection::ePositive));
     if (job_.ScanPath == jobfile::kScanPathSnake) xDirection_ = -xDirection_;
     if (line < job_.PointsY - 1 && !cnc && !MoveY(yStep)) return false;
     if (!GoesOn()) return false;

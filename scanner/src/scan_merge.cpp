@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
+
+#include "safeio/input_file.h"
 
 namespace scanner {
 namespace {
@@ -164,11 +165,10 @@ std::optional<ScanWeights> ParseScanWeights(std::string_view text, std::int32_t 
 WeightsRead ReadScanWeights(const std::filesystem::path& file, std::int32_t columns,
                             std::int32_t scans) {
   WeightsRead read;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.bad()) read.weights = ParseScanWeights(text, columns, scans);
-  }
+  // A line of text per column and scan; far more than that is no weights file.
+  constexpr std::uint64_t kMaxWeightsBytes = 256U << 20U;
+  std::string text;
+  if (safeio::ReadWholeFile(file, text, kMaxWeightsBytes)) read.weights = ParseScanWeights(text, columns, scans);
   if (!read.weights) read.error = "Cannot read the measurement file \"" + file.string() + "\".";
   return read;
 }

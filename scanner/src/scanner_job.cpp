@@ -1,12 +1,12 @@
 #include "scanner/scanner_job.h"
 
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "jobfile/job_io.h"
 #include "jobfile/messages.h"
+#include "jobfile/safe_write.h"
 #include "scanner/point_cloud_file.h"
 #include "scanner/scan_engine.h"
 
@@ -116,8 +116,6 @@ bool TJob::SaveToFile(const fs::path& path) {
 }
 
 void TJob::ExportPointCloud(const fs::path& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return;
   const std::optional<PointCloudRange> range = PointCloudRangeOf(*this);
   if (!range) {
     messages_.ShowError(kPointCloudResolutionMessage);
@@ -132,8 +130,9 @@ void TJob::ExportPointCloud(const fs::path& path) {
       return;
     }
   }
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  if (const jobfile::Status written = jobfile::WriteFileSafely(path, bytes); !written) {
+    messages_.ShowError(written.error().message);
+  }
 }
 
 template <class Step>

@@ -385,16 +385,18 @@ TEST_F(PointCloudTest, BadPointsShiftTheWindowAndAreStoredAsMinusOne) {
   EXPECT_EQ(view.heights, (std::vector<std::int16_t>{6000, -1, 7000, 8000}));
 }
 
-TEST_F(PointCloudTest, ARangeTooDeepForSixteenBitsIsRefusedAndTheFileStaysEmpty) {
+// The refused export leaves an earlier one as it was rather than emptying it.
+TEST_F(PointCloudTest, ARangeTooDeepForSixteenBitsIsRefusedAndAnEarlierFileStays) {
   SetUpJob({0, 100000, 0, 0}, jobfile::kScanModeTime);
   job_.DistanceMax = 1000000;
   const fs::path path = folder_ / std::string(kPointCloudFileName);
+  std::ofstream(path, std::ios::binary) << "earlier export";
   job_.ExportPointCloud(path);
   ASSERT_EQ(op_.Shown().size(), 1u);
   EXPECT_EQ(
       op_.Shown()[0],
       (ShownBox{BoxKind::Error, "Error: Resolution of scan is not supported in PointMaster."}));
-  EXPECT_EQ(fs::file_size(path), 0u);
+  EXPECT_EQ(fs::file_size(path), std::string("earlier export").size());
 }
 
 TEST_F(PointCloudTest, AOnePointLineHasItsLengthAsStepInsteadOfAnInfinity) {

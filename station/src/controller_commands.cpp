@@ -88,6 +88,12 @@ Reply ProbeCommands::BadArgument(std::string_view argument) const {
 // Commands that take no argument refuse one: a host that sends text with
 // them has built the wrong command, and saying so beats ignoring it.
 // A host opens its session with "FN": whatever measured for the last one stops.
+Reply ProbeCommands::HeadKept() {
+  if (world_.SaveHead()) return Reply::Ack();
+  // The host shows the message after "Bad status"; it must fit one reply.
+  return Reply::Error(std::string_view(world_.StateFileProblem()).substr(0, kMaxUploadBlockBytes));
+}
+
 Reply ProbeCommands::Identify(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
   engine_.Halt();
@@ -139,8 +145,7 @@ Reply ProbeCommands::SelectLens(std::string_view argument) {
   const auto lens = WholeInteger(argument, 1, static_cast<int64_t>(head.lenses.size()));
   if (!lens) return BadArgument(argument);
   head.activeLens = *lens;
-  world_.SaveHead();
-  return Reply::Ack();
+  return HeadKept();
 }
 
 Reply ProbeCommands::ReadLens(std::string_view argument) {
@@ -186,8 +191,7 @@ Reply ProbeCommands::WriteLens(std::string_view argument) {
   } else {
     head.lenses[index] = record;
   }
-  world_.SaveHead();
-  return Reply::Ack();
+  return HeadKept();
 }
 
 Reply ProbeCommands::SetPower(std::string_view argument) {
@@ -399,8 +403,7 @@ Reply ProbeCommands::FormatEeprom(std::string_view argument) {
     head.headEeprom.fill(0);
     PutU32(head.headEeprom, 0, static_cast<uint32_t>(*serial));
   }
-  world_.SaveHead();
-  return Reply::Ack();
+  return HeadKept();
 }
 
 Reply ProbeCommands::ReadInstrument(std::string_view argument) {
@@ -438,8 +441,7 @@ Reply ProbeCommands::WriteInstrument(std::string_view argument) {
   for (uint32_t i = 0; i < kInstrumentLineWords; ++i) {
     PutU16(world_.Head().instrumentEeprom, 2 * (*address + i), static_cast<uint16_t>(words[i]));
   }
-  world_.SaveHead();
-  return Reply::Ack();
+  return HeadKept();
 }
 
 void ProbeCommands::StartUpload(std::vector<uint8_t> bytes) {

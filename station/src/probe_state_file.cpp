@@ -1,17 +1,15 @@
 #include "station/probe_state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+
+#include "safeio/file_replacement.h"
+#include "safeio/input_file.h"
 
 namespace station {
 namespace {
@@ -38,18 +36,33 @@ ProbeStateDecode Failure(ProbeStateError error, std::string message) {
   return result;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+// The folder below which the state folder's missing levels may be made:
+// the per-user state or home folder it lies in, else its own parent. Such a
+// folder that is not there is never made: a HOME that does not exist means
+// a misconfigured account, not a place to create.
+std::filesystem::path StateFolderAnchor(const std::filesystem::path& folder) {
+  const auto within = [&](const char* variable) -> std::optional<std::filesystem::path> {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value != '/') return std::nullopt;
+    const std::filesystem::path base = std::filesystem::path(value).lexically_normal();
+    const std::filesystem::path relative = folder.lexically_normal().lexically_relative(base);
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    return base;
+  };
+  if (auto base = within("XDG_STATE_HOME")) return *base;
+  if (auto base = within("HOME")) return *base;
+  return folder.parent_path();
+}
 
-// write() until all is written or it fails.
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+std::string MakeStateFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return {};
+  const std::filesystem::path anchor = StateFolderAnchor(folder);
+  if (!anchor.empty() && !std::filesystem::is_directory(anchor, error)) {
+    return "the folder " + anchor.string() + " does not exist";
   }
-  return true;
+  std::filesystem::create_directories(folder, error);
+  return error ? "cannot make the folder " + folder.string() + " (" + error.message() + ")" : std::string();
 }
 
 }  // namespace
@@ -134,18 +147,14 @@ std::string DefaultProbeStatePath() {
 std::string LoadProbeState(const std::string& path, ProbeHead& head) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return {};
-  if (!std::filesystem::is_regular_file(path, error)) {
-    return "The probe state file " + path + " is not a file; the demo lenses and EEPROMs stand in.";
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "The probe state file " + path + " cannot be read (" + ErrnoText() + "); the demo lenses and EEPROMs stand in.";
   // A state file is a few kilobytes; one far larger is not ours.
-  constexpr std::uintmax_t kMaxStateBytes = kProbeStateHeaderBytes + kLensRecordBytes * kMaxLenses + kChecksumBytes;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxStateBytes) {
-    return "The probe state file " + path + " is damaged (it is larger than any probe state); the demo lenses and EEPROMs stand in.";
+  constexpr std::uint64_t kMaxStateBytes = kProbeStateHeaderBytes + kLensRecordBytes * kMaxLenses + kChecksumBytes;
+  std::string content;
+  if (const safeio::Outcome read = safeio::ReadWholeFile(path, content, kMaxStateBytes); !read) {
+    return "The probe state file " + path + " cannot be read (" + read.Reason() +
+           "); the demo lenses and EEPROMs stand in.";
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes(content.begin(), content.end());
   const ProbeStateDecode decoded = DecodeProbeState(bytes);
   if (decoded.error != ProbeStateError::None) {
     return "The probe state file " + path + " is damaged (" + decoded.message + "); the demo lenses and EEPROMs stand in.";
@@ -158,31 +167,12 @@ std::string LoadProbeState(const std::string& path, ProbeHead& head) {
 
 std::string SaveProbeState(const std::string& path, const ProbeHead& head) {
   const std::filesystem::path target(path);
-  std::error_code error;
-  if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return "Cannot make the folder of the probe state file " + path + ": " + error.message();
-
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "Cannot write the probe state file " + temporary + ": " + ErrnoText();
+  if (std::string problem = MakeStateFolder(target.parent_path()); !problem.empty()) {
+    return "Cannot keep the probe state in " + path + ": " + problem;
+  }
   const std::vector<uint8_t> bytes = EncodeProbeState(head);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  const std::string writeError = written ? std::string() : ErrnoText();
-  if (::close(fd) != 0 || !written) {
-    ::unlink(temporary.c_str());
-    return "Cannot write the probe state file " + temporary + ": " + (written ? ErrnoText() : writeError);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string renameError = ErrnoText();
-    ::unlink(temporary.c_str());
-    return "Cannot replace the probe state file " + path + ": " + renameError;
-  }
-  // The rename itself must reach the disk too.
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    ::fsync(folderFd);
-    ::close(folderFd);
+  if (const safeio::Outcome saved = safeio::ReplaceFile(target, std::as_bytes(std::span(bytes))); !saved) {
+    return "Cannot keep the probe state in " + path + ": " + saved.Reason();
   }
   return {};
 }

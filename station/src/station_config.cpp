@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "ini/ini_file.h"
 #include "ini/value_text.h"
+#include "safeio/input_file.h"
 #include "station/probe_state_file.h"
 
 namespace station {
@@ -259,15 +256,15 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
 }
 
 ConfigResult LoadStationConfig(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
+  // A config is a page of text; a file of megabytes is not one.
+  constexpr std::uint64_t kMaxConfigBytes = 1U << 20U;
+  std::string text;
+  if (const safeio::Outcome read = safeio::ReadWholeFile(path, text, kMaxConfigBytes); !read) {
     ConfigResult result;
-    result.error = "Could not read the station config " + path + ": " + std::strerror(errno);
+    result.error = "Could not read the station config " + path + ": " + read.Reason();
     return result;
   }
-  return ParseStationConfig(text.str(), path);
+  return ParseStationConfig(text, path);
 }
 
 std::optional<std::string> OverrideClockSpeed(StationConfig& config, std::string_view text) {

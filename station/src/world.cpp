@@ -33,9 +33,10 @@ ProbeSample World::MeasureAt(int64_t timeUs) {
   return probe_.Measure(*part_, head_, x_.PositionAtUs(timeUs), y_.PositionAtUs(timeUs), z_.PositionAtUs(timeUs));
 }
 
-void World::SaveHead() {
-  if (settings_.stateFile.empty()) return;
+bool World::SaveHead() {
+  if (settings_.stateFile.empty()) return true;
   stateProblem_ = SaveProbeState(settings_.stateFile, head_);
+  return stateProblem_.empty();
 }
 
 AxisSettings World::AxisDefaults(double minMm, double maxMm, double pulsesPerMm) {

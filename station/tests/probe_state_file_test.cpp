@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,14 +208,73 @@ TEST_F(ProbeStateStations, ADamagedFileIsReportedAndTheDemoHeadStandsIn) {
   }
 }
 
-TEST_F(ProbeStateStations, AnUnwritableFileKeepsTheChangeInMemoryAndSaysWhy) {
-  fs::create_directories(path_);  // a folder where the file should be
-  Station station(Config());
-  hostside::HostLink host(station, 0x378);
-  ASSERT_EQ(host.Init(), 0);
-  ASSERT_EQ(host.Transact("LF", "2").kind, hostside::kAck);
-  EXPECT_EQ(host.Transact("LA").Text(), "2");
-  EXPECT_NE(station.World().StateFileProblem().find(path_), std::string::npos) << station.World().StateFileProblem();
+// A change the station cannot keep is answered with an error naming the
+// file and the reason, not acknowledged; it holds in memory meanwhile. A
+// home folder that is not there is never made.
+TEST_F(ProbeStateStations, AChangeThatCannotBeKeptIsAnErrorWithTheReason) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& folder)> arrange;  // gives the state file
+    int kind;
+    const char* fragment;  // of the error text, or the file that must exist after
+  };
+  const Case cases[] = {
+      {"a folder where the file belongs",
+       [](const std::string& folder) {
+         fs::create_directories(folder + "/sub/probe-state.bin");
+         return folder + "/sub/probe-state.bin";
+       },
+       hostside::kError, "it is a folder"},
+      {"a FIFO where the file belongs",
+       [](const std::string& folder) {
+         fs::create_directories(folder + "/sub");
+         mkfifo((folder + "/sub/probe-state.bin").c_str(), 0600);
+         return folder + "/sub/probe-state.bin";
+       },
+       hostside::kError, "FIFO"},
+      {"a home folder that is not there",
+       [](const std::string& folder) {
+         unsetenv("XDG_STATE_HOME");
+         setenv("HOME", (folder + "/gone").c_str(), 1);
+         return DefaultProbeStatePath();
+       },
+       hostside::kError, "/gone does not exist"},
+      {"a home folder without the state folders",
+       [](const std::string& folder) {
+         unsetenv("XDG_STATE_HOME");
+         fs::create_directories(folder + "/home");
+         setenv("HOME", (folder + "/home").c_str(), 1);
+         return DefaultProbeStatePath();
+       },
+       hostside::kAck, "/home/.local/state/kestra-station/probe-state.bin"},
+  };
+  const char* savedState = getenv("XDG_STATE_HOME");
+  const char* savedHome = getenv("HOME");
+  const std::string oldState = savedState != nullptr ? savedState : "";
+  const std::string oldHome = savedHome != nullptr ? savedHome : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    StationConfig config = Config();
+    config.stateFile = c.arrange(folder_);
+    Station station(config);
+    hostside::HostLink host(station, 0x378);
+    ASSERT_EQ(host.Init(), 0);
+    const hostside::HostReply reply = host.Transact("LF", "2");
+    EXPECT_EQ(reply.kind, c.kind) << reply.Text();
+    EXPECT_EQ(host.Transact("LA").Text(), "2");
+    if (c.kind == hostside::kError) {
+      EXPECT_NE(reply.Text().find(config.stateFile), std::string::npos) << reply.Text();
+      EXPECT_NE(reply.Text().find(c.fragment), std::string::npos) << reply.Text();
+      EXPECT_EQ(reply.Text(), station.World().StateFileProblem());
+      EXPECT_FALSE(fs::exists(folder_ + "/gone"));
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(folder_ + c.fragment));
+    }
+  }
+  if (savedState != nullptr) setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+  if (savedHome != nullptr) setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(ProbeStatePath, FollowsTheStateHomeThenTheHomeFolder) {

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/program_guard.h"
 #include "demo_scan_tables.h"
 #include "jobfile/job.h"
 #include "jobfile/job_io.h"
@@ -92,7 +93,10 @@ void FillSampled(jobfile::TJob& job, bool line, std::int32_t pointsX, std::int32
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   std::string out;
   bool line = false;
   bool scan = false;
@@ -182,4 +186,10 @@ int main(int argc, char** argv) {
     std::printf("%s: %d x %d points\n", job.FileName.c_str(), job.PointsX, job.PointsY);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::GuardedMain("station-demo-job", [&] { return Run(argc, argv); });
 }

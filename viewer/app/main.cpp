@@ -2,18 +2,17 @@
 // window on screen, renders the analysis to a picture and exits, for
 // scripts and the README's main command.
 #include <QApplication>
-#include <QBuffer>
-#include <QFile>
 #include <QCommandLineParser>
-#include <QImageWriter>
 #include <QTimer>
 #include <cstdio>
 #include <future>
 #include <cstring>
-#include <span>
 
-#include "jobfile/safe_write.h"
+#include "cli/program_guard.h"
+#include "jobfile/result.h"
 #include "viewer/color_map.h"
+#include "viewer_render/file_names.h"
+#include "viewer_render/picture_file.h"
 #include "viewer_render/picture_size.h"
 
 #include "start_platform.h"
@@ -49,15 +48,15 @@ QString JobArgument(int argc, char** argv) {
   QString first;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-    if (std::strncmp(argument, "--batch=", 8) == 0) return QString::fromLocal8Bit(argument + 8);
+    if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? viewer_render::FileNameFromBytes(argv[i + 1]) : QString();
+    if (std::strncmp(argument, "--batch=", 8) == 0) return viewer_render::FileNameFromBytes(argument + 8);
     if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
         std::strcmp(argument, "--colormap") == 0) {
       ++i;
       continue;
     }
     if (argument[0] == '-') continue;
-    if (first.isEmpty()) first = QString::fromLocal8Bit(argument);
+    if (first.isEmpty()) first = viewer_render::FileNameFromBytes(argument);
   }
   return first;
 }
@@ -103,16 +102,7 @@ std::optional<PictureRequest> CheckRequest(const QString& file, const QString& s
 
 // The picture replaces an existing file only once it is whole.
 bool WritePicture(const QImage& picture, const QString& file) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(picture)) {
-    std::fprintf(stderr, "viewer: the picture could not be made: %s\n", writer.errorString().toLocal8Bit().constData());
-    return false;
-  }
-  const jobfile::Status written = jobfile::WriteFileSafely(
-      QFile::encodeName(file).toStdString(), std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+  const jobfile::Status written = viewer_render::WritePng(picture, viewer_render::PathFromFileName(file));
   if (!written) {
     std::fprintf(stderr, "viewer: %s\n", written.error().message.c_str());
     return false;
@@ -120,26 +110,33 @@ bool WritePicture(const QImage& picture, const QString& file) {
   return true;
 }
 
+// The command line as the system gave it: every file name survives (see
+// file_names.h), where QApplication::arguments() would lose some.
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << viewer_render::FileNameFromBytes(argv[i]);
+  return arguments;
+}
+
 int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded preloaded) {
   BatchDialogs dialogs;
   viewer_ui::TViewerFactory factory;
   viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
   if (!window.OpenJob(jobFile, std::move(preloaded))) {
-    std::fprintf(stderr, "viewer: %s was not opened\n", jobFile.toLocal8Bit().constData());
+    std::fprintf(stderr, "viewer: %s was not opened\n", viewer_render::PathFromFileName(jobFile).c_str());
     return 1;
   }
   factory.Holder().SetColorMap(request.map);
   const QImage picture = window.RenderAnalysis(request.size);
   if (picture.isNull()) {
-    std::fprintf(stderr, "viewer: %s holds no heights to render\n", jobFile.toLocal8Bit().constData());
+    std::fprintf(stderr, "viewer: %s holds no heights to render\n", viewer_render::PathFromFileName(jobFile).c_str());
     return 1;
   }
   return WritePicture(picture, request.file) ? 0 : 3;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program; main runs it guarded.
+int Run(int argc, char** argv) {
   // The platform is chosen when QApplication is made: a batch run and the
   // usage text must not need a display.
   const viewer_app::PlatformChoice platform =
@@ -173,11 +170,14 @@ int main(int argc, char** argv) {
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
   // Qt's own refusal exits 1; a bad argument is a usage error here.
-  if (!parser.parse(QApplication::arguments())) {
+  const QStringList arguments = ArgumentsOf(argc, argv);
+  if (!parser.parse(arguments)) {
     std::fprintf(stderr, "viewer: %s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
     return 2;
   }
   parser.process(application);
+  // process() read Qt's copy of the line, which may have lost bytes of a name.
+  parser.parse(arguments);
   if (platform.refusal) {
     std::fprintf(stderr, "viewer: %s\n", platform.refusal->c_str());
     return 1;
@@ -195,9 +195,13 @@ int main(int argc, char** argv) {
   viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
   dialogs.SetParent(&window);
   window.show();
-  const QStringList arguments = parser.positionalArguments();
+  const QStringList positional = parser.positionalArguments();
   // Once the window is up, so that a failing job's message has a parent.
-  Preloaded first = Take(preloaded, jobArgument, arguments.value(0));
-  QTimer::singleShot(0, &window, [&window, arguments, &first] { window.HandleCommandLine(arguments, std::move(first)); });
+  Preloaded first = Take(preloaded, jobArgument, positional.value(0));
+  QTimer::singleShot(0, &window, [&window, positional, &first] { window.HandleCommandLine(positional, std::move(first)); });
   return QApplication::exec();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli::GuardedMain("viewer", [&] { return Run(argc, argv); }); }

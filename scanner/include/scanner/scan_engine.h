@@ -11,7 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fifo/fifo.h"
+#include "safeio/file_replacement.h"
 #include "scanner/fifo_failure.h"
 #include "scanner/operator_messages.h"
 #include "scanner/point_store.h"
@@ -80,7 +81,12 @@ class ScanEngine {
   std::optional<std::string> RefusalOfScan(bool doublePeak);
   // One repetition of the run; false when the repetitions end.
   bool RunOnce(bool scripted);
+  // The measurement file is written as the lines come and takes its name
+  // only when the run ends, so a run cut short never leaves half of one
+  // over the last complete file.
   void OpenMeasurementsFile();
+  void WriteMeasurementLine(std::string_view text);
+  void CloseMeasurementsFile();
   void AllocatePoints();
   void FreePoints();
   bool LineMethod(std::int32_t periodUs);
@@ -122,7 +128,8 @@ class ScanEngine {
   std::int32_t doublePeakFirst_ = 0;
   std::int32_t doublePeakSecond_ = 0;
   std::chrono::steady_clock::time_point scanStart_;
-  std::unique_ptr<std::ofstream> measurements_;
+  safeio::FileReplacement measurements_;
+  std::filesystem::path measurementsPath_;
 };
 
 }  // namespace scanner

@@ -1,7 +1,10 @@
 #include "scanner/motion/pi_table_homing.h"
 
-#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "safeio/input_file.h"
 
 namespace scanner {
 namespace {
@@ -13,8 +16,11 @@ constexpr std::int32_t kSettlePollMs = 5;
 }  // namespace
 
 PiGains ReadPiGains(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return kDefaultPiGains;
+  // Four numbers; a file of more than a page is not a gains file.
+  constexpr std::uint64_t kMaxGainsBytes = 4096;
+  std::string text;
+  if (!safeio::ReadWholeFile(file, text, kMaxGainsBytes)) return kDefaultPiGains;
+  std::istringstream in(text);
   PiGains gains{};
   for (std::int32_t& gain : gains) {
     long long value = 0;

@@ -109,6 +109,9 @@ class ProbeCommands {
   Reply WriteInstrument(std::string_view argument);
 
   Reply BadArgument(std::string_view argument) const;
+  // The acknowledgement of a change to the head's memory, or the error that
+  // it could not be kept (the change holds in memory).
+  Reply HeadKept();
   Reply SetUpRun(std::string_view setup);
   void StartUpload(std::vector<uint8_t> bytes);
   // The last capture; the first upload before any "CA" captures.

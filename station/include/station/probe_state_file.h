@@ -61,8 +61,9 @@ std::string DefaultProbeStatePath();
 // and is no problem (the first run); an unreadable or damaged one leaves it
 // as well and gives a message for the operator. Empty: all went well.
 std::string LoadProbeState(const std::string& path, ProbeHead& head);
-// Writes the state so that the file is never half-written: a temporary file
-// beside it, synced, then renamed over it. Makes the folder when missing.
+// Writes the state so that the file is never half-written. A missing state
+// folder is made, but only below a per-user state or home folder that is
+// there (or, for a file elsewhere, only its own last level).
 // Empty: written; otherwise why not.
 std::string SaveProbeState(const std::string& path, const ProbeHead& head);
 

@@ -67,9 +67,10 @@ class World {
   // One exposure with the stage where it is (or was) at timeUs; draws noise.
   ProbeSample MeasureAt(int64_t timeUs);
 
-  // Writes the head's memory to the state file after a change; a failure
-  // is kept in StateFileProblem() and the change stays in memory.
-  void SaveHead();
+  // Writes the head's memory to the state file after a change. False when
+  // it could not be kept: StateFileProblem() says why, and the change holds
+  // in memory until the station stops.
+  bool SaveHead();
   const std::string& StateFile() const { return settings_.stateFile; }
   // Empty while the state file has served well.
   const std::string& StateFileProblem() const { return stateProblem_; }

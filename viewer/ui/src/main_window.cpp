@@ -23,6 +23,7 @@
 #include "jobfile/job_io.h"
 #include "viewer/shown_job_save.h"
 #include "viewer/z_holder.h"
+#include "viewer_render/file_names.h"
 #include "viewer_render/map_picture.h"
 #include <qcustomplot.h>
 
@@ -51,7 +52,7 @@ namespace {
 const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-std::filesystem::path ToPath(const QString& text) { return std::filesystem::path(text.toStdString()); }
+std::filesystem::path ToPath(const QString& text) { return viewer_render::PathFromFileName(text); }
 
 enum StackPage { kStartPage = 0, kProfilePage = 1, kAreaPage = 2 };
 

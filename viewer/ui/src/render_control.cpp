@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "viewer/z_holder.h"
+#include "viewer_render/file_names.h"
+#include "viewer_render/picture_file.h"
 #include "viewer_ui/area_marks.h"
 #include "viewer_ui/holder_image.h"
 #include "viewer_ui/color_bar_control.h"
@@ -135,7 +137,9 @@ void TRenderControl::Equalize() {
   emit Equalized(viewer::BuildColorBar(temporary, TColorBarControl::kCells, TColorBarControl::kTicks));
 }
 
-bool TRenderControl::SaveBitmap(const QString& fileName) const { return image_.save(fileName); }
+bool TRenderControl::SaveBitmap(const QString& fileName) const {
+  return viewer_render::WritePng(image_, viewer_render::PathFromFileName(fileName)).ok();
+}
 
 void TRenderControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -1,10 +1,21 @@
 #include "viewer_ui/viewer_factory.h"
 
+#include <new>
 #include <utility>
 
 #include "jobfile/job_io.h"
 
 namespace viewer_ui {
+namespace {
+
+// A legal job can hold more points than this machine lets the viewer keep;
+// that is a refusal like any other, and the viewer goes on without it.
+jobfile::Error NotEnoughMemory(const std::filesystem::path& path) {
+  return jobfile::Error{jobfile::ErrorCode::OutOfMemory,
+                        "There is not enough memory to open " + path.string() + " and analyse it.", {}, {}};
+}
+
+}  // namespace
 
 TViewerFactory::TViewerFactory(QObject* parent) : QObject(parent) { job_.Clear(); }
 
@@ -12,7 +23,12 @@ jobfile::Status TViewerFactory::Open(const std::filesystem::path& path,
                                      const std::function<void()>& onStep) {
   jobfile::LoadOptions options = jobfile::ViewerLoadOptions();
   if (onStep) options.onProgress = [&onStep](int) { onStep(); };
-  return Adopt(jobfile::LoadJobFile(path, options), onStep);
+  try {
+    return Adopt(jobfile::LoadJobFile(path, options), onStep);
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return NotEnoughMemory(path);
+  }
 }
 
 jobfile::Status TViewerFactory::Adopt(jobfile::Result<jobfile::TJob> loaded, const std::function<void()>& onStep) {
@@ -30,7 +46,15 @@ jobfile::Status TViewerFactory::Adopt(jobfile::Result<jobfile::TJob> loaded, con
 }
 
 jobfile::Status TViewerFactory::Adopt(TPreparedJob prepared, const std::function<void()>& onStep) {
-  if (!prepared.Loaded || !prepared.Holder) return Adopt(std::move(prepared.Loaded), onStep);
+  if (!prepared.Loaded || !prepared.Holder) {
+    const std::filesystem::path path = prepared.Loaded ? prepared.Loaded->FileName : std::string();
+    try {
+      return Adopt(std::move(prepared.Loaded), onStep);
+    } catch (const std::bad_alloc&) {
+      Clear();
+      return NotEnoughMemory(path);
+    }
+  }
 
   Clear();
   job_ = std::move(prepared.Loaded).value();
@@ -42,14 +66,18 @@ jobfile::Status TViewerFactory::Adopt(TPreparedJob prepared, const std::function
 }
 
 TPreparedJob PrepareJob(const std::filesystem::path& path) {
-  TPreparedJob prepared{jobfile::LoadJobFile(path), nullptr};
-  if (!prepared.Loaded) return prepared;
-  jobfile::TJob& job = prepared.Loaded.value();
-  auto holder = std::make_unique<viewer::TZHolder>();
-  // As AttachHolder does: a job with no analysis is attached as an area.
-  holder->AttachJob(job, AnalysisModeOf(job) == AnalysisMode::Profile);
-  prepared.Holder = std::move(holder);
-  return prepared;
+  try {
+    TPreparedJob prepared{jobfile::LoadJobFile(path), nullptr};
+    if (!prepared.Loaded) return prepared;
+    jobfile::TJob& job = prepared.Loaded.value();
+    auto holder = std::make_unique<viewer::TZHolder>();
+    // As AttachHolder does: a job with no analysis is attached as an area.
+    holder->AttachJob(job, AnalysisModeOf(job) == AnalysisMode::Profile);
+    prepared.Holder = std::move(holder);
+    return prepared;
+  } catch (const std::bad_alloc&) {
+    return TPreparedJob{NotEnoughMemory(path), nullptr};
+  }
 }
 
 void TViewerFactory::Clear() {

@@ -1,0 +1,27 @@
+#include "viewer_render/picture_file.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageWriter>
+#include <span>
+
+#include "jobfile/safe_write.h"
+
+namespace viewer_render {
+
+jobfile::Status WritePng(const QImage& picture, const std::filesystem::path& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(picture)) {
+    return jobfile::Error{jobfile::ErrorCode::WriteFailed,
+                          "The picture for " + path.string() + " could not be made: " +
+                              writer.errorString().toStdString(),
+                          {}, {}};
+  }
+  return jobfile::WriteFileSafely(
+      path, std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+}  // namespace viewer_render
