@@ -97,8 +97,8 @@ bool TProfile::RotateProfile(TProfileAnchor p, std::optional<double> slopeA, std
       const std::size_t l = good[next - 1];
       const std::size_t r = good[next];
       const double share = (x - old[l]) / (old[r] - old[l]);
-      const double left = abscissae[l];
-      const double right = abscissae[r];
+      const auto left = static_cast<double>(abscissae[l]);
+      const auto right = static_cast<double>(abscissae[r]);
       abscissae[i] = static_cast<float>(left + share * (right - left));
     } else if (hasBefore || hasAfter) {
       const std::size_t g = hasBefore ? good[next - 1] : good[next];

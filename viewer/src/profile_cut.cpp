@@ -108,8 +108,8 @@ std::optional<std::int32_t> NearestOn(const std::vector<float>& values, std::int
   if (count <= 0 || values.size() < static_cast<Index>(count) || !std::isfinite(v)) return std::nullopt;
   const auto first = values.begin();
   const auto last = values.begin() + count;
-  const double low = *std::min_element(first, last);
-  const double high = *std::max_element(first, last);
+  const auto low = static_cast<double>(*std::min_element(first, last));
+  const auto high = static_cast<double>(*std::max_element(first, last));
   const double halfStep = count > 1 ? (high - low) / (count - 1) / 2 : 0.0;
   const double margin = halfStep + 1e-9 * std::max({1.0, std::fabs(low), std::fabs(high)});
   if (v < low - margin || v > high + margin) return std::nullopt;
