@@ -127,4 +127,4 @@ if [ ! -x "$PEER_CHECK" ] || [ bench/plane_level_peer.c -nt "$PEER_CHECK" ]; the
     $(pkg-config --cflags --libs gwyddion) -lm
 fi
 echo
-"$BUILD/bin/bench_plane_level_maps" $(echo "$SIZES" | tr ',' ' ') | "$PEER_CHECK"
+"$BUILD/bench/bench_plane_level_maps" $(echo "$SIZES" | tr ',' ' ') | "$PEER_CHECK"

@@ -152,7 +152,7 @@ int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& re
   // The job moved out of the preparation: the holder is pointed at it again.
   viewer::TZHolder map;
   map.TakeBuilt(*prepared.Holder, prepared.Loaded.value());
-  const viewer_app::ProfileRun run = viewer_app::WriteRequestedProfile(request, map);
+  const viewer_app::ProfileRun run = viewer_app::WriteRequestedProfile(request, map, prepared.Loaded.value());
   if (!run.Message.empty()) std::fprintf(stderr, "viewer: %s\n", run.Message.c_str());
   return run.ExitStatus;
 }
@@ -199,8 +199,9 @@ int main(int argc, char** argv) {
       QStringLiteral("SPEC"));
   const QCommandLineOption out(
       QStringLiteral("out"),
-      QStringLiteral("With --profile: the file to write, a profile file (.prf) or text for spreadsheets (.csv: a "
-                     "header with units, one line per point, an empty Z for a bad height)."),
+      QStringLiteral("With --profile: the file to write, a profile file (.prf), text for spreadsheets (.csv: a "
+                     "header with units, one line per point, an empty Z for a bad height) or a job of one line "
+                     "(.job)."),
       QStringLiteral("FILE"));
   const QCommandLineOption interpolation(
       QStringLiteral("interpolation"),

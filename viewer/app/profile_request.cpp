@@ -11,6 +11,7 @@
 #include "jobfile/safe_write.h"
 #include "viewer/profile_csv.h"
 #include "viewer/profile_file.h"
+#include "viewer/profile_job.h"
 #include "viewer/value_format.h"
 
 namespace viewer_app {
@@ -82,15 +83,17 @@ std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArgum
   if (!arguments.Profile) {
     return std::string("--out, --interpolation and --bad-sample need --profile SPEC, the profile to write");
   }
-  if (!arguments.Out) return std::string("--profile needs --out FILE.prf or FILE.csv, the file to write");
+  if (!arguments.Out) return std::string("--profile needs --out FILE.prf, FILE.csv or FILE.job, the file to write");
   ProfileRequest request;
   const std::optional<ProfileLine> line = ParseLine(*arguments.Profile);
   if (!line) return Quoted("--profile", *arguments.Profile) + " must be " + std::string(kProfileForms);
   request.Line = *line;
   if (EndsWith(*arguments.Out, ".csv")) {
-    request.Csv = true;
+    request.Output = ProfileOutput::Text;
+  } else if (EndsWith(*arguments.Out, ".job")) {
+    request.Output = ProfileOutput::Job;
   } else if (!EndsWith(*arguments.Out, ".prf")) {
-    return Quoted("--out", *arguments.Out) + " must name a .prf or .csv file";
+    return Quoted("--out", *arguments.Out) + " must name a .prf, .csv or .job file";
   }
   request.OutFile = *arguments.Out;
   const bool between = std::holds_alternative<BetweenPoints>(request.Line);
@@ -109,7 +112,8 @@ std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArgum
   return request;
 }
 
-ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map) {
+ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map,
+                                 const jobfile::TJob& job) {
   const auto outside = [](std::string_view axis, double value) {
     return ProfileRun{1, "the profile cannot be cut: " + std::string(axis) + " " + Mm(value) +
                              " lies outside the map, more than half a step beyond its edge"};
@@ -147,9 +151,14 @@ ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZ
   if (!cut.Cut) return {1, "the profile cannot be cut: " + cut.Refusal->Message};
 
   const viewer::TProfile& profile = cut.Cut->Profile;
-  if (!request.Csv) {
+  if (request.Output == ProfileOutput::ProfileFile) {
     const std::optional<viewer::ProfileFileError> error = viewer::SaveProfile(profile, request.OutFile);
     if (error) return {3, error->Describe()};
+    return {};
+  }
+  if (request.Output == ProfileOutput::Job) {
+    const jobfile::Status saved = viewer::SaveProfileAsJob(profile, job, request.OutFile);
+    if (!saved) return {3, saved.error().Describe()};
     return {};
   }
   const std::string text = viewer::ProfileCsv(profile, viewer::UnitsFor(map.Units));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "jobfile/job.h"
 #include "viewer/profile_cut.h"
 #include "viewer/z_holder.h"
 
@@ -33,10 +34,17 @@ struct ThroughPoint {
 };
 using ProfileLine = std::variant<AlongX, AlongY, BetweenPoints, ThroughPoint>;
 
+// What --out writes, by its name's ending.
+enum class ProfileOutput {
+  ProfileFile,  // .prf
+  Text,         // .csv
+  Job,          // .job, a job of one line
+};
+
 struct ProfileRequest {
   ProfileLine Line;
   std::string OutFile;
-  bool Csv = false;  // else a profile file
+  ProfileOutput Output = ProfileOutput::ProfileFile;
   viewer::ProfileInterpolation Interpolation = viewer::ProfileInterpolation::Auto;
   viewer::BadNeighbour Bad = viewer::BadNeighbour::MakesBad;
 };
@@ -61,7 +69,8 @@ struct ProfileRun {
 };
 
 // Cuts the requested profile from the map (coordinates in mm on the map's
-// X and Y) and writes it whole through the safe writer.
-ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map);
+// X and Y) of `job` and writes it whole through the safe writer.
+ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map,
+                                 const jobfile::TJob& job);
 
 }  // namespace viewer_app

@@ -18,7 +18,7 @@ namespace {
 
 // 5 x 4 points 0.1 mm apart, heights 0.25 mm per column and 0.5 mm per
 // line; the point in column 1 of line 1 is bad.
-QString WriteJob(const QString& path) {
+QString WriteJob(const QString& path, float zFactor = 1) {
   jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::time_point{});
   job.ScanTableKind = jobfile::kKindTwoAxes;
   job.ScanMode = jobfile::kScanModeTime;
@@ -29,6 +29,7 @@ QString WriteJob(const QString& path) {
   job.UpdateStepX();
   job.UpdateStepY();
   job.DataFlags = jobfile::kDataZ;
+  job.ZFactor = zFactor;
   for (int line = 0; line < 4; ++line) {
     for (int column = 0; column < 5; ++column) {
       job.Z.push_back(line == 1 && column == 1 ? jobfile::kBadZ : 0.25f * static_cast<float>(column + 2 * line));
@@ -114,6 +115,29 @@ TEST_F(BatchProfile, ADiagonalAsAProfileFile) {
     }
     EXPECT_EQ(p.X().back(), static_cast<float>(distance));
   }
+}
+
+// The viewer scales a job's heights by its Z factor when it opens it: a
+// profile saved as a job and cut again gives the same heights, not heights
+// scaled twice.
+TEST_F(BatchProfile, AProfileSavedAsAJobKeepsItsHeights) {
+  const QString scaled = WriteJob(Path("scaled.job"), 2);
+  const QString line = Path("line.job");
+  const ProgramRun saved = RunViewer({"--batch", scaled, "--profile", "x:0.3", "--out", line});
+  ASSERT_EQ(saved.exitCode, 0) << saved.errors;
+  const jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(QFile::encodeName(line).toStdString());
+  ASSERT_TRUE(job) << job.error().Describe();
+  EXPECT_EQ(job->ScanTableKind, jobfile::kKindOneAxis);
+  EXPECT_EQ(job->PointsX, 5);
+  EXPECT_EQ(job->PointsY, 1);
+  EXPECT_EQ(job->ZFactor, 2.0f);
+  EXPECT_EQ(job->Z, (std::vector<float>{1.5f, 1.75f, 2, 2.25f, 2.5f}));  // line 3 as stored
+
+  const QString again = Path("again.csv");
+  const ProgramRun cut = RunViewer({"--batch", line, "--profile", "x:0", "--out", again});
+  ASSERT_EQ(cut.exitCode, 0) << cut.errors;
+  EXPECT_EQ(Lines(again), (std::vector<std::string>{"X mm,Y mm,Z mm", "0,0,3", "0.1,0,3.5", "0.2,0,4", "0.3,0,4.5",
+                                                    "0.4,0,5", ""}));
 }
 
 TEST_F(BatchProfile, RefusalsNameTheArgumentAndWriteNothing) {
