@@ -151,7 +151,7 @@ TCutResult XProfile(const TZHolder& map, std::int32_t line) {
                      map.Total().begin() + static_cast<std::ptrdiff_t>(first + n));
   }
   if (map.LineData().size() >= static_cast<Index>(map.PointsY)) own.LineData.assign(1, map.LineData()[Index(line)]);
-  return Finish(std::move(holder), kAlongX, {0, line}, {map.PointsX, line}, ProfileInterpolation::Auto);
+  return Finish(std::move(holder), kAlongX, {0, line}, {map.PointsX - 1, line}, ProfileInterpolation::Auto);
 }
 
 TCutResult YProfile(const TZHolder& map, std::int32_t column) {
@@ -180,7 +180,7 @@ TCutResult YProfile(const TZHolder& map, std::int32_t column) {
     own.Total.resize(n);
     for (Index line = 0; line < n; ++line) own.Total[line] = map.Total()[line * width + c];
   }
-  return Finish(std::move(holder), kAlongY, {column, 0}, {column, map.PointsY}, ProfileInterpolation::Auto);
+  return Finish(std::move(holder), kAlongY, {column, 0}, {column, map.PointsY - 1}, ProfileInterpolation::Auto);
 }
 
 TCutResult ProfileBetweenPoints(const TZHolder& map, BadNeighbour bad, ProfileInterpolation interpolation,

@@ -123,6 +123,8 @@ TEST(ProfileCut, AlongALineAndAColumnCopyTheMap) {
   const TCutResult x = XProfile(map, 1);
   const TZHolder& px = Cut(x).Profile.Holder();
   EXPECT_EQ(Cut(x).Profile.Direction(), kAlongX);
+  EXPECT_EQ(Cut(x).From, (TGridSpot{0, 1}));
+  EXPECT_EQ(Cut(x).To, (TGridSpot{2, 1}));
   EXPECT_EQ(px.PointsX, 3);
   EXPECT_EQ(px.PointsY, 1);
   EXPECT_EQ(px.LengthX, 1.0f);
@@ -141,6 +143,7 @@ TEST(ProfileCut, AlongALineAndAColumnCopyTheMap) {
   const TCutResult y = YProfile(map, 2);
   const TZHolder& py = Cut(y).Profile.Holder();
   EXPECT_EQ(Cut(y).Profile.Direction(), kAlongY);
+  EXPECT_EQ(Cut(y).To, (TGridSpot{2, 1}));
   EXPECT_EQ(py.PointsX, 1);
   EXPECT_EQ(py.PointsY, 2);
   EXPECT_EQ(py.LengthX, 0.5f);  // the map's StepX

@@ -29,7 +29,7 @@ enum class BadNeighbour : std::uint8_t {
   LeftOut,    // the sample takes the good neighbour's values; bad only when both are
 };
 
-// A profile cut from the map, with where it runs on the grid (for the
+// A profile cut from the map, with the grid points at its two ends (for the
 // preview's line) and the interpolation it used (X or Y; Auto along an axis).
 struct TProfileCut {
   TProfile Profile;
