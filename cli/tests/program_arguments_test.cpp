@@ -191,7 +191,7 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {viewer.c_str(), {"--batch", in}, 2, "--batch needs --render OUT.png", {}, false},
       {viewer.c_str(), {in}, 1, "there is no display to open the window on"},
       {viewer.c_str(), {"--batch", "{dir}/notes.txt", "--render", "{dir}/never.png"}, 1, "was not opened"},
-      {viewer.c_str(), {"-h"}, 0, "--profile <SPEC>"},
+      {viewer.c_str(), {"-h"}, 0, "--profile <LINE>"},
       {viewer.c_str(), {"--batch", in, "--profile", "x:1"}, 2, "--profile needs --out FILE.prf, FILE.csv or FILE.job", {},
        false},
       {viewer.c_str(), {"--batch", in, "--profile", "x", "--out", "{dir}/never.csv"}, 2,

@@ -81,7 +81,7 @@ struct PictureRequest {
 // Exit code 2 and the reason for a request that cannot be drawn.
 std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
   if (file.isEmpty()) {
-    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, or --profile SPEC with --out FILE\n");
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, or --profile LINE with --out FILE\n");
     return std::nullopt;
   }
   PictureRequest request;
@@ -192,11 +192,11 @@ int main(int argc, char** argv) {
                                     QStringLiteral("NAME"), QStringLiteral("shading"));
   const QCommandLineOption profile(
       QStringLiteral("profile"),
-      QStringLiteral("With --batch: cut a profile and write it to --out. SPEC is x:Y (along X, on the line nearest "
+      QStringLiteral("With --batch: cut a profile and write it to --out. LINE is x:Y (along X, on the line nearest "
                      "to Y), y:X (along Y, on the column nearest to X), X1,Y1:X2,Y2 (between the grid points "
                      "nearest to two points) or X,Y@ANGLE (from edge to edge through the grid point nearest to "
                      "X,Y at ANGLE degrees, a whole number from 0 to 360, counter-clockwise from X); lengths in mm."),
-      QStringLiteral("SPEC"));
+      QStringLiteral("LINE"));
   const QCommandLineOption out(
       QStringLiteral("out"),
       QStringLiteral("With --profile: the file to write, a profile file (.prf), text for spreadsheets (.csv: a "

@@ -81,7 +81,7 @@ std::string Mm(double value) {
 
 std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArguments& arguments) {
   if (!arguments.Profile) {
-    return std::string("--out, --interpolation and --bad-sample need --profile SPEC, the profile to write");
+    return std::string("--out, --interpolation and --bad-sample need --profile LINE, the profile to write");
   }
   if (!arguments.Out) return std::string("--profile needs --out FILE.prf, FILE.csv or FILE.job, the file to write");
   ProfileRequest request;

@@ -1,4 +1,4 @@
-// What `viewer --batch JOB --profile SPEC --out FILE` asks for, checked
+// What `viewer --batch JOB --profile LINE --out FILE` asks for, checked
 // before the job is read, and the run that cuts the profile and writes it.
 // No Qt here: the rules are tested on their own.
 #pragma once

@@ -149,12 +149,12 @@ TEST_F(BatchProfile, RefusalsNameTheArgumentAndWriteNothing) {
   };
   const QString out = Path("out.csv");
   const Case cases[] = {
-      {"spec", {"--profile", "z:1", "--out", out}, 2, "--profile \"z:1\" must be x:Y_MM"},
+      {"line", {"--profile", "z:1", "--out", out}, 2, "--profile \"z:1\" must be x:Y_MM"},
       {"angle", {"--profile", "0,0@361", "--out", out}, 2, "--profile \"0,0@361\""},
       {"half a point", {"--profile", "0,0:0.4", "--out", out}, 2, "--profile \"0,0:0.4\""},
       {"out", {"--profile", "x:0", "--out", Path("out.txt")}, 2, "--out \"" },
       {"no out", {"--profile", "x:0"}, 2, "--profile needs --out"},
-      {"no profile", {"--out", out}, 2, "need --profile SPEC"},
+      {"no profile", {"--out", out}, 2, "need --profile LINE"},
       {"interpolation name", {"--profile", "0,0:0.4,0.2", "--interpolation", "z", "--out", out}, 2,
        "--interpolation \"z\" must be one of: auto, x, y"},
       {"interpolation along X", {"--profile", "x:0", "--interpolation", "x", "--out", out}, 2,
