@@ -72,18 +72,29 @@ class BatchProfile : public testing::Test {
   QString job_;
 };
 
-TEST_F(BatchProfile, ALineAlongXAsText) {
+TEST_F(BatchProfile, ProfilesAsText) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> text;
+  };
+  const Case cases[] = {
+      // Line 1 (Y 0.1 mm, the nearest to 0.12), its bad point an empty height.
+      {"x:0.12", {"X mm,Y mm,Z mm", "0,0.1,0.5", "0.1,0.1,", "0.2,0.1,1", "0.3,0.1,1.25", "0.4,0.1,1.5", ""}},
+      // Upright through column 2: from the last line down, L the distance.
+      {"0.2,0.1@90", {"L mm,Z mm", "0,2", "0.1,1.5", "0.2,1", "0.3,0.5", ""}},
+  };
   const QString out = Path("line.csv");
   {
     QFile old(out);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(100000, 'x'));
   }
-  const ProgramRun run = RunViewer({"--batch", job_, "--profile", "x:0.12", "--out", out});
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
-  // Line 1 (Y 0.1 mm, the nearest to 0.12), its bad point an empty height.
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{"X mm,Y mm,Z mm", "0,0.1,0.5", "0.1,0.1,", "0.2,0.1,1",
-                                                  "0.3,0.1,1.25", "0.4,0.1,1.5", ""}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ProgramRun run = RunViewer({"--batch", job_, "--profile", c.line, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(Lines(out), c.text);
+  }
 }
 
 // From (0, 0) to (0.4, 0.2): a sample on every column, half a line further
