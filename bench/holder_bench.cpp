@@ -25,6 +25,7 @@
 #include "peer_surface.h"
 #include "viewer/parallel_for.h"
 #include "viewer/plane_level.h"
+#include "viewer/profile_cut.h"
 #include "viewer/z_holder.h"
 
 namespace {
@@ -167,6 +168,19 @@ std::vector<Result> RunSize(int n, int reps) {
   for (float& x : own.X) x += 18.05f;
   Time(results, "plane_level_off_origin", n, reps, restoreBuilt, level);
   own.X = onOrigin;
+  // The peer's profile: corner to corner, one sample per column, the
+  // profile's holder built. Beside it a line that falls half as steeply,
+  // so that every other sample lies between two lines and is interpolated.
+  restore();
+  auto profile = [&holder, n](viewer::TGridSpot to) {
+    return [&holder, to] {
+      const viewer::TCutResult cut = viewer::ProfileBetweenPoints(
+          holder, viewer::BadNeighbour::MakesBad, viewer::ProfileInterpolation::Auto, to, {0, 0});
+      if (!cut.Cut) std::abort();
+    };
+  };
+  Time(results, "profile_diag", n, reps, none, profile({n - 1, n - 1}));
+  Time(results, "profile_half_slope", n, reps, none, profile({n - 1, (n - 1) / 2}));
   return results;
 }
 

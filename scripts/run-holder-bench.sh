@@ -20,7 +20,10 @@
 #                    minutes earlier. At 1024 the copy stays in cache.
 #
 # plane_level (fit and subtraction, one thread in both runs) is set beside
-# Gwyddion's fit_plane + plane_level. After the table the script levels the
+# Gwyddion's fit_plane + plane_level. profile_diag cuts the profile from
+# corner to corner, one sample per column, as Gwyddion's profile_diag_N
+# does (its holder built); profile_half_slope, ours alone, a line at half
+# that slope, where every other sample is interpolated between lines. After the table the script levels the
 # same maps with both, without and with bad points (Gwyddion's masked fit
 # for those), and prints the largest difference relative to the heights'
 # range.
@@ -63,6 +66,7 @@ PEER_OP = {
     "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None, "plane_level": "plane_fit_level", "stats_without_plane": None, "plane_level_unbuilt": None,
     "plane_level_off_origin": "plane_fit_level",
+    "profile_diag": "profile_diag_N", "profile_half_slope": None,
 }
 MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level",
                  "stats_without_plane", "plane_level_unbuilt", "plane_level_off_origin"}

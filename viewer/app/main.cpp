@@ -15,6 +15,7 @@
 #include "viewer_render/picture_file.h"
 #include "viewer_render/picture_size.h"
 
+#include "profile_request.h"
 #include "start_platform.h"
 #include "viewer_ui/main_window.h"
 #include "viewer_ui/operator_dialogs.h"
@@ -51,7 +52,9 @@ QString JobArgument(int argc, char** argv) {
     if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? viewer_render::FileNameFromBytes(argv[i + 1]) : QString();
     if (std::strncmp(argument, "--batch=", 8) == 0) return viewer_render::FileNameFromBytes(argument + 8);
     if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
-        std::strcmp(argument, "--colormap") == 0) {
+        std::strcmp(argument, "--colormap") == 0 || std::strcmp(argument, "--profile") == 0 ||
+        std::strcmp(argument, "--out") == 0 || std::strcmp(argument, "--interpolation") == 0 ||
+        std::strcmp(argument, "--bad-sample") == 0) {
       ++i;
       continue;
     }
@@ -77,7 +80,7 @@ struct PictureRequest {
 // Exit code 2 and the reason for a request that cannot be drawn.
 std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
   if (file.isEmpty()) {
-    std::fprintf(stderr, "viewer: --batch needs --render OUT.png\n");
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, or --profile LINE with --out FILE\n");
     return std::nullopt;
   }
   PictureRequest request;
@@ -135,6 +138,28 @@ int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded pr
   return WritePicture(picture, request.file) ? 0 : 3;
 }
 
+// The profile the command line asks for, cut from the job and written.
+int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& request, Preloaded preloaded) {
+  viewer_ui::TPreparedJob prepared =
+      preloaded.valid() ? preloaded.get() : viewer_ui::PrepareJob(QFile::encodeName(jobFile).toStdString());
+  if (!prepared.Loaded) {
+    std::fprintf(stderr, "viewer: %s was not opened: %s\n", jobFile.toLocal8Bit().constData(),
+                 prepared.Loaded.error().Describe().c_str());
+    return 1;
+  }
+  // The job moved out of the preparation: the holder is pointed at it again.
+  viewer::TZHolder map;
+  map.TakeBuilt(*prepared.Holder, prepared.Loaded.value());
+  const viewer_app::ProfileRun run = viewer_app::WriteRequestedProfile(request, map, prepared.Loaded.value());
+  if (!run.Message.empty()) std::fprintf(stderr, "viewer: %s\n", run.Message.c_str());
+  return run.ExitStatus;
+}
+
+std::optional<std::string> OptionText(const QCommandLineParser& parser, const QCommandLineOption& option) {
+  if (!parser.isSet(option)) return std::nullopt;
+  return parser.value(option).toStdString();
+}
+
 // The program; main runs it guarded.
 int Run(int argc, char** argv) {
   // The platform is chosen when QApplication is made: a batch run and the
@@ -162,10 +187,37 @@ int Run(int argc, char** argv) {
   const QCommandLineOption colorMap(QStringLiteral("colormap"),
                                     QStringLiteral("With --render: the map's colours, shading (default), grey or viridis."),
                                     QStringLiteral("NAME"), QStringLiteral("shading"));
+  const QCommandLineOption profile(
+      QStringLiteral("profile"),
+      QStringLiteral("With --batch: cut a profile and write it to --out. LINE is x:Y (along X, on the line nearest "
+                     "to Y), y:X (along Y, on the column nearest to X), X1,Y1:X2,Y2 (between the grid points "
+                     "nearest to two points) or X,Y@ANGLE (from edge to edge through the grid point nearest to "
+                     "X,Y at ANGLE degrees, a whole number from 0 to 360, counter-clockwise from X); lengths in mm."),
+      QStringLiteral("LINE"));
+  const QCommandLineOption out(
+      QStringLiteral("out"),
+      QStringLiteral("With --profile: the file to write, a profile file (.prf), text for spreadsheets (.csv: a "
+                     "header with units, one line per point, an empty Z for a bad height) or a job of one line "
+                     "(.job)."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption interpolation(
+      QStringLiteral("interpolation"),
+      QStringLiteral("With --profile X1,Y1:X2,Y2: auto (default), x (a sample on every line, between columns) or "
+                     "y (a sample on every column, between lines)."),
+      QStringLiteral("NAME"));
+  const QCommandLineOption badSample(
+      QStringLiteral("bad-sample"),
+      QStringLiteral("With --profile X1,Y1:X2,Y2: a sample between two grid points is bad when any (default) or "
+                     "both of them are bad; with both, one bad point is left out."),
+      QStringLiteral("any|both"));
   parser.addOption(batch);
   parser.addOption(render);
   parser.addOption(size);
   parser.addOption(colorMap);
+  parser.addOption(profile);
+  parser.addOption(out);
+  parser.addOption(interpolation);
+  parser.addOption(badSample);
   parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
@@ -183,6 +235,27 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
+  const bool profileAsked = parser.isSet(profile) || parser.isSet(out) || parser.isSet(interpolation) ||
+                            parser.isSet(badSample);
+  if (profileAsked && !parser.isSet(batch)) {
+    std::fprintf(stderr, "viewer: --profile and --out need --batch JOB\n");
+    return 2;
+  }
+  if (profileAsked) {
+    if (parser.isSet(render)) {
+      std::fprintf(stderr, "viewer: --render and --profile are separate runs: give one of them\n");
+      return 2;
+    }
+    const std::variant<viewer_app::ProfileRequest, std::string> request = viewer_app::CheckProfileRequest(
+        {OptionText(parser, profile), OptionText(parser, out), OptionText(parser, interpolation),
+         OptionText(parser, badSample)});
+    if (const auto* refusal = std::get_if<std::string>(&request)) {
+      std::fprintf(stderr, "viewer: %s\n", refusal->c_str());
+      return 2;
+    }
+    return RunProfileBatch(parser.value(batch), std::get<viewer_app::ProfileRequest>(request),
+                           Take(preloaded, jobArgument, parser.value(batch)));
+  }
   if (parser.isSet(batch)) {
     const std::optional<PictureRequest> request =
         CheckRequest(parser.value(render), parser.value(size), parser.value(colorMap));

@@ -102,6 +102,9 @@ class TZHolder {
   const std::vector<float>& Z() const { return *z_; }
   const std::vector<std::uint8_t>& Snr() const { return *snr_; }
   const std::vector<std::uint16_t>& Total() const { return *total_; }
+  const std::vector<jobfile::RawRecord>& RawA() const { return *rawA_; }
+  const std::vector<jobfile::RawRecord>& RawB() const { return *rawB_; }
+  const std::vector<jobfile::LineResult>& LineData() const { return *lineData_; }
 
   // --- derived data ---------------------------------------------------------
   // Recomputes everything derived from the heights (see the field comments).
