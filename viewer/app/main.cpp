@@ -141,9 +141,9 @@ int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded pr
 // The profile the command line asks for, cut from the job and written.
 int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& request, Preloaded preloaded) {
   viewer_ui::TPreparedJob prepared =
-      preloaded.valid() ? preloaded.get() : viewer_ui::PrepareJob(QFile::encodeName(jobFile).toStdString());
+      preloaded.valid() ? preloaded.get() : viewer_ui::PrepareJob(viewer_render::PathFromFileName(jobFile));
   if (!prepared.Loaded) {
-    std::fprintf(stderr, "viewer: %s was not opened: %s\n", jobFile.toLocal8Bit().constData(),
+    std::fprintf(stderr, "viewer: %s was not opened: %s\n", viewer_render::PathFromFileName(jobFile).c_str(),
                  prepared.Loaded.error().Describe().c_str());
     return 1;
   }
