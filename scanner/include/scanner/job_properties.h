@@ -153,6 +153,9 @@ class TJobProperties {
   PropertiesFocus Show(const TJob& job);
   JobPropertiesLayout Layout() const;
   const PropertiesStation& Station() const { return station_; }
+  // The station as it is now, before a showing: the preferences' units
+  // and the probe's limits may have changed since the last one.
+  void SetStation(const PropertiesStation& station) { station_ = station; }
 
   // Leaving a field.
   void LeavePointsX();
