@@ -156,7 +156,11 @@ TJobPropertiesForm::TJobPropertiesForm(scanner::OperatorMessages& messages, File
   Connect();
 }
 
-TJobPropertiesForm::~TJobPropertiesForm() = default;
+TJobPropertiesForm::~TJobPropertiesForm() {
+  // Closing takes the focus from a field, which would run its rule on
+  // controls already gone.
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->disconnect(this);
+}
 
 void TJobPropertiesForm::Load(scanner::TJob& job, const scanner::PropertiesStation& station) {
   job_ = &job;
