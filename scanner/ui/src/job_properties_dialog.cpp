@@ -130,6 +130,8 @@ TJobPropertiesForm::TJobPropertiesForm(scanner::OperatorMessages& messages, File
   setWindowTitle(QStringLiteral("Job Properties"));
   setObjectName(QStringLiteral("JobPropertiesForm"));
   c_->tabs = Named(new QTabWidget, "Tabs");
+  // Every tab's caption stays in view, whatever the font.
+  c_->tabs->setUsesScrollButtons(false);
   BuildGeneral();
   BuildSettings();
   BuildAdvancedI();
@@ -217,7 +219,7 @@ void TJobPropertiesForm::BuildGeneral() {
       {"Probe SN:", c.probeSn}, {"Description:", c.description}};
   int row = 0;
   for (auto [label, field] : rows) {
-    grid->addWidget(new QLabel(QLatin1String(label)), row, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(QLatin1String(label)), row, 0, field == c.description ? Qt::AlignTop : Qt::AlignVCenter);
     grid->addWidget(field, row++, 1);
   }
   for (QLineEdit* readOnly : {c.time, c.date, c.lens, c.probeSn}) SetTypable(readOnly, false);
@@ -427,7 +429,6 @@ void TJobPropertiesForm::BuildMacro() {
   c.macroFileLabel = new QLabel(QStringLiteral("Filename:"));
   c.macroFile = Edit("MacroFileEdit");
   c.browseMacro = Named(new QPushButton(QStringLiteral("...")), "BrowseMacroButton");
-  c.browseMacro->setFixedWidth(c.browseMacro->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
   grid->addWidget(new QLabel(QStringLiteral("Macro:")), 0, 0);
   grid->addWidget(c.macroEnabled, 0, 1, 1, 2);
   grid->addWidget(c.macroFileLabel, 1, 0);
