@@ -100,6 +100,8 @@ TEST_F(JobPropertiesTest, TheSettingsComeFromTheTable) {
 TEST_F(JobPropertiesTest, DerivedValuesFollowTheRules) {
   PropertiesStation noEncoder = Thk();
   noEncoder.X.PulsesPerMM = 0;
+  PropertiesStation mils = Thk();
+  mils.Units = jobfile::kUnitsMils;
   struct Case {
     const char* name;
     const PropertiesStation* station;
@@ -148,6 +150,13 @@ TEST_F(JobPropertiesTest, DerivedValuesFollowTheRules) {
        fields("5", "10000", "0.5", "100")},
       {"pulse without an encoder keeps the typed step", &noEncoder, jobfile::kScanModePulse, typeStep("2.3"),
        fields("5.0002", "2174", "2.3", "21.74")},
+      {"mils: lengths in mils, steps in micro-inches", &mils, jobfile::kScanModeTime,
+       [](TJobProperties& p) {
+         p.Fields.PointsX = "201";
+         p.Fields.Frequency = "1000";
+         p.LeavePointsX();
+       },
+       fields("196.85", "201", "984.25", "0.201", "1", "39370")},
       {"time: step to points", &Thk(), jobfile::kScanModeTime,
        [](TJobProperties& p) {
          p.Fields.LengthX = "1";
@@ -285,6 +294,8 @@ TEST_F(JobPropertiesTest, OkChecksInOrderWithTheirMessages) {
   positive.Y.Positive = true;
   PropertiesStation noStream = Thk();
   noStream.Capabilities = 0;
+  PropertiesStation mils = Thk();
+  mils.Units = jobfile::kUnitsMils;
   const auto region = [](const std::string& reason) {
     return "The 'Region of interest' specified is invalid.\r\n\n" + reason +
            "\n\nPlease check 'Region of Interest' values.";
@@ -353,6 +364,10 @@ TEST_F(JobPropertiesTest, OkChecksInOrderWithTheirMessages) {
       {"encoder pulses that do not split into the points", &Thk(), [](auto& f) { f.PointsX = "300"; },
        "Length X and Points X values are invalid when Pulse mode is selected.\r\nTo avoid this error you can set one "
        "of these values:\r\n1) Length X: 4.95 mm\r\n2) Length X: 4.95 mm\r\n3) Points X: 250\r\n4) Points X: 400"},
+      {"the same in mils", &mils, [](auto& f) { f.PointsX = "300"; },
+       "Length X and Points X values are invalid when Pulse mode is selected.\r\nTo avoid this error you can set one "
+       "of these values:\r\n1) Length X: 194.88 mils\r\n2) Length X: 194.88 mils\r\n3) Points X: 250\r\n"
+       "4) Points X: 400"},
       {"the same in Time-Trigger, no larger divisor up to 7000", &Thk(),
        [](auto& f) {
          f.ScanMode = jobfile::kScanModeTimeTrigger;
