@@ -134,16 +134,6 @@ TEST_F(JobPropertiesTest, DerivedValuesFollowTheRules) {
          p.LeavePointsX();
        },
        fields("5", "201", "25", "0.201")},
-      {"pulse: the showing gives the step of L / P", &Thk(), jobfile::kScanModePulse,
-       [](TJobProperties& p) {
-         p.Fields.ScanMode = jobfile::kScanModeTime;
-         p.ChoosePointsX(true);
-         p.Fields.PointsX = "201";
-         p.Fields.Frequency = "1000";
-         p.Fields.ScanMode = jobfile::kScanModePulse;
-         p.LeavePointsX();
-       },
-       fields("5", "201", "24.8756", "0.201")},
       {"pulse: step rounded to whole encoder pulses", &Thk(), jobfile::kScanModePulse, typeStep("2.3"),
        fields("5", "2000", "2.5", "20")},
       {"pulse: a step below one pulse becomes one pulse", &Thk(), jobfile::kScanModePulse, typeStep("0.1"),
@@ -192,6 +182,25 @@ TEST_F(JobPropertiesTest, DerivedValuesFollowTheRules) {
     EXPECT_EQ(p.Fields.PointsY, c.expected.PointsY);
     EXPECT_EQ(p.Fields.StepY, c.expected.StepY);
     EXPECT_TRUE(op_.Shown().empty());
+  }
+}
+
+TEST_F(JobPropertiesTest, TheShowingDerivesTheStepInTheJobsMode) {
+  struct Case {
+    std::uint8_t mode;
+    const char* stepX;
+  };
+  for (const Case c : {Case{jobfile::kScanModeTime, "25"}, Case{jobfile::kScanModePulse, "24.8756"},
+                       Case{jobfile::kScanModeTimeTrigger, "24.8756"}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TJobProperties& p = Show(Thk(), [&c](TJob& job) {
+      job.ScanMode = c.mode;
+      job.Frequency = 1000;
+      job.SetPointsX(201);
+    });
+    EXPECT_EQ(p.Fields.StepX, c.stepX);
+    EXPECT_EQ(p.Fields.ScanTime, "0.201");
+    EXPECT_EQ(p.Fields.PointsXChosen, c.mode == jobfile::kScanModeTime);
   }
 }
 
