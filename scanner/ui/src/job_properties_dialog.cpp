@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,6 +124,8 @@ struct TJobPropertiesForm::Controls {
   QLabel* macroFileLabel;
   QLineEdit* macroFile;
   QPushButton* browseMacro;
+  // The fields whose rule runs on leaving them.
+  std::vector<std::pair<QLineEdit*, void (TJobProperties::*)()>> leaveRules;
 };
 
 TJobPropertiesForm::TJobPropertiesForm(scanner::OperatorMessages& messages, FileBrowser& files, QWidget* parent)
@@ -161,7 +164,10 @@ TJobPropertiesForm::TJobPropertiesForm(scanner::OperatorMessages& messages, File
 TJobPropertiesForm::~TJobPropertiesForm() {
   // Closing takes the focus from a field, which would run its rule on
   // controls already gone.
-  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->disconnect(this);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    edit->disconnect(this);
+    edit->removeEventFilter(this);
+  }
 }
 
 void TJobPropertiesForm::Load(scanner::TJob& job, const scanner::PropertiesStation& station) {
@@ -176,6 +182,14 @@ void TJobPropertiesForm::Load(scanner::TJob& job, const scanner::PropertiesStati
     c_->tabs->setCurrentIndex(static_cast<int>(PropertiesTab::Settings));
     (focus == PropertiesFocus::TimePoints ? c_->timePoints : c_->startX)->setFocus();
   }
+}
+
+void TJobPropertiesForm::done(int result) {
+  // Closing takes the focus from the field being edited; its rule then has
+  // nothing left to show.
+  closing_ = true;
+  QDialog::done(result);
+  closing_ = false;
 }
 
 void TJobPropertiesForm::accept() {
@@ -438,6 +452,15 @@ void TJobPropertiesForm::BuildMacro() {
   c.tabs->addTab(TabPage(c.headers, grid), QStringLiteral("Macro"));
 }
 
+bool TJobPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut && c_ && !closing_) {
+    for (auto [edit, rule] : c_->leaveRules) {
+      if (edit == watched) Forward([rule = rule](TJobProperties& m) { (m.*rule)(); });
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 template <class Handler>
 void TJobPropertiesForm::Forward(Handler handler) {
   // A message box from one handler takes the focus and ends the editing of
@@ -452,8 +475,12 @@ void TJobPropertiesForm::Forward(Handler handler) {
 
 void TJobPropertiesForm::Connect() {
   Controls& c = *c_;
+  // A field's rule runs whenever the operator leaves it, edited or not
+  // (the length or the frequency may have changed meanwhile), and on Enter.
   const auto onLeave = [this](QLineEdit* edit, void (TJobProperties::*rule)()) {
-    connect(edit, &QLineEdit::editingFinished, this, [this, rule] { Forward([rule](TJobProperties& m) { (m.*rule)(); }); });
+    c_->leaveRules.emplace_back(edit, rule);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::returnPressed, this, [this, rule] { Forward([rule](TJobProperties& m) { (m.*rule)(); }); });
   };
   onLeave(c.pointsX, &TJobProperties::LeavePointsX);
   onLeave(c.stepX, &TJobProperties::LeaveStepX);

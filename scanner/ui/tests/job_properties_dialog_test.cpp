@@ -31,7 +31,8 @@ void Type(QLineEdit* edit, const QString& text) {
   edit->setFocus();
   edit->selectAll();
   QTest::keyClicks(edit, text);
-  QMetaObject::invokeMethod(edit, "editingFinished");
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &leave);
 }
 
 }  // namespace
@@ -189,6 +190,34 @@ class JobPropertiesDialogTest : public QObject {
     QCOMPARE(EditNamed("MacroFileEdit")->text(), QStringLiteral("/data/level.mcr"));
     QCOMPARE(files_.askedFolders.last(), QString::fromStdString((rig_->WorkingDir() / "Macros").string()));
     QCOMPARE(files_.askedFilters.last(), QStringLiteral("Macro files (*.mcr);;All files (*)"));
+  }
+
+  // The length changes nothing until a field with a rule is left; leaving
+  // Points X unedited then gives the new step. A dialog closed with bad
+  // text in a field shows nothing afterwards.
+  void leavingAFieldRunsItsRuleEditedOrNot() {
+    ShowNewJob();
+    Type(EditNamed("FrequencyEdit"), QStringLiteral("100"));
+    auto* mode = Find<QComboBox>("ScanModeCombo");
+    mode->setCurrentIndex(0);
+    QMetaObject::invokeMethod(mode, "activated", Q_ARG(int, 0));
+    Click("PointsXRadio");
+    Type(EditNamed("PointsXEdit"), QStringLiteral("500"));
+    Type(EditNamed("LengthXEdit"), QStringLiteral("10"));
+    const QString before = EditNamed("StepXEdit")->text();
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(EditNamed("PointsXEdit"), &leave);
+    QCOMPARE(before, QStringLiteral("10.02"));
+    QCOMPARE(EditNamed("StepXEdit")->text(), QStringLiteral("20.0401"));
+
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    EditNamed("PointsXEdit")->setFocus();
+    EditNamed("PointsXEdit")->setText(QStringLiteral("many"));
+    rig_->Operator().ClearShown();
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    QVERIFY(!form_->isVisible());
+    QVERIFY2(rig_->Operator().Shown().empty(), rig_->Operator().Shown().empty() ? "" : rig_->Operator().Shown()[0].text.c_str());
   }
 
   void helpOpensTheTopicOfTheTabOnShow() {

@@ -27,6 +27,10 @@ class TJobPropertiesForm : public QDialog {
   const scanner::TJobProperties& Model() const { return model_; }
 
   void accept() override;
+  void done(int result) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   // The help topic of the tab on show.
@@ -58,6 +62,7 @@ class TJobPropertiesForm : public QDialog {
   std::unique_ptr<Controls> c_;
   bool refreshing_ = false;
   bool forwarding_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace scanner_ui
