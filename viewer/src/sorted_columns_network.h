@@ -162,4 +162,15 @@ inline constexpr auto kMiddleOfSortedColumns =
     network_build::Fixed<network_build::kBatcherCapacity, network_build::kMiddleBuilt<kSide>.count>(
         network_build::kMiddleBuilt<kSide>);
 
+// For 3 x 3 a shorter way is known: the middle of the columns' largest
+// lows, middle values and smallest highs (12 minima and maxima, where the
+// pruned Batcher network takes 26).
+template <>
+inline constexpr std::array<Comparator, 10> kMiddleOfSortedColumns<3> = {{
+    {0, 6, Keep::High}, {3, 6, Keep::High},                     // 6: largest low
+    {2, 5, Keep::Low},  {2, 8, Keep::Low},                      // 2: smallest high
+    {1, 4, Keep::Both}, {4, 7, Keep::Low},  {1, 4, Keep::High},  // 4: middle of the middles
+    {2, 4, Keep::Both}, {4, 6, Keep::Low},  {2, 4, Keep::High},  // 4: middle of 2, 4 and 6
+}};
+
 }  // namespace viewer::detail
