@@ -77,32 +77,38 @@ constexpr Network<kCapacity> SortingNetwork(std::size_t places, std::size_t coun
 
 inline constexpr std::size_t kBatcherCapacity = 256;  // 191 comparators on 32 places
 
-// Values of side x side windows, column c at places c * side .. c * side +
-// side - 1, ascending in each column. Returns the comparators that pick the
-// value of rank side² / 2 into its place.
-template <std::size_t kSide>
-constexpr Network<kBatcherCapacity> BuildMiddleOfSortedColumns() {
-  constexpr std::size_t kValues = kSide * kSide;
-  constexpr std::size_t kPlaces = PowerOfTwoAtLeast(kValues);
-  // Every 0-1 input with sorted columns: column c holds ones in its top
-  // ones[c] places. Input k is bit k of each place's bit set.
+// Values in sorted chains laid end to end: chain c at the places after
+// those of chains 0 .. c - 1, ascending. Returns the comparators that bring
+// the values of ranks first .. last into places first .. last.
+template <std::size_t kChains>
+constexpr Network<kBatcherCapacity> BuildSelection(const std::array<std::size_t, kChains>& chains, std::size_t first,
+                                                   std::size_t last) {
+  std::size_t values = 0;
   std::size_t inputs = 1;
-  for (std::size_t c = 0; c < kSide; ++c) inputs *= kSide + 1;
+  for (std::size_t length : chains) {
+    values += length;
+    inputs *= length + 1;
+  }
+  const std::size_t places = PowerOfTwoAtLeast(values);
+  // Every 0-1 input with sorted chains: chain c holds ones in its top
+  // places only. Input k is bit k of each place's bit set.
   constexpr std::size_t kWords = 128;  // enough for 6^5 inputs
-  std::array<std::array<std::uint64_t, kWords>, kPlaces> ones{};
+  std::array<std::array<std::uint64_t, kWords>, 32> ones{};
   const std::size_t words = (inputs + 63) / 64;
   for (std::size_t k = 0; k < inputs; ++k) {
     std::size_t digits = k;
-    for (std::size_t c = 0; c < kSide; ++c) {
-      const std::size_t top = digits % (kSide + 1);
-      digits /= kSide + 1;
-      for (std::size_t r = kSide - top; r < kSide; ++r) ones[c * kSide + r][k / 64] |= std::uint64_t{1} << (k % 64);
+    std::size_t start = 0;
+    for (std::size_t length : chains) {
+      const std::size_t top = digits % (length + 1);
+      digits /= length + 1;
+      for (std::size_t r = length - top; r < length; ++r) ones[start + r][k / 64] |= std::uint64_t{1} << (k % 64);
+      start += length;
     }
   }
-  for (std::size_t p = kValues; p < kPlaces; ++p) {
+  for (std::size_t p = values; p < places; ++p) {
     for (std::size_t w = 0; w < words; ++w) ones[p][w] = ~std::uint64_t{0};
   }
-  const Network<kBatcherCapacity> full = SortingNetwork<kBatcherCapacity>(kPlaces, kValues);
+  const Network<kBatcherCapacity> full = SortingNetwork<kBatcherCapacity>(places, values);
   Network<kBatcherCapacity> swapping;
   for (std::size_t i = 0; i < full.count; ++i) {
     const Comparator c = full.steps[i];
@@ -117,10 +123,10 @@ constexpr Network<kBatcherCapacity> BuildMiddleOfSortedColumns() {
     }
     swapping.Add(c);
   }
-  // Backwards from the middle place: a comparator stays when one of its
+  // Backwards from the wanted places: a comparator stays when one of its
   // outputs is still needed, and computes only the needed ones.
-  std::array<bool, kPlaces> needed{};
-  needed[kValues / 2] = true;
+  std::array<bool, 32> needed{};
+  for (std::size_t p = first; p <= last; ++p) needed[p] = true;
   Network<kBatcherCapacity> reversed;
   for (std::size_t i = swapping.count; i-- > 0;) {
     Comparator c = swapping.steps[i];
@@ -136,6 +142,13 @@ constexpr Network<kBatcherCapacity> BuildMiddleOfSortedColumns() {
   return kept;
 }
 
+template <std::size_t kSide>
+constexpr Network<kBatcherCapacity> BuildMiddleOfSortedColumns() {
+  std::array<std::size_t, kSide> columns{};
+  for (std::size_t& length : columns) length = kSide;
+  return BuildSelection(columns, kSide * kSide / 2, kSide * kSide / 2);
+}
+
 template <std::size_t kCapacity, std::size_t kCount>
 constexpr std::array<Comparator, kCount> Fixed(const Network<kCapacity>& network) {
   std::array<Comparator, kCount> out{};
@@ -147,6 +160,8 @@ template <std::size_t kSide>
 inline constexpr Network<32> kColumnSortBuilt = SortingNetwork<32>(PowerOfTwoAtLeast(kSide), kSide);
 template <std::size_t kSide>
 inline constexpr Network<kBatcherCapacity> kMiddleBuilt = BuildMiddleOfSortedColumns<kSide>();
+inline constexpr Network<kBatcherCapacity> kSharedRowsBuilt = BuildSelection<5>({4, 4, 4, 4, 4}, 7, 12);
+inline constexpr Network<kBatcherCapacity> kPairEndBuilt = BuildSelection<2>({6, 5}, 5, 5);
 
 }  // namespace network_build
 
@@ -161,6 +176,19 @@ template <std::size_t kSide>
 inline constexpr auto kMiddleOfSortedColumns =
     network_build::Fixed<network_build::kBatcherCapacity, network_build::kMiddleBuilt<kSide>.count>(
         network_build::kMiddleBuilt<kSide>);
+
+// Two 5 x 5 windows one above the other share four rows. Of the 20 shared
+// values, the 7 lowest lie below and the 7 highest above the middle of
+// either window: kSharedRows brings the 6 values of ranks 7 .. 12 into
+// places 7 .. 12 (columns of 4 sorted shared values at places c * 4 ..),
+// once for both windows. Each window's middle is then the value of rank 5
+// of those 6 and its own 5 sorted values (places 6 .. 10): kPairEnd.
+inline constexpr auto kSharedRows =
+    network_build::Fixed<network_build::kBatcherCapacity, network_build::kSharedRowsBuilt.count>(
+        network_build::kSharedRowsBuilt);
+inline constexpr auto kPairEnd =
+    network_build::Fixed<network_build::kBatcherCapacity, network_build::kPairEndBuilt.count>(
+        network_build::kPairEndBuilt);
 
 // For 3 x 3 a shorter way is known: the middle of the columns' largest
 // lows, middle values and smallest highs (12 minima and maxima, where the

@@ -241,26 +241,39 @@ void TWindowFilter::RunPass(std::vector<float>& work) {
       std::size_t line;
       float* out;
     };
-    auto filterLine = [&](std::size_t line) {
-      float* out = work.data() + ((line / kLinesPerGroup) % 2) * groupValues + (line % kLinesPerGroup) * width;
-      const bool innerLine = line >= grid.radius && line + grid.radius < height;
-      if (!fast || !innerLine) {
-        for (std::size_t c = 0; c < width; ++c) general(line, c, out);
-        return;
-      }
+    const detail::GeneralWindow runGeneral = [](void* raw, std::size_t column) {
+      auto* context = static_cast<GeneralContext*>(raw);
+      (*context->run)(context->line, column, context->out);
+    };
+    auto outOf = [&](std::size_t line) {
+      return work.data() + ((line / kLinesPerGroup) % 2) * groupValues + (line % kLinesPerGroup) * width;
+    };
+    auto innerLine = [&](std::size_t line) { return line >= grid.radius && line + grid.radius < height; };
+    auto edges = [&](std::size_t line, float* out) {
       for (std::size_t c = 0; c < grid.radius; ++c) {
         general(line, c, out);
         general(line, width - 1 - c, out);
       }
+    };
+    // Two 5 x 5 median lines at once share most of their work.
+    const bool pairs = fast && median && vectors && grid.radius == 2;
+    auto filterPair = [&](std::size_t line) {
+      GeneralContext upper{&general, line, outOf(line)};
+      GeneralContext lower{&general, line + 1, outOf(line + 1)};
+      edges(line, upper.out);
+      edges(line + 1, lower.out);
+      detail::InnerMedianPairsAvx2(grid, line, upper.out, lower.out, runGeneral, &upper, &lower);
+    };
+    auto filterLine = [&](std::size_t line) {
+      float* out = outOf(line);
+      if (!fast || !innerLine(line)) {
+        for (std::size_t c = 0; c < width; ++c) general(line, c, out);
+        return;
+      }
+      edges(line, out);
       if (median && vectors) {
         GeneralContext generalContext{&general, line, out};
-        detail::InnerMediansAvx2(
-            grid, line, out,
-            [](void* raw, std::size_t column) {
-              auto* context = static_cast<GeneralContext*>(raw);
-              (*context->run)(context->line, column, context->out);
-            },
-            &generalContext);
+        detail::InnerMediansAvx2(grid, line, out, runGeneral, &generalContext);
       } else if (median) {
         InnerMedians(grid, line, network, out);
       } else if (!vectors || !detail::InnerMeansAvx2(grid, line, badOnly, out)) {
@@ -279,7 +292,15 @@ void TWindowFilter::RunPass(std::vector<float>& work) {
     for (std::size_t first = 0; first < height; first += kLinesPerGroup) {
       const std::size_t count = std::min(kLinesPerGroup, height - first);
       ParallelFor(count, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t l = begin; l < end; ++l) filterLine(first + l);
+        for (std::size_t l = begin; l < end; ++l) {
+          const std::size_t line = first + l;
+          if (pairs && l + 1 < end && innerLine(line) && innerLine(line + 1)) {
+            filterPair(line);
+            ++l;
+          } else {
+            filterLine(line);
+          }
+        }
       });
       if (first > 0) writeBack(first - kLinesPerGroup, kLinesPerGroup);
       if (height > 1) {

@@ -26,6 +26,12 @@ bool MedianKernelFits(const WindowGrid& g);
 // with a bad value are handed to `general`.
 void InnerMediansAvx2(const WindowGrid& g, std::size_t line, float* out, GeneralWindow general, void* context);
 
+// 5 x 5 medians of the inner columns of two inner lines, line and line + 1,
+// into upper[column] and lower[column]; windows with a bad value are handed
+// to `general` with upperContext or lowerContext.
+void InnerMedianPairsAvx2(const WindowGrid& g, std::size_t line, float* upper, float* lower, GeneralWindow general,
+                          void* upperContext, void* lowerContext);
+
 // Whether the average kernel takes a map of this width (radius 1..4).
 bool AverageKernelFits(const WindowGrid& g);
 

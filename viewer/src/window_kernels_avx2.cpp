@@ -187,7 +187,63 @@ void Means(const WindowGrid& g, std::size_t line, bool badOnly, float* out, bool
   exact = highest < 0xFF && (lowest == 0xFF || highest - lowest <= 22);
 }
 
+void MedianPairs(const WindowGrid& g, std::size_t line, float* upper, float* lower, GeneralWindow general,
+                 void* upperContext, void* lowerContext) {
+  constexpr std::size_t kSide = 5;
+  constexpr std::size_t kRadius = 2;
+  constexpr std::size_t kShared = 4;
+  alignas(32) float sorted[kShared][kBlockColumns + 2 * kRadius];
+  const float* rows[kSide + 1];  // lines line - 2 .. line + 3
+  for (std::size_t k = 0; k <= kSide; ++k) rows[k] = g.z + (line + k - kRadius) * g.width;
+  float* outs[2] = {upper, lower};
+  void* contexts[2] = {upperContext, lowerContext};
+  const __m256 limit = _mm256_set1_ps(kBadLimit);
+  const std::size_t end = g.width - kRadius;
+  for (std::size_t first = kRadius; first < end;) {
+    const std::size_t count = BlockCount(end - first);
+    // The four shared lines of each column sorted once.
+    ForVectors(count + 2 * kRadius, [&](std::size_t j) {
+      __m256 v[kShared];
+      for (std::size_t k = 0; k < kShared; ++k) v[k] = _mm256_loadu_ps(rows[k + 1] + first - kRadius + j);
+      Apply<kColumnSort<kShared>>(v);
+      for (std::size_t k = 0; k < kShared; ++k) _mm256_storeu_ps(&sorted[k][j], v[k]);
+    });
+    ForVectors(count, [&](std::size_t j) {
+      __m256 shared[kSide * kShared];
+      for (std::size_t c = 0; c < kSide; ++c) {
+        for (std::size_t k = 0; k < kShared; ++k) shared[c * kShared + k] = _mm256_loadu_ps(&sorted[k][j + c]);
+      }
+      __m256 lowestShared = shared[0];
+      for (std::size_t c = 1; c < kSide; ++c) lowestShared = _mm256_min_ps(lowestShared, shared[c * kShared]);
+      Apply<kSharedRows>(shared);
+      for (std::size_t which = 0; which < 2; ++which) {
+        const float* own = rows[which == 0 ? 0 : kSide] + first - kRadius + j;
+        __m256 v[11];
+        for (std::size_t k = 0; k < 6; ++k) v[k] = shared[7 + k];
+        __m256 lowest = lowestShared;
+        for (std::size_t c = 0; c < kSide; ++c) {
+          v[6 + c] = _mm256_loadu_ps(own + c);
+          lowest = _mm256_min_ps(lowest, v[6 + c]);
+        }
+        Apply<kColumnSort<kSide>>(v + 6);
+        Apply<kPairEnd>(v);
+        _mm256_storeu_ps(outs[which] + first + j, v[5]);
+        auto bad = static_cast<unsigned>(~_mm256_movemask_ps(_mm256_cmp_ps(lowest, limit, _CMP_GT_OQ)) & 0xFF);
+        for (; bad != 0; bad &= bad - 1) {
+          general(contexts[which], first + j + static_cast<std::size_t>(__builtin_ctz(bad)));
+        }
+      }
+    });
+    first += count;
+  }
+}
+
 }  // namespace
+
+void InnerMedianPairsAvx2(const WindowGrid& g, std::size_t line, float* upper, float* lower, GeneralWindow general,
+                          void* upperContext, void* lowerContext) {
+  MedianPairs(g, line, upper, lower, general, upperContext, lowerContext);
+}
 
 void InnerMediansAvx2(const WindowGrid& g, std::size_t line, float* out, GeneralWindow general, void* context) {
   if (g.radius == 1) {
