@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The viewer's height-map passes beside Gwyddion's, measured in one run on
-# this machine: builds bench_holder (Release), runs the peer benchmark and
-# ours on the same sizes, and prints a table of ratios. Figures wander
+# The viewer's height-map passes beside Gwyddion's and OpenCV's, measured in
+# one run on this machine: builds bench_holder (Release), runs both peer
+# benchmarks and ours on the same sizes, and prints a table of ratios. Figures wander
 # 10-30 % between runs on shared machines; only the ratios of one run count.
 #
 # Env: SIZES (default 1024,4096), REPS (default 5), BUILD (default
@@ -11,6 +11,10 @@
 #                    ours float32 heights). flip_horizontal moves the heights
 #                    and marks the image; flip_and_image adds the image's
 #                    reversal that its next reader (a redraw) carries out.
+#   ours / OpenCV    the same against OpenCV (float32 like ours; it keeps no
+#                    bad points out of its filters, ours do). average_3x3 is
+#                    set beside cv::blur; rotate90 turns the heights and the
+#                    holder's image, two arrays, where OpenCV turns one.
 #   ours / memcpy    the pass against a memcpy of the map's height bytes
 #                    (N * N * 4) at the rate membw measured in the same run,
 #                    one thread and all cores
@@ -29,7 +33,8 @@
 # range.
 #
 # PEER (default: shared/peers/gwyddion beside the repository's folder,
-# that is scripts/../../shared/peers/gwyddion) says where the peer lives.
+# that is scripts/../../shared/peers/gwyddion) says where the Gwyddion peer
+# lives, OPENCV_PEER (default: shared/peers/opencv beside it) the OpenCV one.
 set -euo pipefail
 SCRIPTS=$(cd "$(dirname "$0")" && pwd)
 cd "$SCRIPTS/.."
@@ -37,8 +42,13 @@ SIZES=${SIZES:-1024,4096}
 REPS=${REPS:-5}
 BUILD=${BUILD:-build/release}
 PEER=${PEER:-$(cd .. && pwd)/shared/peers/gwyddion}
+OPENCV_PEER=${OPENCV_PEER:-$(cd .. && pwd)/shared/peers/opencv}
 if [ ! -f "$PEER/run.sh" ]; then
   echo "run-holder-bench: no Gwyddion peer at $PEER (set PEER to its folder)" >&2
+  exit 2
+fi
+if [ ! -f "$OPENCV_PEER/run.sh" ]; then
+  echo "run-holder-bench: no OpenCV peer at $OPENCV_PEER (set OPENCV_PEER to its folder)" >&2
   exit 2
 fi
 
@@ -48,14 +58,18 @@ ninja -C "$BUILD" -j2 bench_holder bench_plane_level_maps >/dev/null
 mkdir -p "$BUILD/holder-bench"
 OUT="$(pwd)/$BUILD/holder-bench/gwyddion" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
   sh "$PEER/run.sh" > "$BUILD/holder-bench/gwyddion.json" 2> "$BUILD/holder-bench/gwyddion.log"
+OUT="$(pwd)/$BUILD/holder-bench/opencv" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
+  sh "$OPENCV_PEER/run.sh" > "$BUILD/holder-bench/opencv.json" 2> "$BUILD/holder-bench/opencv.log"
 "$BUILD/bench/bench_holder" --sizes="$SIZES" --reps="$REPS" \
   > "$BUILD/holder-bench/holder.json" 2> "$BUILD/holder-bench/holder.log"
 
-python3 - "$BUILD/holder-bench/gwyddion.json" "$BUILD/holder-bench/holder.json" <<'PY'
+python3 - "$BUILD/holder-bench/gwyddion.json" "$BUILD/holder-bench/holder.json" \
+  "$BUILD/holder-bench/opencv.json" <<'PY'
 import json, sys
 
 peer = json.load(open(sys.argv[1]))
 ours = json.load(open(sys.argv[2]))
+opencv = json.load(open(sys.argv[3]))
 
 # Our operation -> Gwyddion's (None: Gwyddion's library has no counterpart).
 PEER_OP = {
@@ -68,7 +82,14 @@ PEER_OP = {
     "plane_level_off_origin": "plane_fit_level",
     "profile_diag": "profile_diag_N", "profile_half_slope": None,
 }
-MEMORY_BOUND = {"stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level",
+# Our operation -> OpenCV's.
+OPENCV_OP = {
+    "stats": "stats_min_max_avg_rms", "histogram": "histogram_8000", "flip_horizontal": "flip_horizontal",
+    "flip_and_image": "flip_horizontal", "rotate90": "rotate90", "average_3x3": "mean_3x3_blur",
+    "median_3x3": "median_3x3", "median_5x5": "median_5x5", "plane_level": "plane_level",
+    "plane_level_off_origin": "plane_level",
+}
+MEMORY_BOUND = {"rotate90", "stats", "histogram", "colors", "colors_grey", "colors_viridis", "bitmap", "flip_horizontal", "flip_and_image", "plane_level",
                  "stats_without_plane", "plane_level_unbuilt", "plane_level_off_origin"}
 
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
@@ -94,9 +115,9 @@ print(f"machine: {peer['machine']['cpu']}, {peer['machine']['nproc']} threads; "
       f"({all_threads} threads)")
 print()
 print("| op | N | ours 1T ms | Gwyddion 1T ms | ours/Gwy 1T | ours all ms | Gwyddion all ms "
-      "| ours/Gwy all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | copy here 1T ms "
+      "| ours/Gwy all | OpenCV 1T ms | ours/OpenCV 1T | OpenCV all ms | ours/OpenCV all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | copy here 1T ms "
       "| ours/copy here 1T | ours/copy here all | extra memory (x heights) |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 runs = ours["runs"]
 sizes = sorted({r["N"] for r in runs["st"]})
 for n in sizes:
@@ -108,6 +129,9 @@ for n in sizes:
         gop = PEER_OP[op]
         gst = best(peer["runs"]["st"]["results"], gop, n) if gop else None
         gmt = best(peer["runs"]["mt"]["results"], gop, n) if gop else None
+        cop = OPENCV_OP.get(op)
+        cst = best(opencv["runs"]["st"]["results"], cop, n) if cop else None
+        cmt = best(opencv["runs"]["mt"]["results"], cop, n) if cop else None
         extra = next(r["extra_memory"] for r in runs["st"] if r["op"] == op and r["N"] == n)
         bound = op in MEMORY_BOUND
         f1 = floor_ms(n, 1) if bound else None
@@ -115,7 +139,8 @@ for n in sizes:
         c1 = best(runs["st"], "memcpy", n) if bound else None
         ca = best(runs["mt"], "memcpy", n) if bound else None
         print(f"| {op} | {n} | {cell(st)} | {cell(gst)} | {cell(ratio(st, gst))} "
-              f"| {cell(mt)} | {cell(gmt)} | {cell(ratio(mt, gmt))} | {cell(f1)} "
+              f"| {cell(mt)} | {cell(gmt)} | {cell(ratio(mt, gmt))} "
+              f"| {cell(cst)} | {cell(ratio(st, cst))} | {cell(cmt)} | {cell(ratio(mt, cmt))} | {cell(f1)} "
               f"| {cell(ratio(st, f1))} | {cell(ratio(mt, fa))} | {cell(c1)} "
               f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} |")
 PY

@@ -5,6 +5,7 @@
 
 #include "cpu_features.h"
 #include "line_passes.h"
+#include "quarter_turn.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
 
@@ -66,6 +67,9 @@ void TransposeSquare(std::vector<T, A>& values, std::size_t n) {
 // followed by a flip.
 template <typename T, typename A>
 void RotateSquareInPlace(std::vector<T, A>& values, std::size_t n, RotateKind kind) {
+  if constexpr (sizeof(T) == 4) {
+    if (detail::QuarterTurnSquare32(values.data(), n, kind == RotateKind::Quarter)) return;
+  }
   TransposeSquare(values, n);
   if (kind == RotateKind::Quarter) {
     FlipLines(values, n, n);  // new line i = transposed line n - 1 - i

@@ -7,11 +7,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "cpu_features.h"
 #include "jobfile/job.h"
 #include "selection_network.h"
 #include "viewer/filters.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
+#include "window_kernels.h"
 
 namespace viewer {
 
@@ -23,12 +25,7 @@ constexpr std::size_t kMaxWindow = (2 * kMaxRadius + 1) * (2 * kMaxRadius + 1);
 constexpr std::size_t kLinesPerGroup = 64;
 constexpr std::size_t kLinesPerChunk = 4;
 
-struct Grid {
-  const float* z;
-  std::size_t width;
-  std::size_t height;
-  std::size_t radius;
-};
+using Grid = detail::WindowGrid;
 
 // Mean of the good heights of the window, summed line by line in double;
 // nothing when the window holds none.
@@ -198,10 +195,12 @@ void InnerMedians(const Grid& g, std::size_t line, const std::vector<detail::Com
 }  // namespace
 
 void TWindowFilter::Execute() {
-  for (int pass = 0; pass < Passes; ++pass) RunPass();
+  // One work buffer for all passes: fresh pages cost more than a pass.
+  std::vector<float> work;
+  for (int pass = 0; pass < Passes; ++pass) RunPass(work);
 }
 
-void TWindowFilter::RunPass() {
+void TWindowFilter::RunPass(std::vector<float>& work) {
   Progress(0);
   TZHolder& holder = *Holder;
   const std::size_t width = static_cast<std::size_t>(std::max(holder.PointsX, 0));
@@ -213,7 +212,7 @@ void TWindowFilter::RunPass() {
     // than a map-sized buffer, and no fresh pages to fault in on big maps.
     static_assert(kLinesPerGroup >= static_cast<std::size_t>(kMaxRadius));
     const std::size_t groupValues = kLinesPerGroup * width;
-    std::vector<float> work(2 * std::min(height, kLinesPerGroup) * width);
+    work.resize(2 * std::min(height, kLinesPerGroup) * width);
     const Grid grid{heights.data(), width, height,
                     static_cast<std::size_t>(std::clamp(Radius, 0, kMaxRadius))};
     const bool median = Kind == FilterKind::Median;
@@ -235,20 +234,49 @@ void TWindowFilter::RunPass() {
         WindowMean(grid, line, c, out[c]);
       }
     };
-    auto filterLine = [&](std::size_t line) {
-      float* out = work.data() + ((line / kLinesPerGroup) % 2) * groupValues + (line % kLinesPerGroup) * width;
-      const bool innerLine = line >= grid.radius && line + grid.radius < height;
-      if (!fast || !innerLine) {
-        for (std::size_t c = 0; c < width; ++c) general(line, c, out);
-        return;
-      }
+    const bool vectors = detail::HasAvx2() && (median ? detail::MedianKernelFits(grid)
+                                                      : detail::AverageKernelFits(grid));
+    struct GeneralContext {
+      const decltype(general)* run;
+      std::size_t line;
+      float* out;
+    };
+    const detail::GeneralWindow runGeneral = [](void* raw, std::size_t column) {
+      auto* context = static_cast<GeneralContext*>(raw);
+      (*context->run)(context->line, column, context->out);
+    };
+    auto outOf = [&](std::size_t line) {
+      return work.data() + ((line / kLinesPerGroup) % 2) * groupValues + (line % kLinesPerGroup) * width;
+    };
+    auto innerLine = [&](std::size_t line) { return line >= grid.radius && line + grid.radius < height; };
+    auto edges = [&](std::size_t line, float* out) {
       for (std::size_t c = 0; c < grid.radius; ++c) {
         general(line, c, out);
         general(line, width - 1 - c, out);
       }
-      if (median) {
+    };
+    // Two 5 x 5 median lines at once share most of their work.
+    const bool pairs = fast && median && vectors && grid.radius == 2;
+    auto filterPair = [&](std::size_t line) {
+      GeneralContext upper{&general, line, outOf(line)};
+      GeneralContext lower{&general, line + 1, outOf(line + 1)};
+      edges(line, upper.out);
+      edges(line + 1, lower.out);
+      detail::InnerMedianPairsAvx2(grid, line, upper.out, lower.out, runGeneral, &upper, &lower);
+    };
+    auto filterLine = [&](std::size_t line) {
+      float* out = outOf(line);
+      if (!fast || !innerLine(line)) {
+        for (std::size_t c = 0; c < width; ++c) general(line, c, out);
+        return;
+      }
+      edges(line, out);
+      if (median && vectors) {
+        GeneralContext generalContext{&general, line, out};
+        detail::InnerMediansAvx2(grid, line, out, runGeneral, &generalContext);
+      } else if (median) {
         InnerMedians(grid, line, network, out);
-      } else {
+      } else if (!vectors || !detail::InnerMeansAvx2(grid, line, badOnly, out)) {
         switch (grid.radius) {
           case 1: InnerMeans<1>(grid, line, badOnly, out); break;
           case 2: InnerMeans<2>(grid, line, badOnly, out); break;
@@ -264,7 +292,15 @@ void TWindowFilter::RunPass() {
     for (std::size_t first = 0; first < height; first += kLinesPerGroup) {
       const std::size_t count = std::min(kLinesPerGroup, height - first);
       ParallelFor(count, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-        for (std::size_t l = begin; l < end; ++l) filterLine(first + l);
+        for (std::size_t l = begin; l < end; ++l) {
+          const std::size_t line = first + l;
+          if (pairs && l + 1 < end && innerLine(line) && innerLine(line + 1)) {
+            filterPair(line);
+            ++l;
+          } else {
+            filterLine(line);
+          }
+        }
       });
       if (first > 0) writeBack(first - kLinesPerGroup, kLinesPerGroup);
       if (height > 1) {

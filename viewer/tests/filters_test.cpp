@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -154,6 +156,94 @@ TEST(WindowFilters, RandomMapsMatchAPlainComputation) {
     Fill(holder, map.width, map.height, map.z);
     MakeWindowFilter(c.kind, holder, c.radius, c.badOnly)->Execute();
     EXPECT_EQ(holder.Z(), ReferenceFilter(map, c.kind, c.radius, c.badOnly));
+  }
+}
+
+// Equal bits, not just equal values: a float comparison would let -0 pass
+// for +0. A median, though, may pick either of two equal values, and -0
+// equals +0: with anySignOfZero the two count as the same.
+::testing::AssertionResult SameBits(const std::vector<float>& actual, const std::vector<float>& expected,
+                                    bool anySignOfZero) {
+  if (actual.size() != expected.size()) return ::testing::AssertionFailure() << "sizes differ";
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    if (anySignOfZero && actual[i] == 0 && expected[i] == 0) continue;
+    if (std::bit_cast<std::uint32_t>(actual[i]) != std::bit_cast<std::uint32_t>(expected[i])) {
+      return ::testing::AssertionFailure() << "point " << i << ": " << actual[i] << " instead of " << expected[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+enum class Pattern { Random, Scattered, BadLines, BadBlocks, AllBad, FewValues, WideRange, Cancelling };
+
+// Maps wide enough for the vector ways (8 inner columns and more) and too
+// narrow for them, with bad points where a fast way has to hand a window
+// back to the general one.
+test::RandomMap PatternMap(std::mt19937& random, Pattern pattern, std::int32_t width, std::int32_t height) {
+  test::RandomMap map = test::MakeRandomMap(random, width, height, pattern == Pattern::Scattered ? 0.05 : 0.0);
+  std::uniform_int_distribution<int> digit(0, 3);
+  std::uniform_real_distribution<double> exponent(-12, 9);  // not below the bad limit
+  std::bernoulli_distribution sign(0.5);
+  for (std::int32_t line = 0; line < height; ++line) {
+    for (std::int32_t column = 0; column < width; ++column) {
+      float& z = map.z[static_cast<std::size_t>(line * width + column)];
+      switch (pattern) {
+        case Pattern::BadLines:
+          if (line % 7 == 3 || column % 11 == 5) z = kBad;
+          break;
+        case Pattern::BadBlocks:
+          if ((line / 4) % 3 == 1 && (column / 5) % 3 == 1) z = kBad;
+          break;
+        case Pattern::AllBad:
+          z = kBad;
+          break;
+        case Pattern::FewValues:  // ties everywhere, zeros of both signs
+          z = static_cast<float>(digit(random) - 1) * (sign(random) ? 1.0f : -1.0f);
+          break;
+        case Pattern::WideRange:  // sums whose digits depend on their order
+          z = static_cast<float>((sign(random) ? 1 : -1) * std::pow(10.0, exponent(random)));
+          break;
+        case Pattern::Cancelling: {
+          // Summed line by line, 1e9 and -1e9 cancel before the 1e-8 are
+          // added; summed column by column, the 1e-8 are lost in them.
+          const float big[] = {1e9f, -1e9f, 0.0f};
+          z = line % 3 == 0 ? big[column % 3] : (line % 3 == 1 ? 1e-8f : 0.0f);
+          break;
+        }
+        case Pattern::Random:
+        case Pattern::Scattered:
+          break;
+      }
+    }
+  }
+  return map;
+}
+
+TEST(WindowFilters, EveryWindowGivesThePlainResultBitForBit) {
+  struct Shape {
+    std::int32_t width, height;
+  };
+  const Shape shapes[] = {{1, 37}, {41, 1}, {9, 9}, {10, 5}, {37, 23}, {131, 19}, {300, 11}};
+  const Pattern patterns[] = {Pattern::Random,   Pattern::Scattered, Pattern::BadLines, Pattern::BadBlocks,
+                              Pattern::AllBad,   Pattern::FewValues, Pattern::WideRange, Pattern::Cancelling};
+  std::mt19937 random(29);
+  for (const Shape& shape : shapes) {
+    for (Pattern pattern : patterns) {
+      const test::RandomMap map = PatternMap(random, pattern, shape.width, shape.height);
+      for (Window kind : {Window::Average, Window::Median}) {
+        for (std::int32_t radius = 1; radius <= 4; ++radius) {
+          for (bool badOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " pattern "
+                                            << static_cast<int>(pattern) << " kind " << static_cast<int>(kind)
+                                            << " radius " << radius << " bad only " << badOnly);
+            TZHolder holder;
+            Fill(holder, map.width, map.height, map.z);
+            MakeWindowFilter(kind, holder, radius, badOnly)->Execute();
+            EXPECT_TRUE(SameBits(holder.Z(), ReferenceFilter(map, kind, radius, badOnly), kind == Window::Median));
+          }
+        }
+      }
+    }
   }
 }
 

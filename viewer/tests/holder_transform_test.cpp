@@ -78,7 +78,9 @@ TEST(HolderTransform, RotationsFollowTheRuleOnEveryShape) {
   struct Shape {
     std::int32_t width, height;
   };
-  const Shape shapes[] = {{5, 3}, {3, 5}, {1, 4}, {1, 1}, {6, 6}, {37, 37}, {70, 33}};
+  // Squares of whole 8 x 8 tiles, an odd and an even number of them, turn
+  // tile by tile.
+  const Shape shapes[] = {{5, 3}, {3, 5}, {1, 4}, {1, 1}, {6, 6}, {37, 37}, {70, 33}, {8, 8}, {24, 24}, {32, 32}};
   std::mt19937 random(21);
   for (const Shape& shape : shapes) {
     const test::RandomMap map = test::MakeRandomMap(random, shape.width, shape.height, 0.1);

@@ -52,7 +52,7 @@ class TWindowFilter : public TCustomFilter {
   std::int32_t Radius = 1;  // 1..4: windows 3, 5, 7, 9
 
  protected:
-  void RunPass();
+  void RunPass(std::vector<float>& work);
 };
 
 class TAverageFilter : public TWindowFilter {

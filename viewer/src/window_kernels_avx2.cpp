@@ -1,0 +1,281 @@
+// Window filters eight columns at a time. Everything here is compiled for
+// AVX2 and runs only where HasAvx2() holds; nothing from the standard
+// library is instantiated under that target, so no shared inline function
+// can carry AVX2 code into the portable ways.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "sorted_columns_network.h"
+#include "window_kernels.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace viewer::detail {
+
+namespace {
+
+constexpr std::size_t kLanes = 8;
+// Columns per block: the block's sorted columns or column sums stay in L1.
+constexpr std::size_t kBlockColumns = 256;
+constexpr std::size_t kMaxSide = 9;
+// No float lies strictly between -1e10 and the bad-point limit
+// -9999999999.9999, so "above -1e10" is "good".
+constexpr float kBadLimit = -1e10f;
+
+std::size_t Smaller(std::size_t a, std::size_t b) { return a < b ? a : b; }
+
+// Splits the inner columns [first, end) into blocks of at most kBlockColumns
+// and at least kLanes columns, so that every block can be walked in whole
+// vectors, the last one moved back to overlap its neighbour.
+std::size_t BlockCount(std::size_t remaining) {
+  std::size_t count = Smaller(kBlockColumns, remaining);
+  if (remaining - count > 0 && remaining - count < kLanes) count = remaining - kLanes;
+  return count;
+}
+
+// Calls step(j) for j = 0, 8, ... and last at span - 8 (span >= 8): every
+// position of [0, span) is covered, some twice; the steps are pure.
+template <typename Step>
+inline __attribute__((always_inline)) void ForVectors(std::size_t span, Step step) {
+  for (std::size_t j = 0;; j += kLanes) {
+    if (j + kLanes >= span) {
+      step(span - kLanes);
+      return;
+    }
+    step(j);
+  }
+}
+
+template <auto& kNetwork, std::size_t... kI>
+inline __attribute__((always_inline)) void Apply(__m256* v, std::index_sequence<kI...>) {
+  auto one = [v](auto index) {
+    constexpr Comparator c = kNetwork[decltype(index)::value];
+    const __m256 a = v[c.low];
+    const __m256 b = v[c.high];
+    if constexpr (c.keep != Keep::High) v[c.low] = _mm256_min_ps(a, b);
+    if constexpr (c.keep != Keep::Low) v[c.high] = _mm256_max_ps(a, b);
+  };
+  (one(std::integral_constant<std::size_t, kI>{}), ...);
+}
+
+template <auto& kNetwork>
+inline __attribute__((always_inline)) void Apply(__m256* v) {
+  Apply<kNetwork>(v, std::make_index_sequence<kNetwork.size()>{});
+}
+
+template <std::size_t kSide>
+void Medians(const WindowGrid& g, std::size_t line, float* out, GeneralWindow general, void* context) {
+  constexpr std::size_t kRadius = kSide / 2;
+  alignas(32) float sorted[kSide][kBlockColumns + 2 * kRadius];
+  const float* rows[kSide];
+  for (std::size_t k = 0; k < kSide; ++k) rows[k] = g.z + (line + k - kRadius) * g.width;
+  const __m256 limit = _mm256_set1_ps(kBadLimit);
+  const std::size_t end = g.width - kRadius;
+  for (std::size_t first = kRadius; first < end;) {
+    const std::size_t count = BlockCount(end - first);
+    // Each column of the block sorted once, for the kSide windows that
+    // share it.
+    ForVectors(count + 2 * kRadius, [&](std::size_t j) {
+      __m256 v[kSide];
+      for (std::size_t k = 0; k < kSide; ++k) v[k] = _mm256_loadu_ps(rows[k] + first - kRadius + j);
+      Apply<kColumnSort<kSide>>(v);
+      for (std::size_t k = 0; k < kSide; ++k) _mm256_storeu_ps(&sorted[k][j], v[k]);
+    });
+    ForVectors(count, [&](std::size_t j) {
+      __m256 v[kSide * kSide];
+      for (std::size_t c = 0; c < kSide; ++c) {
+        for (std::size_t k = 0; k < kSide; ++k) v[c * kSide + k] = _mm256_loadu_ps(&sorted[k][j + c]);
+      }
+      __m256 lowest = v[0];
+      for (std::size_t c = 1; c < kSide; ++c) lowest = _mm256_min_ps(lowest, v[c * kSide]);
+      Apply<kMiddleOfSortedColumns<kSide>>(v);
+      _mm256_storeu_ps(out + first + j, v[kSide * kSide / 2]);
+      auto bad = static_cast<unsigned>(~_mm256_movemask_ps(_mm256_cmp_ps(lowest, limit, _CMP_GT_OQ)) & 0xFF);
+      for (; bad != 0; bad &= bad - 1) general(context, first + j + static_cast<std::size_t>(__builtin_ctz(bad)));
+    });
+    first += count;
+  }
+}
+
+template <std::size_t kSide>
+void Means(const WindowGrid& g, std::size_t line, bool badOnly, float* out, bool& exact) {
+  constexpr std::size_t kRadius = kSide / 2;
+  alignas(32) double sums[kBlockColumns + 2 * kRadius];
+  alignas(32) double counts[kBlockColumns + 2 * kRadius];
+  const float* rows[kSide];
+  for (std::size_t k = 0; k < kSide; ++k) rows[k] = g.z + (line + k - kRadius) * g.width;
+  const float* own = g.z + line * g.width;
+  const __m256 limit = _mm256_set1_ps(kBadLimit);
+  const __m256 oneFloat = _mm256_set1_ps(1.0f);
+  const __m256i exponentMask = _mm256_set1_epi32(0xFF);
+  const __m256i magnitudeMask = _mm256_set1_epi32(0x7FFFFFFF);
+  const __m256i smallestNormal = _mm256_set1_epi32(1);
+  __m256i highExponent = _mm256_setzero_si256();
+  __m256i lowExponent = _mm256_set1_epi32(0xFF);
+  const std::size_t end = g.width - kRadius;
+  for (std::size_t first = kRadius; first < end;) {
+    const std::size_t count = BlockCount(end - first);
+    // Column sums of kSide rows, values and good counts, in double with bad
+    // values adding +0; the float exponents of the good values widen
+    // [lowExponent, highExponent].
+    ForVectors(count + 2 * kRadius, [&](std::size_t j) {
+      __m256d sumLow = _mm256_setzero_pd();
+      __m256d sumHigh = _mm256_setzero_pd();
+      __m256 counted = _mm256_setzero_ps();
+      for (std::size_t k = 0; k < kSide; ++k) {
+        const __m256 v = _mm256_loadu_ps(rows[k] + first - kRadius + j);
+        const __m256 good = _mm256_cmp_ps(v, limit, _CMP_GT_OQ);
+        const __m256 kept = _mm256_and_ps(v, good);
+        sumLow = _mm256_add_pd(sumLow, _mm256_cvtps_pd(_mm256_castps256_ps128(kept)));
+        sumHigh = _mm256_add_pd(sumHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(kept, 1)));
+        counted = _mm256_add_ps(counted, _mm256_and_ps(oneFloat, good));
+        const __m256i bits = _mm256_castps_si256(v);
+        const __m256i exponent = _mm256_and_si256(_mm256_srli_epi32(bits, 23), exponentMask);
+        const __m256i goodBits = _mm256_castps_si256(good);
+        highExponent = _mm256_max_epi32(highExponent, _mm256_and_si256(exponent, goodBits));
+        // Zeros carry no digits; subnormals have the smallest normal's step.
+        const __m256i nonZero = _mm256_andnot_si256(
+            _mm256_cmpeq_epi32(_mm256_and_si256(bits, magnitudeMask), _mm256_setzero_si256()), goodBits);
+        const __m256i low = _mm256_max_epi32(exponent, smallestNormal);
+        lowExponent = _mm256_min_epi32(lowExponent, _mm256_blendv_epi8(exponentMask, low, nonZero));
+      }
+      _mm256_storeu_pd(sums + j, sumLow);
+      _mm256_storeu_pd(sums + j + 4, sumHigh);
+      _mm256_storeu_pd(counts + j, _mm256_cvtps_pd(_mm256_castps256_ps128(counted)));
+      _mm256_storeu_pd(counts + j + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(counted, 1)));
+    });
+    ForVectors(count, [&](std::size_t j) {
+      __m256d result[2];
+      __m128 counted[2];
+      for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t at = j + 4 * half;
+        __m256d sum = _mm256_loadu_pd(sums + at);
+        __m256d n = _mm256_loadu_pd(counts + at);
+        for (std::size_t c = 1; c < kSide; ++c) {
+          sum = _mm256_add_pd(sum, _mm256_loadu_pd(sums + at + c));
+          n = _mm256_add_pd(n, _mm256_loadu_pd(counts + at + c));
+        }
+        result[half] = _mm256_div_pd(sum, n);
+        counted[half] = _mm256_cvtpd_ps(n);
+      }
+      const __m256 mean = _mm256_set_m128(_mm256_cvtpd_ps(result[1]), _mm256_cvtpd_ps(result[0]));
+      const __m256 ownValues = _mm256_loadu_ps(own + first + j);
+      __m256 keep = _mm256_cmp_ps(_mm256_set_m128(counted[1], counted[0]), _mm256_setzero_ps(), _CMP_EQ_OQ);
+      if (badOnly) keep = _mm256_or_ps(keep, _mm256_cmp_ps(ownValues, limit, _CMP_GT_OQ));
+      _mm256_storeu_ps(out + first + j, _mm256_blendv_ps(mean, ownValues, keep));
+    });
+    first += count;
+  }
+  alignas(32) std::int32_t high[kLanes];
+  alignas(32) std::int32_t low[kLanes];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(high), highExponent);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(low), lowExponent);
+  std::int32_t highest = 0;
+  std::int32_t lowest = 0xFF;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    highest = high[i] > highest ? high[i] : highest;
+    lowest = low[i] < lowest ? low[i] : lowest;
+  }
+  // 81 values below 2^(highest + 1) sum below 2^(highest + 8); with steps of
+  // 2^(lowest - 23) the sum keeps all its digits in 53 bits while
+  // highest - lowest <= 22.
+  // Infinities and NaNs (exponent 0xFF) go the general way too.
+  exact = highest < 0xFF && (lowest == 0xFF || highest - lowest <= 22);
+}
+
+void MedianPairs(const WindowGrid& g, std::size_t line, float* upper, float* lower, GeneralWindow general,
+                 void* upperContext, void* lowerContext) {
+  constexpr std::size_t kSide = 5;
+  constexpr std::size_t kRadius = 2;
+  constexpr std::size_t kShared = 4;
+  alignas(32) float sorted[kShared][kBlockColumns + 2 * kRadius];
+  const float* rows[kSide + 1];  // lines line - 2 .. line + 3
+  for (std::size_t k = 0; k <= kSide; ++k) rows[k] = g.z + (line + k - kRadius) * g.width;
+  float* outs[2] = {upper, lower};
+  void* contexts[2] = {upperContext, lowerContext};
+  const __m256 limit = _mm256_set1_ps(kBadLimit);
+  const std::size_t end = g.width - kRadius;
+  for (std::size_t first = kRadius; first < end;) {
+    const std::size_t count = BlockCount(end - first);
+    // The four shared lines of each column sorted once.
+    ForVectors(count + 2 * kRadius, [&](std::size_t j) {
+      __m256 v[kShared];
+      for (std::size_t k = 0; k < kShared; ++k) v[k] = _mm256_loadu_ps(rows[k + 1] + first - kRadius + j);
+      Apply<kColumnSort<kShared>>(v);
+      for (std::size_t k = 0; k < kShared; ++k) _mm256_storeu_ps(&sorted[k][j], v[k]);
+    });
+    ForVectors(count, [&](std::size_t j) {
+      __m256 shared[kSide * kShared];
+      for (std::size_t c = 0; c < kSide; ++c) {
+        for (std::size_t k = 0; k < kShared; ++k) shared[c * kShared + k] = _mm256_loadu_ps(&sorted[k][j + c]);
+      }
+      __m256 lowestShared = shared[0];
+      for (std::size_t c = 1; c < kSide; ++c) lowestShared = _mm256_min_ps(lowestShared, shared[c * kShared]);
+      Apply<kSharedRows>(shared);
+      for (std::size_t which = 0; which < 2; ++which) {
+        const float* own = rows[which == 0 ? 0 : kSide] + first - kRadius + j;
+        __m256 v[11];
+        for (std::size_t k = 0; k < 6; ++k) v[k] = shared[7 + k];
+        __m256 lowest = lowestShared;
+        for (std::size_t c = 0; c < kSide; ++c) {
+          v[6 + c] = _mm256_loadu_ps(own + c);
+          lowest = _mm256_min_ps(lowest, v[6 + c]);
+        }
+        Apply<kColumnSort<kSide>>(v + 6);
+        Apply<kPairEnd>(v);
+        _mm256_storeu_ps(outs[which] + first + j, v[5]);
+        auto bad = static_cast<unsigned>(~_mm256_movemask_ps(_mm256_cmp_ps(lowest, limit, _CMP_GT_OQ)) & 0xFF);
+        for (; bad != 0; bad &= bad - 1) {
+          general(contexts[which], first + j + static_cast<std::size_t>(__builtin_ctz(bad)));
+        }
+      }
+    });
+    first += count;
+  }
+}
+
+}  // namespace
+
+void InnerMedianPairsAvx2(const WindowGrid& g, std::size_t line, float* upper, float* lower, GeneralWindow general,
+                          void* upperContext, void* lowerContext) {
+  MedianPairs(g, line, upper, lower, general, upperContext, lowerContext);
+}
+
+void InnerMediansAvx2(const WindowGrid& g, std::size_t line, float* out, GeneralWindow general, void* context) {
+  if (g.radius == 1) {
+    Medians<3>(g, line, out, general, context);
+  } else {
+    Medians<5>(g, line, out, general, context);
+  }
+}
+
+bool InnerMeansAvx2(const WindowGrid& g, std::size_t line, bool badOnly, float* out) {
+  bool exact = false;
+  switch (g.radius) {
+    case 1: Means<3>(g, line, badOnly, out, exact); break;
+    case 2: Means<5>(g, line, badOnly, out, exact); break;
+    case 3: Means<7>(g, line, badOnly, out, exact); break;
+    default: Means<kMaxSide>(g, line, badOnly, out, exact); break;
+  }
+  return exact;
+}
+
+}  // namespace viewer::detail
+
+#pragma GCC pop_options
+
+namespace viewer::detail {
+
+bool MedianKernelFits(const WindowGrid& g) {
+  return (g.radius == 1 || g.radius == 2) && g.height > 2 * g.radius && g.width >= 2 * g.radius + kLanes;
+}
+
+bool AverageKernelFits(const WindowGrid& g) {
+  return g.radius >= 1 && g.radius <= 4 && g.height > 2 * g.radius && g.width >= 2 * g.radius + kLanes;
+}
+
+}  // namespace viewer::detail
