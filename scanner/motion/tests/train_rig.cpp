@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "station/c842_sim.h"
 #include "station/stage_api.h"
@@ -46,10 +49,7 @@ TrainRig::TrainRig(const std::string& name) : model(name) {
   if (auto reset = CardControl<void (*)()>("C842SimReset")) reset();
   motion = std::make_unique<station::MotionRig>(station->World(), loaded.config.motion);
   encoder = std::make_unique<station::EncoderRig>(loaded.config.encoder, [this] { return WorldXMm(); });
-  clock = std::make_unique<StationMotionClock>(station->Clock(), [this](bool afterWrite) {
-    motion->Settle(afterWrite);
-    encoder->Settle(afterWrite);
-  });
+  clock = std::make_unique<StationMotionClock>(station->Clock(), [this](bool afterWrite) { Settle(afterWrite); });
   ports = MakePortIO(PortBackend::Virtual, {[this](std::uint16_t a) { return motion->Bus().In(a); },
                                             [this](std::uint16_t a, std::uint8_t v) { motion->Bus().Out(a, v); }});
   modem = std::make_unique<InstrumentModem>(*encoder);
@@ -104,6 +104,23 @@ std::unique_ptr<TTrainTable> TrainRig::Make(bool home) {
     if (name == model) return MakeTrainTable(kind, *environment, motorPort, encoderKind, encoderPort, home);
   }
   throw std::runtime_error("no train table model " + model);
+}
+
+void TrainRig::Settle(bool afterWrite) {
+  // The host wrote on one of two lines: wait for that one's server to take
+  // the bytes in, not for the other's, which would get nothing.
+  std::vector<station::serial::PtyServer*> servers;
+  for (station::serial::PtyServer* server : {motion->Server(), encoder->Server()}) {
+    if (server != nullptr) servers.push_back(server);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  const auto anyNew = [&] {
+    return std::any_of(servers.begin(), servers.end(), [](auto* server) { return server->HasNewInput(); });
+  };
+  while (afterWrite && !anyNew() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  for (station::serial::PtyServer* server : servers) server->WaitIdle(false);
 }
 
 double TrainRig::WorldXMm() {

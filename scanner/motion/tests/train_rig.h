@@ -48,6 +48,8 @@ struct TrainRig {
     return encoder->Locked([&] { return f(Instrument()); });
   }
   double WorldXMm();
+  // Returns once the line the host last wrote on has been answered.
+  void Settle(bool afterWrite);
   std::int64_t NowMs() const { return station->Clock().NowUs() / 1000; }
   // Switches the emulated card's fault on (C842SimFault).
   static void SetCardFault(std::int32_t fault, bool on);

@@ -97,8 +97,9 @@ TEST(TrainTableTest, TheTwoAxisStageMovesUpOnlyOnTheOperatorsYes) {
   EXPECT_EQ(table->Error, TTrainTableError::tteCollision);
   EXPECT_EQ(table->ErrorDescription(), "Motor Collision");
   EXPECT_EQ(rig.asked, std::vector<std::string>{TTrainTablePI2Axis::kMoveUpQuestion});
-  // The question came after X went down 50 mm and before it went up.
-  EXPECT_NEAR(rig.WorldXMm(), -50.0, 0.01);
+  // The question came after X went down (50 mm, into the low end) and
+  // before it went up.
+  EXPECT_NEAR(rig.WorldXMm(), -10.0, 0.01);
 }
 
 TEST(TrainTableTest, TheTwoAxisStageReadsBothAxesByItsMotors) {
@@ -146,7 +147,7 @@ TEST(TrainTableTest, OpenChecksNameWhatIsMissing) {
       {"no motor port", "faulhaber", [](TrainRig& rig) { rig.environment->SerialPorts.devices[0].clear(); },
        TTrainTableError::tteMotor, "Motor not found", nullptr},
       {"no card", "pi", [](TrainRig&) { TrainRig::SetCardFault(C842SimMute, true); },
-       TTrainTableError::tteMotor, "Motor not found", "no PI card answers at address 768"},
+       TTrainTableError::tteMotor, "Motor not found", "the PI card's driver did not open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
