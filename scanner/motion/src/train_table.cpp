@@ -99,10 +99,14 @@ std::optional<float> TTrainTable::GetEncoderPosition(TAxis axis) {
   const std::optional<double> reading =
       Encoder == TEncoderKind::ekHeidenhain ? ParseHeidenhainReply(*reply) : ParseInterferometerReply(*reply);
   if (!reading) {
-    const bool cutShort = Encoder == TEncoderKind::ekInterferometer ? reply->size() < kInterferometerReplyBytes
-                                                                    : reply->find("\r\n") == std::string::npos;
-    failure_ = name + (cutShort ? "'s reply was cut short (" + std::to_string(reply->size()) + " bytes)"
-                                : "'s reply was not a reading");
+    const std::string bytes = " (" + std::to_string(reply->size()) + " bytes)";
+    if (Encoder == TEncoderKind::ekInterferometer && reply->size() < kInterferometerReplyBytes) {
+      failure_ = name + "'s reply was cut short" + bytes;
+    } else if (Encoder == TEncoderKind::ekHeidenhain && reply->find("\r\n") == std::string::npos) {
+      failure_ = name + "'s reply had no line end" + bytes;
+    } else {
+      failure_ = name + "'s reply was not a reading";
+    }
     return std::nullopt;
   }
   return static_cast<float>(*reading);

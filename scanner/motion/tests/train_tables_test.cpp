@@ -176,9 +176,9 @@ TEST(TrainTableTest, ASpoiledReadingIsAReadFailureNotAPosition) {
       {"aerotech", station::EncoderFault::Short, "the interferometer's reply was cut short (3 bytes)"},
       {"aerotech", station::EncoderFault::Missing, "the interferometer did not answer"},
       {"aerotech", station::EncoderFault::Garbled, "the interferometer's reply was not a reading"},
-      {"thk", station::EncoderFault::Short, "the Heidenhain display's reply was cut short (6 bytes)"},
+      {"thk", station::EncoderFault::Short, "the Heidenhain display's reply had no line end (6 bytes)"},
       {"thk", station::EncoderFault::Missing, "the Heidenhain display did not answer"},
-      {"thk", station::EncoderFault::Garbled, "the Heidenhain display's reply was cut short (12 bytes)"},
+      {"thk", station::EncoderFault::Garbled, "the Heidenhain display's reply had no line end (12 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.failure);
@@ -253,6 +253,21 @@ TEST(TrainTableTest, AutomaticSpinSwitchesDtrOncePerChangeAndWaitsItsDelay) {
   EXPECT_EQ(rig.NowMs() - before, 700);
   EXPECT_FALSE(rig.WithInstrument([](auto& i) { return i.Dtr(); }));
   EXPECT_TRUE(rig.told.empty());
+}
+
+TEST(TrainTableTest, ADtrThatDoesNotSwitchLeavesTheTargetOff) {
+  TrainRig rig("aerotech");
+  // The kernel's modem-line calls: a pseudo-terminal has no DTR.
+  rig.environment->Modem = nullptr;
+  const auto table = rig.Make();
+  ASSERT_TRUE(table->Initialized) << table->FailureText();
+  table->TargetSpinning = TTargetSpinning::tsAutomatic;
+  table->SpinUpDelay = 1500;
+  const std::int64_t before = rig.NowMs();
+  table->SetTargetSpin(true);
+  EXPECT_FALSE(table->TargetSpinOn);
+  EXPECT_EQ(table->FailureText(), "the target's drive line did not switch");
+  EXPECT_EQ(rig.NowMs() - before, 0);
 }
 
 TEST(TrainTableTest, ManualSpinAsksTheOperatorAndOnlyADiskSpins) {
