@@ -18,11 +18,12 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-constexpr std::array<std::pair<std::string_view, MotionController>, 8> kControllers = {{
+constexpr std::array<std::pair<std::string_view, MotionController>, 9> kControllers = {{
     {"None", MotionController::None},
     {"Ims", MotionController::Ims},
     {"AcsSb", MotionController::AcsSb},
     {"Faulhaber", MotionController::Faulhaber},
+    {"Piezo", MotionController::Piezo},
     {"Omega", MotionController::Omega},
     {"MM2000", MotionController::MM2000},
     {"CardLibrary", MotionController::CardLibrary},
@@ -38,7 +39,7 @@ std::optional<std::string> ReadMotionController(std::string_view value, MotionCo
       return std::nullopt;
     }
   }
-  return "expected None, Ims, AcsSb, Faulhaber, Omega, MM2000, CardLibrary or AcsLibrary";
+  return "expected None, Ims, AcsSb, Faulhaber, Piezo, Omega, MM2000, CardLibrary or AcsLibrary";
 }
 
 std::optional<std::string> ReadMotionUnitsPerMm(std::string_view value, MotionConfig& config) {

@@ -5,6 +5,7 @@
 #include "station/serial/acs_sb_controller.h"
 #include "station/serial/faulhaber_controller.h"
 #include "station/serial/ims_controller.h"
+#include "station/serial/piezo_controller.h"
 
 namespace station {
 namespace {
@@ -24,6 +25,10 @@ MotionRig::MotionRig(World& world, const MotionConfig& config) : config_(config)
       break;
     case MotionController::Faulhaber:
       serial_ = std::make_unique<serial::FaulhaberController>(world.X(), world.Clock(), UnitsOr(config, 10000.0));
+      break;
+    case MotionController::Piezo:
+      // A range of 200 units, within the world's X travel at the piezo's own scale.
+      serial_ = std::make_unique<serial::PiezoController>(world.X(), UnitsOr(config, 1.0), 200.0);
       break;
     case MotionController::Omega:
       port_ = std::make_unique<portio::OmegaController>(

@@ -197,6 +197,11 @@ std::vector<Key> AllKeys() {
        [](std::string_view value, StationConfig& config) {
          return ReadCount(value, -1, INT32_MAX, config.motion.stallAfterMoves);
        }},
+      {"Encoder", "Kind", [](std::string_view value, StationConfig& config) { return ReadEncoderKind(value, config.encoder); }},
+      {"Encoder", "ComPort", [](std::string_view value, StationConfig& config) { return ReadEncoderComPort(value, config.encoder); }},
+      {"Encoder", "CountsPerMm",
+       [](std::string_view value, StationConfig& config) { return ReadEncoderCountsPerMm(value, config.encoder); }},
+      {"Encoder", "Fault", [](std::string_view value, StationConfig& config) { return ReadEncoderFault(value, config.encoder); }},
       {"Faults", "StallStreamAfter",
        [](std::string_view value, StationConfig& config) {
          return ReadCount(value, -1, INT32_MAX, config.faults.stallStreamAfter);

@@ -69,6 +69,15 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_TRUE(c.partFile.empty());
          EXPECT_EQ(c.motion.stallAfterMoves, 3);
        }},
+      {"a train table's interferometer whose replies come cut short",
+       "[Motion]\nController=Piezo\n[Encoder]\nKind=interferometer\nComPort=3\nCountsPerMm=20000\nFault=Short\n",
+       [](const StationConfig& c) {
+         EXPECT_EQ(c.motion.controller, MotionController::Piezo);
+         EXPECT_EQ(c.encoder.kind, EncoderKind::Interferometer);
+         EXPECT_EQ(c.encoder.comPort, 3);
+         EXPECT_EQ(c.encoder.countsPerMm, 20000.0);
+         EXPECT_EQ(c.encoder.fault, EncoderFault::Short);
+       }},
       {"state kept in memory only", "[Station]\nStateFile=None\n",
        [](const StationConfig& c) { EXPECT_TRUE(c.stateFile.empty()); }},
       {"every key, with comments and CR LF",
@@ -143,6 +152,10 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Part]\nHole=1,2,3,4,5\n", "demo.ini: [Part] Hole=1,2,3,4,5: expected four positions"},
       {"[Part]\nHole=1,2,x,4\n", "demo.ini: [Part] Hole=1,2,x,4: expected four positions"},
       {"[Motion]\nStallAfterMoves=-2\n", "demo.ini: [Motion] StallAfterMoves=-2: expected a whole number from -1"},
+      {"[Encoder]\nKind=Laser\n", "demo.ini: [Encoder] Kind=Laser: expected None, TargetDrive, Interferometer or Heidenhain"},
+      {"[Encoder]\nComPort=5\n", "demo.ini: [Encoder] ComPort=5: expected a COM number from 1 to 4"},
+      {"[Encoder]\nCountsPerMm=0\n", "demo.ini: [Encoder] CountsPerMm=0: expected a number above 0"},
+      {"[Encoder]\nFault=Late\n", "demo.ini: [Encoder] Fault=Late: expected None, Short, Missing or Garbled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::int32_t kEndStopCounts = -3000000;  // far beyond any travel
 constexpr std::int32_t kHomeOffsetCounts = 10000;
-constexpr std::int32_t kSettlePollMs = 5;
 
 }  // namespace
 
@@ -30,8 +29,7 @@ PiGains ReadPiGains(const std::filesystem::path& file) {
   return gains;
 }
 
-bool HomePiCard(TQflWrapper& card, MotionClock& clock, const PiHomingOptions& options,
-                std::string& failure) {
+bool FindPiCard(TQflWrapper& card, const PiHomingOptions& options, std::string& failure) {
   if (!card.C842Open()) {
     failure = "the PI card's driver did not open";
     return false;
@@ -49,27 +47,39 @@ bool HomePiCard(TQflWrapper& card, MotionClock& clock, const PiHomingOptions& op
     failure = "the PI card could not detect its axes (a limit switch is pressed)";
     return false;
   }
+  return true;
+}
+
+bool WaitPiAxesAtRest(TQflWrapper& card, MotionClock& clock, const std::vector<std::uint8_t>& axes,
+                      std::int32_t limitMs, std::string& failure) {
+  const std::uint32_t start = clock.TickMs();
+  std::vector<std::int32_t> first(axes.size());
+  for (;;) {
+    for (std::size_t i = 0; i < axes.size(); ++i) first[i] = card.GetPosInt(axes[i]);
+    clock.SleepMs(kSettlePollMs);
+    bool same = true;
+    for (std::size_t i = 0; i < axes.size(); ++i) same = same && card.GetPosInt(axes[i]) == first[i];
+    if (same) return true;
+    if (static_cast<std::int32_t>(clock.TickMs() - start) >= limitMs) {
+      failure = "the PI card's axes did not come to rest within " + std::to_string(limitMs) + " ms";
+      return false;
+    }
+  }
+}
+
+bool HomePiCard(TQflWrapper& card, MotionClock& clock, const PiHomingOptions& options,
+                std::string& failure) {
+  if (!FindPiCard(card, options, failure)) return false;
   const PiGains& g = options.Gains;
   card.Exec({"DP" + std::to_string(g[0]), "DI" + std::to_string(g[1]), "DD" + std::to_string(g[2]),
              "DL" + std::to_string(g[3]), "DF" + std::to_string(g[4]), "SA" + std::to_string(g[5]),
              "SV200000", "SOP"});
   card.MoveR(0, kEndStopCounts);
-  // The servo keeps pushing against the end for a while after the card
-  // says it stopped: wait until the readings no longer change.
-  const std::uint32_t start = clock.TickMs();
   std::vector<std::uint8_t> axes{1};
   if (options.BothAxes) axes.push_back(2);
-  for (;;) {
-    std::vector<std::int32_t> first;
-    for (const std::uint8_t axis : axes) first.push_back(card.GetPosInt(axis));
-    clock.SleepMs(kSettlePollMs);
-    bool same = true;
-    for (std::size_t i = 0; i < axes.size(); ++i) same = same && card.GetPosInt(axes[i]) == first[i];
-    if (same) break;
-    if (static_cast<std::int32_t>(clock.TickMs() - start) >= options.SettleLimitMs) {
-      failure = "the PI card's axes did not come to rest at the negative end";
-      return false;
-    }
+  if (!WaitPiAxesAtRest(card, clock, axes, options.SettleLimitMs, failure)) {
+    failure = "the PI card's axes did not come to rest at the negative end";
+    return false;
   }
   card.Exec({"DH"});
   card.MoveR(0, kHomeOffsetCounts);

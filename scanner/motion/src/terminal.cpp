@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,7 +35,20 @@ tcflag_t DataBitsFlag(std::uint8_t dataBits) {
   }
 }
 
+class KernelLines final : public ModemLines {
+ public:
+  bool SetDtr(int handle, bool on) override {
+    int bits = TIOCM_DTR;
+    return ::ioctl(handle, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+  }
+};
+
 }  // namespace
+
+ModemLines& KernelModemLines() {
+  static KernelLines lines;
+  return lines;
+}
 
 std::string SerialPortMap::DeviceFor(std::uint16_t port) const {
   if (port < 1 || port > devices.size()) return {};
@@ -111,9 +125,18 @@ bool TTerminal::Write(std::string_view text) {
 bool TTerminal::WaitReadable(std::int32_t ms) { return clock_.WaitReadable(Handle, ms); }
 
 bool TTerminal::Read() {
+  ReadInto(kTotalReadMs, nullptr);
+  return bytesRead_ > 0;
+}
+
+bool TTerminal::ReadReply(std::int32_t totalMs, const std::function<bool(std::string_view)>& complete) {
+  return ReadInto(totalMs, &complete);
+}
+
+bool TTerminal::ReadInto(std::int32_t totalMs, const std::function<bool(std::string_view)>* complete) {
   ClearBuffer();
   if (Handle < 0) return false;
-  std::size_t got = 0;
+  std::size_t& got = bytesRead_;
   const std::uint32_t start = clock_.TickMs();
   std::uint32_t lastByte = start;
   while (got < kBufferBytes) {
@@ -122,18 +145,25 @@ bool TTerminal::Read() {
     if (n > 0) {
       got += static_cast<std::size_t>(n);
       lastByte = now;
+      if (complete != nullptr && (*complete)(Received())) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno != EAGAIN)) break;  // the other end hung up
     const auto total = static_cast<std::int32_t>(now - start);
     const auto gap = static_cast<std::int32_t>(now - lastByte);
-    if (total >= kTotalReadMs || (got > 0 && gap >= kByteGapMs)) break;
-    const std::int32_t left = got > 0 ? kByteGapMs - gap : kTotalReadMs - total;
+    if (total >= totalMs || (got > 0 && gap >= kByteGapMs)) break;
+    const std::int32_t left = got > 0 ? std::min(kByteGapMs - gap, totalMs - total) : totalMs - total;
     if (!WaitReadable(left < 1 ? 1 : left) && got > 0) break;
   }
-  return got > 0;
+  return false;
 }
+
+void TTerminal::DiscardInput() {
+  if (Handle >= 0) ::tcflush(Handle, TCIFLUSH);
+}
+
+bool TTerminal::SetDtr(bool on) { return Handle >= 0 && modemLines_->SetDtr(Handle, on); }
 
 std::int32_t TTerminal::BytesWaitingToBeRead() const {
   int waiting = 0;

@@ -97,6 +97,7 @@ void TableRig::SetFault(Fault fault, bool on) {
     case MotionController::Ims:
     case MotionController::AcsSb:
     case MotionController::Faulhaber:
+    case MotionController::Piezo:
       rig->Locked([&] {
         if (fault == Fault::NoAnswer) {
           rig->Server()->Faults().noAnswer = on;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fake_clock.h"
 #include "scanner/motion/terminal.h"
@@ -69,6 +71,73 @@ TEST(Terminal, ReadsOneBufferWithinTheTimeOutsAndIsExclusive) {
     all += term.Text();
   }
   EXPECT_EQ(all.size(), 60u);
+}
+
+TEST(Terminal, ReplyReadEndsWhenCompleteOrAtItsOwnLimit) {
+  station::SimClock simClock(station::ClockMode::Stepped);
+  station::World world(simClock);
+  station::serial::FaulhaberController controller(world.X(), simClock, 1000.0);
+  station::serial::PtyServer server(controller);
+  testing_support::StationMotionClock clock(simClock, [&](bool afterWrite) { server.WaitIdle(afterWrite); });
+  TTerminal term(clock, server.SlavePath(), 9600, 8, 0, 0);
+  ASSERT_TRUE(term.OK());
+  const auto lineEnd = [](std::string_view text) { return text.find("\r\n") != std::string_view::npos; };
+
+  // Complete at once: no wait for a gap after the last byte.
+  ASSERT_TRUE(term.Write("GMOTTYP\r\n"));
+  std::uint32_t start = clock.TickMs();
+  EXPECT_TRUE(term.ReadReply(100, lineEnd));
+  EXPECT_EQ(clock.TickMs() - start, 0u);
+  EXPECT_EQ(term.Received(), "1\r\n");
+
+  // A reply that never completes ends at the gap after its last byte.
+  ASSERT_TRUE(term.Write("GMOTTYP\r\n"));
+  start = clock.TickMs();
+  EXPECT_FALSE(term.ReadReply(100, [](std::string_view) { return false; }));
+  EXPECT_EQ(clock.TickMs() - start, 40u);
+  EXPECT_EQ(term.BytesRead(), 3u);
+
+  // Nothing at all: the reply's own limit, not the read's 600 ms.
+  start = clock.TickMs();
+  EXPECT_FALSE(term.ReadReply(100, lineEnd));
+  EXPECT_EQ(clock.TickMs() - start, 100u);
+  EXPECT_EQ(term.BytesRead(), 0u);
+}
+
+// Records what the line asked of its modem lines.
+class RecordingModem final : public ModemLines {
+ public:
+  bool SetDtr(int handle, bool on) override {
+    handles.push_back(handle);
+    states.push_back(on);
+    return true;
+  }
+  std::vector<int> handles;
+  std::vector<bool> states;
+};
+
+TEST(Terminal, DtrGoesThroughTheModemLinesSeam) {
+  station::SimClock simClock(station::ClockMode::Stepped);
+  station::World world(simClock);
+  station::serial::FaulhaberController controller(world.X(), simClock, 1000.0);
+  station::serial::PtyServer server(controller);
+  testing_support::StationMotionClock clock(simClock, [&](bool afterWrite) { server.WaitIdle(afterWrite); });
+  TTerminal term(clock, server.SlavePath(), 9600, 8, 0, 0);
+  ASSERT_TRUE(term.OK());
+  // The kernel's calls own up that a pseudo-terminal has no DTR to set.
+  EXPECT_FALSE(term.SetDtr(true));
+
+  RecordingModem modem;
+  term.UseModemLines(modem);
+  EXPECT_TRUE(term.SetDtr(true));
+  EXPECT_TRUE(term.SetDtr(false));
+  EXPECT_EQ(modem.handles, (std::vector<int>{term.Handle, term.Handle}));
+  EXPECT_EQ(modem.states, (std::vector<bool>{true, false}));
+
+  TTerminal closed(clock, std::string(), 9600, 8, 0, 0);
+  closed.UseModemLines(modem);
+  EXPECT_FALSE(closed.SetDtr(true));
+  EXPECT_EQ(modem.states.size(), 2u);
 }
 
 }  // namespace

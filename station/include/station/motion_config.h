@@ -2,7 +2,7 @@
 // from the [Motion] section of the station config:
 //
 //   [Motion]
-//   Controller=AcsSb      ; None, Ims, AcsSb, Faulhaber, Omega, MM2000,
+//   Controller=AcsSb      ; None, Ims, AcsSb, Faulhaber, Piezo, Omega, MM2000,
 //                         ; CardLibrary (libc842sim.so), AcsLibrary (libacssim.so)
 //   UnitsPerMm=4000       ; controller units per mm, sign = the controller's sense
 //                         ; (serial and port controllers; 0: the controller's own)
@@ -21,7 +21,7 @@
 
 namespace station {
 
-enum class MotionController : std::uint8_t { None, Ims, AcsSb, Faulhaber, Omega, MM2000, CardLibrary, AcsLibrary };
+enum class MotionController : std::uint8_t { None, Ims, AcsSb, Faulhaber, Piezo, Omega, MM2000, CardLibrary, AcsLibrary };
 
 struct MotionConfig {
   MotionController controller = MotionController::None;

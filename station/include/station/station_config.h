@@ -17,6 +17,8 @@
 //   [Motion]                  ; the table's controller, see motion_config.h
 //   Controller=None
 //   StallAfterMoves=-1        ; the drive takes this many moves, then stalls
+//   [Encoder]                 ; a train table's encoder line, see encoder_config.h
+//   Kind=None
 //   [Faults]
 //   CorruptReplyEvery=0       ; and CorruptReplyNext, DropReplyByteEvery/Next,
 //   ...                       ; BadParityEvery/Next, CorruptCommandEvery/Next,
@@ -32,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "station/encoder_config.h"
 #include "station/faults.h"
 #include "station/holed_part.h"
 #include "station/motion_config.h"
@@ -54,6 +57,7 @@ struct StationConfig {
   double pulsesPerMm = 1000.0;
   FaultPlan faults;  // applies to every board
   MotionConfig motion;  // the table's controller ([Motion], motion_config.h)
+  EncoderConfig encoder;  // a train table's encoder line ([Encoder], encoder_config.h)
 };
 
 // Either a config or the reason there is none.

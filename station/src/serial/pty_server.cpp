@@ -115,4 +115,8 @@ void PtyServer::WaitIdle(bool afterWrite) {
   handledAtLastIdle_ = handled_;
 }
 
+bool PtyServer::HasNewInput() const {
+  return handled_ != handledAtLastIdle_ || working_ || HasInput(master_);
+}
+
 }  // namespace station::serial

@@ -56,6 +56,10 @@ class PtyServer {
   // something new: on a loaded machine the kernel may pass the bytes across
   // the pty well after the write returned.
   void WaitIdle(bool afterWrite = false);
+  // True when the server has taken in or is answering bytes since WaitIdle
+  // last returned, or bytes are waiting for it: a host with several lines
+  // waits for whichever line it wrote.
+  bool HasNewInput() const;
 
  private:
   void Serve();

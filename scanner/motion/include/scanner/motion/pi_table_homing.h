@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scanner/motion/motion_clock.h"
 #include "scanner/motion/qfl_wrapper.h"
@@ -37,6 +38,19 @@ struct PiHomingOptions {
   // ends it as a failure.
   std::int32_t SettleLimitMs = 30000;
 };
+
+// Opens the card at the options' address and detects its axes, asking
+// about a pressed limit switch; then InitBoard(9). False with a text in
+// failure when the card does not open, no board answers or the axes stay
+// undetected.
+bool FindPiCard(TQflWrapper& card, const PiHomingOptions& options, std::string& failure);
+
+// Waits until two readings of the card axes, kSettlePollMs apart, agree:
+// the servo keeps pushing for a while after the card says it stopped.
+// False with a text in failure when they still differ after limitMs.
+inline constexpr std::int32_t kSettlePollMs = 5;
+bool WaitPiAxesAtRest(TQflWrapper& card, MotionClock& clock, const std::vector<std::uint8_t>& axes,
+                      std::int32_t limitMs, std::string& failure);
 
 // Runs the sequence up to the second "DH". False with a text in failure
 // when the card does not open, no board answers at the address, or the

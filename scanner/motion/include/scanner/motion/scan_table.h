@@ -50,6 +50,15 @@ struct TableEnvironment {
   // The error box with OK and Abort; true when the operator chose Abort.
   // Empty: nobody to ask, which counts as Abort.
   std::function<bool(const std::string& text)> AskAbort;
+  // An information box with OK; returns when it was closed. Empty: nobody
+  // to tell (a batch run).
+  std::function<void(const std::string& text)> Inform;
+  // A confirmation box with Yes and No; true for Yes. Empty: nobody to
+  // ask, which counts as No.
+  std::function<bool(const std::string& text)> Confirm;
+  // Where the DTR signal of a line opened here goes; null: the kernel's
+  // modem-line calls on the tty.
+  ModemLines* Modem = nullptr;
   // How long a controller may leave a query unanswered.
   std::int32_t ReplyTimeoutMs = 3000;
 };

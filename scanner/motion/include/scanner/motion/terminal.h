@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,18 @@ struct SerialPortMap {
   // Empty for a number outside 1..4.
   std::string DeviceFor(std::uint16_t port) const;
 };
+
+// The modem control lines of an open line. A pseudo-terminal has none to
+// set, so a test puts the emulated instrument's observer here.
+class ModemLines {
+ public:
+  virtual ~ModemLines() = default;
+  // Raises (on) or clears DTR; false when the line refused.
+  virtual bool SetDtr(int handle, bool on) = 0;
+};
+
+// A real tty's lines, through the kernel (TIOCMBIS, TIOCMBIC).
+ModemLines& KernelModemLines();
 
 // Blocking waits are measured on the clock: read time-outs of 40 ms between
 // two bytes and 600 ms in all. A write also lets the clock run for the
@@ -46,21 +59,41 @@ class TTerminal {
   // arrived, 40 ms passed after a byte, or 600 ms passed in all. True when
   // at least one byte came.
   bool Read();
+  // As Read, but also returns as soon as complete(the bytes so far) holds,
+  // and waits at most totalMs for the whole reply. True when complete held.
+  bool ReadReply(std::int32_t totalMs, const std::function<bool(std::string_view)>& complete);
+  // Bytes the last read took in, zeros included (a binary reply has them).
+  std::size_t BytesRead() const { return bytesRead_; }
+  std::string_view Received() const { return {Buffer.data(), bytesRead_}; }
+  // Drops whatever arrived unasked, so a reply is never mistaken for the next one.
+  void DiscardInput();
   std::int32_t BytesWaitingToBeRead() const;
   // Waits up to timeoutMs on the clock for a byte to arrive; true when one is waiting.
   bool WaitForInput(std::int32_t timeoutMs);
   // Buffer as text: up to its first zero byte, at most 50 characters.
   std::string_view Text() const;
-  void ClearBuffer() { Buffer.fill('\0'); }
+  void ClearBuffer() {
+    Buffer.fill('\0');
+    bytesRead_ = 0;
+  }
+
+  // Where SetDtr goes; the kernel's unless told otherwise. Must outlive the line.
+  void UseModemLines(ModemLines& lines) { modemLines_ = &lines; }
+  // False when the line is not open or refused.
+  bool SetDtr(bool on);
 
   int Handle = -1;
   std::array<char, kBufferBytes> Buffer{};
 
  private:
   bool WaitReadable(std::int32_t ms);
+  // The loop of Read and ReadReply; true when complete held.
+  bool ReadInto(std::int32_t totalMs, const std::function<bool(std::string_view)>* complete);
 
   MotionClock& clock_;
   std::int64_t byteUs_ = 1042;  // one character of 10 bits at 9600 baud
+  std::size_t bytesRead_ = 0;
+  ModemLines* modemLines_ = &KernelModemLines();
 };
 
 }  // namespace scanner
