@@ -31,17 +31,20 @@ constexpr const char* kUsage =
     "             message goes to standard error. The job is saved back to JOB after\n"
     "             any run that started (a failed run keeps what it measured; the old\n"
     "             file stays until the new one is complete). Exits 0 only when the run\n"
-    "             completed (every scan measured the whole grid) and the file was saved.\n"
+    "             completed (every scan measured the whole grid) and the file was saved;\n"
+    "             3 when it completed and was saved but records were lost or spoiled\n"
+    "             between the probe and the job (their points are bad).\n"
     "  --station  chooses the devices; without it the key Station of [General] in\n"
     "             scanner.ini does, and without that the hardware.\n"
     "  --config-dir  the settings folder (scanner.ini); without it $SCANNER_CONFIG_DIR,\n"
     "             else ~/.config/kestra-station/.\n"
     "  --help, -h prints this text.\n"
     "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
-    "  2 bad arguments.\n";
+    "  2 bad arguments, 3 the run completed and was saved but lost records.\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitLostRecords = 3;
 
 struct Arguments {
   bool help = false;
@@ -174,6 +177,15 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
     return kExitFailed;
   }
   std::printf("Job saved: %s\n", jobFile.string().c_str());
+  const scanner::ScanLosses& losses = factory.Job.RunLosses;
+  if (losses.Any()) {
+    std::fprintf(stderr,
+                 "scanner: the run completed but did not measure the whole grid: %s; %lld points are bad "
+                 "because of it; what it measured is saved in %s\n",
+                 scanner::LossesText(losses).c_str(), static_cast<long long>(losses.BadPoints()),
+                 jobFile.string().c_str());
+    return kExitLostRecords;
+  }
   return 0;
 }
 
