@@ -167,6 +167,7 @@ void ScanEngine::AllocatePoints() {
 void ScanEngine::ClearLine() {
   std::fill(lineBuffer_.begin(), lineBuffer_.end(), UndeliveredRecord(job_.DistanceMax));
   std::fill(delivered_.begin(), delivered_.end(), 0);
+  beyondLine_ = false;
 }
 
 void ScanEngine::FreePoints() {
@@ -233,7 +234,7 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
     }
     if (!GoesOn() || !TableStillOk()) return false;
     measurementCount_ = std::clamp(measurementCount_, 0, job_.PointsX);
-    scanLosses_ += LineLosses(lineBuffer_, delivered_, PointContextNow());
+    scanLosses_ += LineLosses(lineBuffer_, delivered_, PointContextNow(), beyondLine_);
     std::string information = LineCountText(measurementCount_, job_.PointsX, line + 1);
     if (scanLosses_.Any()) information += "; " + LossesText(scanLosses_);
     station_.StatusList().SetInformation(information);
@@ -450,7 +451,10 @@ void ScanEngine::OnStreamStart() {
 bool ScanEngine::OnStreamRecord(std::int32_t index, const FifoMeasurement& record) {
   if (index < 1) return true;
   const std::int64_t slot = std::int64_t{index} - 1;
-  if (slot >= job_.PointsX) return false;
+  if (slot >= job_.PointsX) {
+    beyondLine_ = true;
+    return false;
+  }
   lineBuffer_[static_cast<std::size_t>(slot)] = record;
   delivered_[static_cast<std::size_t>(slot)] = 1;
   return slot + 1 < job_.PointsX;

@@ -10,10 +10,10 @@ ScanLosses& ScanLosses::operator+=(const ScanLosses& other) {
 }
 
 ScanLosses LineLosses(std::span<const FifoMeasurement> records, std::span<const std::uint8_t> delivered,
-                      const PointContext& context) {
+                      const PointContext& context, bool laterArrived) {
   ScanLosses losses;
-  std::size_t end = 0;  // one past the last slot a record reached
-  for (std::size_t k = 0; k < delivered.size(); ++k) {
+  std::size_t end = laterArrived ? delivered.size() : 0;  // one past the last slot a record reached
+  for (std::size_t k = end; k < delivered.size(); ++k) {
     if (delivered[k] != 0) end = k + 1;
   }
   for (std::size_t k = 0; k < delivered.size(); ++k) {

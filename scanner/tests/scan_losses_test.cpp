@@ -78,6 +78,7 @@ TEST(ScanLossesTest, ALinesGapsAreDroppedBeforeItsLastRecordAndTimedOutAfter) {
     std::vector<FifoMeasurement> records;
     std::vector<std::uint8_t> delivered;
     ScanLosses expected;
+    bool laterArrived = false;
   };
   const Case cases[] = {
       {"whole line", {good, good, good, good}, {1, 1, 1, 1}, {}},
@@ -86,6 +87,7 @@ TEST(ScanLossesTest, ALinesGapsAreDroppedBeforeItsLastRecordAndTimedOutAfter) {
       {"stream went quiet", {good, good, undelivered, undelivered}, {1, 1, 0, 0}, {.timedOut = 2}},
       {"nothing arrived", {undelivered, undelivered, undelivered}, {0, 0, 0}, {.timedOut = 3}},
       {"first one lost, the rest came", {undelivered, good, good}, {0, 1, 1}, {.dropped = 1}},
+      {"last one skipped by a record past the line", {good, good, undelivered}, {1, 1, 0}, {.dropped = 1}, true},
       {"all three kinds",
        {good, undelivered, spoiled, undelivered},
        {1, 0, 1, 0},
@@ -93,7 +95,7 @@ TEST(ScanLossesTest, ALinesGapsAreDroppedBeforeItsLastRecordAndTimedOutAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScanLosses losses = LineLosses(c.records, c.delivered, Lens1());
+    const ScanLosses losses = LineLosses(c.records, c.delivered, Lens1(), c.laterArrived);
     EXPECT_EQ(losses, c.expected);
     EXPECT_EQ(losses.Any(), c.expected.BadPoints() != 0);
   }

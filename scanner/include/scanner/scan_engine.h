@@ -122,6 +122,7 @@ class ScanEngine {
   float lineVelocity_ = 0;
   std::vector<FifoMeasurement> lineBuffer_;
   std::vector<std::uint8_t> delivered_;  // per slot of lineBuffer_: a record reached it
+  bool beyondLine_ = false;               // a streamed record came after the line's last slot
   ScanLosses scanLosses_;
   std::int32_t measurementCount_ = 0;
   std::int32_t doublePeakFirst_ = 0;

@@ -21,7 +21,8 @@ struct ScanLosses {
   std::int64_t dropped = 0;
   // Records still missing when the line ended: the stream went quiet for
   // its time-out, the buffered run collected fewer, the upload or a
-  // single read failed.
+  // single read failed. (A line's last records dropped look the same: the
+  // stage has stopped, no later record comes to show the gap.)
   std::int64_t timedOut = 0;
   // Records that arrived valid by their status byte but whose distance is
   // no reading of the lens (not a number, or outside its range rather than
@@ -36,9 +37,11 @@ struct ScanLosses {
 };
 
 // The losses of one line: records[k] is what slot k holds, delivered[k]
-// whether a record reached it (both as long as the line).
+// whether a record reached it (both as long as the line); laterArrived: a
+// record beyond the line's last slot arrived (a stream runs on past the
+// line), so every gap was skipped over.
 ScanLosses LineLosses(std::span<const FifoMeasurement> records, std::span<const std::uint8_t> delivered,
-                      const PointContext& context);
+                      const PointContext& context, bool laterArrived = false);
 
 // "records lost: 12 (5 dropped, 7 timed out), spoiled: 3"
 std::string LossesText(const ScanLosses& losses);
