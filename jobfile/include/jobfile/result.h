@@ -25,6 +25,7 @@ enum class ErrorCode {
   WriteFailed,         // the new file could not be written; the old one is unchanged
   DiskFull,            // not enough free space for the new file; nothing written
   InconsistentJob,     // the job in memory cannot be written: an array does not match its flag
+  InUse,               // another program holds the job for writing (JobLock)
 };
 
 struct Error {
