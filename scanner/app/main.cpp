@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "console_operator.h"
+#include "jobfile/job_lock.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
@@ -202,6 +203,20 @@ int main(int argc, char** argv) {
   if (!arguments->batch) {
     std::fprintf(stderr, "scanner: the scanner's window is not part of this build yet\n%s", kUsage);
     return kExitUsage;
+  }
+
+  // A job that is run is held from before its loading to its saving:
+  // another program writing it meanwhile would lose its work or the
+  // scan's. Refused before anything is started or moved.
+  std::optional<jobfile::JobLock> hold;
+  if (arguments->job && arguments->run) {
+    jobfile::Result<jobfile::JobLock> taken = jobfile::JobLock::Take(*arguments->job);
+    if (!taken) {
+      std::fprintf(stderr, "scanner: %s\nscanner: nothing was started; the job was not run\n",
+                   taken.error().message.c_str());
+      return kExitFailed;
+    }
+    hold.emplace(std::move(*taken));
   }
 
   const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
