@@ -12,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "jobfile/job_io.h"
+#include "jobfile/job_lock.h"
 #include "scan_truth.h"
 #include "station/demo_part.h"
 #include "virtual_scanner.h"
@@ -328,6 +331,53 @@ TEST_F(ScannerProgram, AStreamThatStallsLeavesTheRestOfEachLineBad) {
           << "line " << line << " column " << column;
     }
   }
+}
+
+// Two writers of one job: whoever holds it first keeps it, the second is
+// refused with the reason before it reads or starts anything, and the
+// first one's work is what the file holds.
+TEST_F(ScannerProgram, ARunIsRefusedWhileAnotherProgramHoldsTheJob) {
+  const fs::path file = WriteJob("held", 0.0, 10.0, 0.0, 1.0, 10, 2, 20.0, jobfile::kScanModePulse,
+                                 jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  const std::string before = Slurp(file);
+  const jobfile::Result<jobfile::JobLock> held = jobfile::JobLock::Take(file);
+  ASSERT_TRUE(held.ok());
+  const ProgramRun run = Run({file.string(), "-r"});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.err.find("scanner: " + file.string() + " is in use by another program"), std::string::npos)
+      << Said(run);
+  EXPECT_NE(run.err.find("nothing was started; the job was not run"), std::string::npos) << Said(run);
+  EXPECT_TRUE(run.rows.empty()) << "not even the probe was started\n" << Said(run);
+  EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ScannerProgram, JobtoolCannotWriteAJobWhileItIsScanned) {
+  const fs::path file = WriteJob("scanned", 0.0, 40.0, 0.0, 30.0, 40, 8, 20.0, jobfile::kScanModePulse,
+                                 jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  const fs::path other = WriteJob("other", 0.0, 10.0, 0.0, 1.0, 10, 2, 20.0, jobfile::kScanModePulse,
+                                  jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  std::future<ProgramRun> scan = std::async(std::launch::async, [&] { return Run({file.string(), "-r"}); });
+  // The scanner holds the job from before it loads it to its save.
+  const fs::path lockFile = fs::path(file.string() + ".lock");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(lockFile) && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(lockFile));
+  const std::string command = std::string(JOBTOOL_PROGRAM) + " convert '" + other.string() + "' '" +
+                              file.string() + "' 2>'" + (folder_.Path() / "jobtool.err").string() + "'";
+  const int jobtool = std::system(command.c_str());
+  const ProgramRun run = scan.get();
+  EXPECT_TRUE(WIFEXITED(jobtool) && WEXITSTATUS(jobtool) == 1) << jobtool;
+  EXPECT_NE(Slurp(folder_.Path() / "jobtool.err").find(file.string() + " is in use by another program"),
+            std::string::npos)
+      << Slurp(folder_.Path() / "jobtool.err");
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  jobfile::TJob job;
+  ASSERT_TRUE(jobfile::LoadFromFile(job, file, jobfile::ViewerLoadOptions()));
+  EXPECT_EQ(job.PointsX, 40) << "the scan's job, not the one jobtool tried to write";
+  EXPECT_EQ(job.DataFlags & jobfile::kDataZ, jobfile::kDataZ);
+  EXPECT_FALSE(fs::exists(lockFile)) << "the scanner let go of the job";
 }
 
 TEST_F(ScannerProgram, ASaveThatCannotBeWrittenLeavesTheOldFile) {
