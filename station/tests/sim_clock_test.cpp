@@ -40,7 +40,7 @@ TEST(PacedClock, AStepNobodySawCountsAtMostTheLimit) {
       {"a host away for 300 ms at ten times", 10.0, {1000, 300000, 1000}, 10000 + kMaxUnseenStepUs + 10000},
       {"a host away for 2 s in real time", 1.0, {2000000}, kMaxUnseenStepUs},
       {"a thousand times: at least a real millisecond", 1000.0, {5000}, kMinUnseenStepRealUs * 1000},
-      {"gaps just under the limit all count", 10.0, {9000, 9000, 9000}, 270000},
+      {"gaps just under the limit all count", 10.0, {1900, 1900, 1900}, 57000},
   };
   for (const LooksCase& c : cases) {
     SCOPED_TRACE(c.name);

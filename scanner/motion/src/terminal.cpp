@@ -108,6 +108,10 @@ bool TTerminal::Write(std::string_view text) {
   return true;
 }
 
+void TTerminal::DiscardInput() {
+  if (Handle >= 0) ::tcflush(Handle, TCIFLUSH);
+}
+
 bool TTerminal::WaitReadable(std::int32_t ms) { return clock_.WaitReadable(Handle, ms); }
 
 bool TTerminal::Read() {

@@ -18,10 +18,11 @@ enum class ClockMode {
 // sees time pass at the pace of its own port accesses.
 inline constexpr int64_t kPortAccessUs = 1;
 
-// The most station time a real clock lets pass in one step nobody saw: a
-// fifth of the shortest time-out a host waits for a device (a stream's
-// 500 ms) and a tenth of what the probe's FIFO holds at the scan rates.
-inline constexpr int64_t kMaxUnseenStepUs = 100000;
+// The most station time a real clock lets pass in one step nobody saw:
+// half the shortest time-out a host keeps (the 40 ms a serial read waits
+// for a reply's next byte; a stream's is 500 ms) and a fiftieth of what
+// the probe's FIFO holds at the scan rates.
+inline constexpr int64_t kMaxUnseenStepUs = 20000;
 // ... but never less than this much real time, so that a clock sped up a
 // thousand times still runs between two looks of a busy host.
 inline constexpr int64_t kMinUnseenStepRealUs = 1000;

@@ -64,7 +64,8 @@ void PtyServer::Serve() {
   while (!stop_) {
     if (watch_) watch_->Seen();
     pollfd entry{master_, POLLIN, 0};
-    if (::poll(&entry, 1, 2) <= 0 || (entry.revents & POLLIN) == 0) continue;
+    // Awake every millisecond: the station's clock waits for this thread.
+    if (::poll(&entry, 1, 1) <= 0 || (entry.revents & POLLIN) == 0) continue;
     working_ = true;
     const ssize_t got = ::read(master_, buffer, sizeof buffer);
     if (got > 0) {

@@ -52,6 +52,8 @@ class TTerminal {
   // Buffer as text: up to its first zero byte, at most 50 characters.
   std::string_view Text() const;
   void ClearBuffer() { Buffer.fill('\0'); }
+  // Drops every byte received and not yet read.
+  void DiscardInput();
 
   int Handle = -1;
   std::array<char, kBufferBytes> Buffer{};
