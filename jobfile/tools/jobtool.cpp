@@ -16,6 +16,7 @@
 #include "cli/arguments.h"
 #include "cli/program_guard.h"
 #include "jobfile/job_io.h"
+#include "jobfile/job_lock.h"
 #include "jobfile/job_summary.h"
 #include "level_command.h"
 #include "viewer/filters.h"
@@ -73,6 +74,16 @@ int Fail(std::string_view path, const jobfile::Error& error) {
   return kExitFailure;
 }
 
+// OUT is held from before IN is read to the save: a scanner or another
+// jobtool writing it meanwhile would lose its work or this one's. Empty
+// (and the refusal said) when another program holds it.
+std::optional<jobfile::JobLock> HoldOutput(const char* out) {
+  jobfile::Result<jobfile::JobLock> hold = jobfile::JobLock::Take(out);
+  if (hold) return std::move(*hold);
+  std::fprintf(stderr, "jobtool: %s\n", hold.error().Describe().c_str());
+  return std::nullopt;
+}
+
 // Every probe type is shown and converted; the rest is what the viewer does.
 jobfile::LoadOptions ToolLoadOptions(const std::optional<std::string>& password) {
   jobfile::LoadOptions options = jobfile::ViewerLoadOptions();
@@ -89,6 +100,8 @@ int Info(const char* path, const std::optional<std::string>& password) {
 }
 
 int Convert(const char* in, const char* out, const std::optional<std::string>& password) {
+  const std::optional<jobfile::JobLock> hold = HoldOutput(out);
+  if (!hold) return kExitFailure;
   jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(in, ToolLoadOptions(password));
   if (!job) return Fail(in, job.error());
   // Unlike the viewer, keep the scanner's automatic-power settings: a
@@ -206,6 +219,8 @@ std::unique_ptr<viewer::TCustomFilter> MakeFilter(viewer::TZHolder& holder, cons
 
 int Filter(const FilterRequest& request, const char* in, const char* out,
            const std::optional<std::string>& password) {
+  const std::optional<jobfile::JobLock> hold = HoldOutput(out);
+  if (!hold) return kExitFailure;
   jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(in, ToolLoadOptions(password));
   if (!job) return Fail(in, job.error());
   // The file's heights stay in the file's scale: the viewer multiplies them

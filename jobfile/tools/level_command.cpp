@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/arguments.h"
+#include "jobfile/job_lock.h"
 #include "viewer/plane_level.h"
 #include "viewer/z_holder.h"
 
@@ -89,6 +90,13 @@ int RunLevelCommand(int count, char** args, const jobfile::LoadOptions& load,
 
   const char* in = args[count - 2];
   const char* out = args[count - 1];
+  // OUT is held from before IN is read to the save (see jobtool's other
+  // writing commands).
+  jobfile::Result<jobfile::JobLock> hold = jobfile::JobLock::Take(out);
+  if (!hold) {
+    std::fprintf(stderr, "jobtool: %s\n", hold.error().Describe().c_str());
+    return kExitFailure;
+  }
   jobfile::Result<jobfile::TJob> job = jobfile::LoadJobFile(in, load);
   if (!job) return RefuseFile(in, job.error().Describe());
   // The file's heights stay in the file's scale (see the filter command):

@@ -14,7 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/program_guard.h"
 #include "console_operator.h"
-#include "ini/ini_file.h"
+#include "jobfile/job_lock.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
@@ -33,17 +33,21 @@ constexpr const char* kUsage =
     "             message goes to standard error. The job is saved back to JOB after\n"
     "             any run that started (a failed run keeps what it measured; the old\n"
     "             file stays until the new one is complete). Exits 0 only when the run\n"
-    "             completed (every scan measured the whole grid) and the file was saved.\n"
+    "             completed (every scan measured the whole grid) and the file was saved;\n"
+    "             3 when it completed and was saved but records were lost or spoiled\n"
+    "             between the probe and the job (their points are bad).\n"
     "  --station  chooses the devices; without it the key Station of [General] in\n"
     "             scanner.ini does, and without that the hardware.\n"
     "  --config-dir  the settings folder (scanner.ini); without it $SCANNER_CONFIG_DIR,\n"
     "             else ~/.config/kestra-station/.\n"
     "  --help, -h prints this text.\n"
     "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
-    "  2 bad arguments.\n";
+    "  2 bad arguments, 3 the run completed and was saved but lost records.\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitLostRecords = 3;
+constexpr const char* kNothingStarted = "scanner: nothing was started: mend the settings named above and start again\n";
 
 struct Arguments {
   bool help = false;
@@ -176,6 +180,15 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
     return kExitFailed;
   }
   std::printf("Job saved: %s\n", jobFile.string().c_str());
+  const scanner::ScanLosses& losses = factory.Job.RunLosses;
+  if (losses.Any()) {
+    std::fprintf(stderr,
+                 "scanner: the run completed but did not measure the whole grid: %s; %lld points are bad "
+                 "because of it; what it measured is saved in %s\n",
+                 scanner::LossesText(losses).c_str(), static_cast<long long>(losses.BadPoints()),
+                 jobFile.string().c_str());
+    return kExitLostRecords;
+  }
   return 0;
 }
 
@@ -193,17 +206,29 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
-  // A settings file that is there but cannot be read (a FIFO, a folder, no
-  // permission) would quietly give every default; say so and start nothing.
-  if (std::error_code ignored; std::filesystem::exists(folder / "scanner.ini", ignored)) {
-    ini::IniFile settings;
-    if (const ini::IoResult read = settings.Load(folder / "scanner.ini"); !read) {
-      std::fprintf(stderr, "scanner: %s\n", read.message.c_str());
+  // A job that is run is held from before its loading to its saving:
+  // another program writing it meanwhile would lose its work or the
+  // scan's. Refused before anything is started or moved.
+  std::optional<jobfile::JobLock> hold;
+  if (arguments->job && arguments->run) {
+    jobfile::Result<jobfile::JobLock> taken = jobfile::JobLock::Take(*arguments->job);
+    if (!taken) {
+      std::fprintf(stderr, "scanner: %s\nscanner: nothing was started; the job was not run\n",
+                   taken.error().message.c_str());
       return kExitFailed;
     }
+    hold.emplace(std::move(*taken));
   }
+
+  const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
+  // Every setting, the station's choice first, comes from this file: one
+  // that is missing or cannot be read (a FIFO, a folder, no permission)
+  // would quietly give every default.
   const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
+  if (const std::optional<std::string> problem = scannerIni.ReadProblem()) {
+    std::fprintf(stderr, "scanner: error: %s\n%s", problem->c_str(), kNothingStarted);
+    return kExitFailed;
+  }
   const std::string stationText =
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
   const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
@@ -227,7 +252,7 @@ int Run(int argc, char** argv) {
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());
   if (!factory.LoadSettings()) {
-    std::fputs("scanner: nothing was started: mend the settings named above and start again\n", stderr);
+    std::fputs(kNothingStarted, stderr);
     return kExitFailed;
   }
   factory.CreateScanTable();

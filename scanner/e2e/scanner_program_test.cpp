@@ -12,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "jobfile/job_io.h"
+#include "jobfile/job_lock.h"
 #include "scan_truth.h"
 #include "station/demo_part.h"
 #include "virtual_scanner.h"
@@ -48,6 +51,7 @@ std::string Slurp(const fs::path& path) {
 // encoders count 2000 pulses per mm.
 constexpr int kTableDirection = -1;
 constexpr double kMotorPulsesPerMm = 2000.0;
+constexpr std::int32_t kPointsYOfFaultJob = 8;
 
 class ScannerProgram : public ::testing::Test {
  protected:
@@ -184,10 +188,33 @@ TEST_F(ScannerProgram, ScansThePartAndSavesTheTrueSurface) {
   EXPECT_EQ(result.measurableLost, 0);
 }
 
+// What a run says it lost: the figures of its standard error's last
+// message, "records lost: L (D dropped, T timed out), spoiled: S; P points".
+struct SaidLosses {
+  long long lost = -1;
+  long long dropped = -1;
+  long long timedOut = -1;
+  long long spoiled = -1;
+  long long badPoints = -1;
+};
+
+SaidLosses LossesSaid(const std::string& err) {
+  SaidLosses said;
+  const std::size_t at = err.find("did not measure the whole grid: records lost: ");
+  if (at == std::string::npos) return said;
+  std::sscanf(err.c_str() + at, "did not measure the whole grid: records lost: %lld (%lld dropped, %lld timed out), "
+              "spoiled: %lld; %lld points", &said.lost, &said.dropped, &said.timedOut, &said.spoiled, &said.badPoints);
+  return said;
+}
+
 // Faults the station injects while the program runs a job. Each ends as
 // the run's rules say; what was measured before reaches the file, at its
-// true place; nothing unmeasured carries a height.
+// true place; nothing unmeasured carries a height. A run that lost
+// records between the probe and the job is never reported as done: its
+// scan row and standard error say how many and of which kind, and it
+// exits 3; the part's hole (no surface, bad points too) is no loss.
 TEST_F(ScannerProgram, FaultsDuringARunEndAsDescribedAndKeepWhatWasMeasured) {
+  enum class Loss { None, Dropped, Spoiled };
   struct Case {
     const char* name;
     const char* station;
@@ -196,26 +223,28 @@ TEST_F(ScannerProgram, FaultsDuringARunEndAsDescribedAndKeepWhatWasMeasured) {
     const char* scanStatus;
     const char* errorText;         // on standard error
     std::int32_t goodLinesAtLeast;  // whole lines measured before the fault
+    Loss loss;
   };
   const Case cases[] = {
       // The drive takes the move to the region and three lines (X there
       // and back, Y), then stalls: the table's wait runs out.
       {"a stalled X drive", "StallAfterMoves=11\n", jobfile::kDeliveryBuffer, 1, "Failed",
-       "error: axis X still moving after", 3},
+       "error: axis X still moving after", 3, Loss::None},
       // The controller goes quiet after the start-up and a few lines: every
       // call times out, the retries run out, the scan fails.
       {"a probe that stops answering", "[Faults]\nMuteAfterCommands=30\n", jobfile::kDeliveryStream, 1, "Failed",
-       "failed, error: 3, Error message :TimeOut", 1},
+       "failed, error: 3, Error message :TimeOut", 1, Loss::None},
       // Lost records leave gaps: the records around them keep their places.
-      {"a stream that loses every seventh record", "[Faults]\nDropRecordEvery=7\n", jobfile::kDeliveryStream, 0,
-       "Completed", "", 0},
+      {"a stream that loses every seventh record", "[Faults]\nDropRecordEvery=7\n", jobfile::kDeliveryStream, 3,
+       "Completed", "warning: The scan lost records between the probe and the job (records lost: ", 0, Loss::Dropped},
       // A spoiled distance lies far outside the lens's range: a bad point,
       // never a height at the range's end.
-      {"a stream that spoils every seventh record", "[Faults]\nCorruptRecordEvery=7\n", jobfile::kDeliveryStream, 0,
-       "Completed", "", 0},
+      {"a stream that spoils every seventh record", "[Faults]\nCorruptRecordEvery=7\n", jobfile::kDeliveryStream, 3,
+       "Completed", "points are bad because of it, not because of the part", 0, Loss::Spoiled},
+      {"a stream without faults", "", jobfile::kDeliveryStream, 0, "Completed", "", 0, Loss::None},
   };
   constexpr std::int32_t kPointsX = 40;
-  constexpr std::int32_t kPointsY = 8;
+  constexpr std::int32_t kPointsY = kPointsYOfFaultJob;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = WriteJob("fault", 0.0, 40.0, 0.0, 30.0, kPointsX, kPointsY, 20.0,
@@ -230,10 +259,12 @@ TEST_F(ScannerProgram, FaultsDuringARunEndAsDescribedAndKeepWhatWasMeasured) {
                            " Saw] | " + c.scanStatus)
         << Said(run);
     EXPECT_NE(run.err.find(c.errorText), std::string::npos) << Said(run);
-    if (c.exitCode != 0) {
+    if (c.exitCode == 1) {
       EXPECT_NE(run.err.find("the run did not complete (Failed); what it measured is saved in"), std::string::npos)
           << Said(run);
       EXPECT_EQ(run.out.find("Job saved:"), std::string::npos) << Said(run);
+    } else {
+      EXPECT_NE(run.out.find("Job saved: " + file.string()), std::string::npos) << Said(run);
     }
 
     jobfile::TJob job;
@@ -245,7 +276,34 @@ TEST_F(ScannerProgram, FaultsDuringARunEndAsDescribedAndKeepWhatWasMeasured) {
     EXPECT_EQ(result.inventedPoints, 0);
     EXPECT_EQ(result.goodWithin, result.goodPoints) << "every height kept is where it was measured";
     EXPECT_GE(result.goodPoints, c.goodLinesAtLeast * (kPointsX - 2));
-    EXPECT_LT(result.goodPoints, kPointsX * kPointsY) << "the fault must cost points";
+    EXPECT_LT(result.goodPoints, kPointsX * kPointsY) << "a fault costs points, and the hole has none";
+
+    const SaidLosses said = LossesSaid(run.err);
+    if (c.exitCode != 3) {
+      EXPECT_EQ(run.err.find("records lost:"), std::string::npos) << Said(run);
+      if (c.exitCode == 0) {
+        EXPECT_EQ(result.measurableLost, 0) << "only the hole is bad";
+      }
+      continue;
+    }
+    // Every seventh record of some 8 x 40 (a stream measures a few past
+    // each line's end, and the count runs on across lines). A line whose
+    // last record was dropped ends by the stream's time-out: that one
+    // counts as timed out.
+    const long long ofItsKind = c.loss == Loss::Dropped ? said.lost : said.spoiled;
+    const long long ofTheOther = c.loss == Loss::Dropped ? said.spoiled : said.lost;
+    EXPECT_GE(ofItsKind, kPointsX * kPointsY / 7 - kPointsY) << Said(run);
+    EXPECT_LE(ofItsKind, kPointsX * kPointsY / 7 + kPointsY) << Said(run);
+    EXPECT_EQ(ofTheOther, 0) << Said(run);
+    EXPECT_EQ(said.lost, said.dropped + said.timedOut);
+    EXPECT_EQ(said.badPoints, said.lost + said.spoiled);
+    if (c.loss == Loss::Dropped) {
+      EXPECT_LE(said.timedOut, kPointsY) << "at most a line's last record each";
+    }
+    EXPECT_LE(result.measurableLost, said.badPoints) << "no point on the surface is bad without a loss said";
+    // The scan's row shows them too.
+    EXPECT_NE(run.out.find("; " + std::string("records lost: ") + std::to_string(said.lost)), std::string::npos)
+        << Said(run);
   }
 }
 
@@ -253,9 +311,16 @@ TEST_F(ScannerProgram, AStreamThatStallsLeavesTheRestOfEachLineBad) {
   const fs::path file = WriteJob("stall", 0.0, 40.0, 10.0, 10.0, 40, 3, 20.0, jobfile::kScanModePulse,
                                  jobfile::kDeliveryStream, jobfile::kScanPathSaw);
   const ProgramRun run = Run({file.string(), "-r"}, "[Faults]\nStallStreamAfter=25\n");
-  ASSERT_EQ(run.exitCode, 0) << Said(run);
-  // The information column shows how many records the last line got.
-  EXPECT_NE(run.out.find("25 at line 3"), std::string::npos) << Said(run);
+  ASSERT_EQ(run.exitCode, 3) << Said(run);
+  // The information column shows how many records the last line got and
+  // what the scan lost so far: 15 of each line's 40, at its end.
+  EXPECT_NE(run.out.find("25 at line 3; records lost: 45 (0 dropped, 45 timed out), spoiled: 0"), std::string::npos)
+      << Said(run);
+  EXPECT_NE(run.err.find("scanner: the run completed but did not measure the whole grid: records lost: 45 (0 dropped, "
+                         "45 timed out), spoiled: 0; 45 points are bad because of it; what it measured is saved in " +
+                         file.string()),
+            std::string::npos)
+      << Said(run);
   jobfile::TJob job;
   ASSERT_TRUE(jobfile::LoadFromFile(job, file, jobfile::ViewerLoadOptions()));
   for (std::int32_t line = 0; line < 3; ++line) {
@@ -266,6 +331,53 @@ TEST_F(ScannerProgram, AStreamThatStallsLeavesTheRestOfEachLineBad) {
           << "line " << line << " column " << column;
     }
   }
+}
+
+// Two writers of one job: whoever holds it first keeps it, the second is
+// refused with the reason before it reads or starts anything, and the
+// first one's work is what the file holds.
+TEST_F(ScannerProgram, ARunIsRefusedWhileAnotherProgramHoldsTheJob) {
+  const fs::path file = WriteJob("held", 0.0, 10.0, 0.0, 1.0, 10, 2, 20.0, jobfile::kScanModePulse,
+                                 jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  const std::string before = Slurp(file);
+  const jobfile::Result<jobfile::JobLock> held = jobfile::JobLock::Take(file);
+  ASSERT_TRUE(held.ok());
+  const ProgramRun run = Run({file.string(), "-r"});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.err.find("scanner: " + file.string() + " is in use by another program"), std::string::npos)
+      << Said(run);
+  EXPECT_NE(run.err.find("nothing was started; the job was not run"), std::string::npos) << Said(run);
+  EXPECT_TRUE(run.rows.empty()) << "not even the probe was started\n" << Said(run);
+  EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ScannerProgram, JobtoolCannotWriteAJobWhileItIsScanned) {
+  const fs::path file = WriteJob("scanned", 0.0, 40.0, 0.0, 30.0, 40, 8, 20.0, jobfile::kScanModePulse,
+                                 jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  const fs::path other = WriteJob("other", 0.0, 10.0, 0.0, 1.0, 10, 2, 20.0, jobfile::kScanModePulse,
+                                  jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  std::future<ProgramRun> scan = std::async(std::launch::async, [&] { return Run({file.string(), "-r"}); });
+  // The scanner holds the job from before it loads it to its save.
+  const fs::path lockFile = fs::path(file.string() + ".lock");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(lockFile) && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(fs::exists(lockFile));
+  const std::string command = std::string(JOBTOOL_PROGRAM) + " convert '" + other.string() + "' '" +
+                              file.string() + "' 2>'" + (folder_.Path() / "jobtool.err").string() + "'";
+  const int jobtool = std::system(command.c_str());
+  const ProgramRun run = scan.get();
+  EXPECT_TRUE(WIFEXITED(jobtool) && WEXITSTATUS(jobtool) == 1) << jobtool;
+  EXPECT_NE(Slurp(folder_.Path() / "jobtool.err").find(file.string() + " is in use by another program"),
+            std::string::npos)
+      << Slurp(folder_.Path() / "jobtool.err");
+  ASSERT_EQ(run.exitCode, 0) << Said(run);
+  jobfile::TJob job;
+  ASSERT_TRUE(jobfile::LoadFromFile(job, file, jobfile::ViewerLoadOptions()));
+  EXPECT_EQ(job.PointsX, 40) << "the scan's job, not the one jobtool tried to write";
+  EXPECT_EQ(job.DataFlags & jobfile::kDataZ, jobfile::kDataZ);
+  EXPECT_FALSE(fs::exists(lockFile)) << "the scanner let go of the job";
 }
 
 TEST_F(ScannerProgram, ASaveThatCannotBeWrittenLeavesTheOldFile) {

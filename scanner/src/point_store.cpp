@@ -1,5 +1,7 @@
 #include "scanner/point_store.h"
 
+#include <cmath>
+
 #include "scanner/scan_plan.h"
 
 namespace scanner {
@@ -46,6 +48,14 @@ bool RecordIsMeasured(const FifoMeasurement& record, const PointContext& context
   const bool insideRange =
       record.Distance > context.distanceMin && record.Distance < context.distanceMax;
   return carriesSomething && (record.BitSet == 0 || context.trustRejected) && insideRange;
+}
+
+bool RecordIsSpoiled(const FifoMeasurement& record, const PointContext& context) {
+  if (record.BitSet != 0) return false;
+  const float distance = record.Distance;
+  const float spanMm = context.distanceMax - context.distanceMin;
+  return std::isnan(distance) || distance < context.distanceMin - spanMm ||
+         distance > context.distanceMax + spanMm;
 }
 
 std::uint8_t SnrPercent(std::uint16_t snr) {

@@ -55,6 +55,7 @@ ScanEngine::~ScanEngine() = default;
 
 bool ScanEngine::Run() {
   job_.VelocityRefusal.reset();
+  job_.RunLosses = {};
   TScanTable* table = station_.Table();
   if (table == nullptr || !table->XMotor || !table->YMotor) {
     messages_.ShowError(kNoTableMessage);

@@ -75,6 +75,7 @@ constexpr std::uint8_t kInBitRde = 1;
 
 TaskStatus ScanEngine::Scan() {
   status_ = TaskStatus::Completed;
+  scanLosses_ = {};
   TScanTable* table = station_.Table();
   if (table == nullptr || !table->XMotor || !table->YMotor) {
     messages_.ShowError(kNoTableMessage);
@@ -127,6 +128,13 @@ TaskStatus ScanEngine::Scan() {
   }
   lineBuffer_.clear();
   lineBuffer_.shrink_to_fit();
+  delivered_.clear();
+  job_.RunLosses += scanLosses_;
+  if (scanLosses_.Any()) {
+    messages_.ShowWarning("The scan lost records between the probe and the job (" + LossesText(scanLosses_) +
+                          ").\r\n" + std::to_string(scanLosses_.BadPoints()) +
+                          " points are bad because of it, not because of the part.");
+  }
   station_.Beep();
   station_.StatusList().SetStatus(status_);
   return status_;
@@ -153,6 +161,13 @@ void ScanEngine::AllocatePoints() {
     job_.LineData.resize(static_cast<std::size_t>(job_.PointsY));
   }
   lineBuffer_.assign(static_cast<std::size_t>(job_.PointsX), FifoMeasurement{});
+  delivered_.assign(lineBuffer_.size(), 0);
+}
+
+void ScanEngine::ClearLine() {
+  std::fill(lineBuffer_.begin(), lineBuffer_.end(), UndeliveredRecord(job_.DistanceMax));
+  std::fill(delivered_.begin(), delivered_.end(), 0);
+  beyondLine_ = false;
 }
 
 void ScanEngine::FreePoints() {
@@ -184,7 +199,7 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
                     : nullptr;
   auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table);
   for (std::int32_t line = 0; line < job_.PointsY; ++line) {
-    std::fill(lineBuffer_.begin(), lineBuffer_.end(), UndeliveredRecord(job_.DistanceMax));
+    ClearLine();
     measurementCount_ = 0;
     if (omega != nullptr) {
       omega->SetVelocityRate(job_.VelocityRate);
@@ -219,7 +234,10 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
     }
     if (!GoesOn() || !TableStillOk()) return false;
     measurementCount_ = std::clamp(measurementCount_, 0, job_.PointsX);
-    station_.StatusList().SetInformation(LineCountText(measurementCount_, job_.PointsX, line + 1));
+    scanLosses_ += LineLosses(lineBuffer_, delivered_, PointContextNow(), beyondLine_);
+    std::string information = LineCountText(measurementCount_, job_.PointsX, line + 1);
+    if (scanLosses_.Any()) information += "; " + LossesText(scanLosses_);
+    station_.StatusList().SetInformation(information);
     ShowProgress(line + 1);
     track.RestartX();
     StoreLine(job_, line, lineBuffer_, PointContextNow(), track);
@@ -288,6 +306,7 @@ bool ScanEngine::AcquireStream(std::int32_t periodUs) {
     StreamingScope scope(*this);
     streamed = Retry("ReadMeasurementStream", true, [&] {
       measurementCount_ = 0;
+      ClearLine();
       if (extended) {
         return fifowrapper::FifoReadMeasurementStreamEx(
                    periodUs, trigger, &StreamStarted, &StreamRecord, &StreamEnded, edges,
@@ -342,22 +361,33 @@ bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
 bool ScanEngine::FetchLine() {
   // Never more than the line holds, whatever the probe reported.
   const std::int32_t count = std::clamp(measurementCount_, 0, job_.PointsX);
-  if ((job_.DataFlags & jobfile::kDataLine) != 0) {
-    if (!fifowrapper::FifoGetDoublePeakMeasurements(lineBuffer_.data(),
-                                                    static_cast<std::uint16_t>(count),
-                                                    &doublePeakFirst_, &doublePeakSecond_) &&
-        !GoOn("GetDoublePeakMeasurements")) {
-      return Failed();
+  // The first count slots hold the line's records once the upload worked;
+  // an upload that failed leaves nothing to trust in them.
+  const auto fetched = [this, count](bool uploaded) {
+    if (!uploaded) {
+      ClearLine();
+      return;
     }
+    std::fill_n(delivered_.begin(), count, std::uint8_t{1});
+  };
+  if ((job_.DataFlags & jobfile::kDataLine) != 0) {
+    const bool uploaded = fifowrapper::FifoGetDoublePeakMeasurements(
+                              lineBuffer_.data(), static_cast<std::uint16_t>(count), &doublePeakFirst_,
+                              &doublePeakSecond_) != 0;
+    if (!uploaded && !GoOn("GetDoublePeakMeasurements")) return Failed();
+    fetched(uploaded);
     return true;
   }
   if (job_.DeliveryMode == jobfile::kDeliveryStream || count == 0) return true;
-  if (!fifowrapper::FifoGetMeasurements(lineBuffer_.data(), static_cast<std::uint16_t>(count))) {
+  const bool uploaded =
+      fifowrapper::FifoGetMeasurements(lineBuffer_.data(), static_cast<std::uint16_t>(count)) != 0;
+  if (!uploaded) {
     if (!GoOn("GetMeasurements")) {
       return Failed();
     }
     ResetProbe();
   }
+  fetched(uploaded);
   return true;
 }
 
@@ -377,6 +407,9 @@ bool ScanEngine::PointMethod() {
       if (!fifowrapper::FifoReadMeasurement(&record)) {
         // A single measurement that fails is a bad point, not a question.
         record = UndeliveredRecord(job_.DistanceMax);
+        ++scanLosses_.timedOut;
+      } else if (RecordIsSpoiled(record, context)) {
+        ++scanLosses_.spoiled;
       }
       StorePoint(job_, g, record, context, job_.Encoders, false, false);
       std::uint16_t words = 0;
@@ -395,6 +428,7 @@ bool ScanEngine::PointMethod() {
       }
     }
     if (!GoesOn() || !TableStillOk()) return false;
+    if (scanLosses_.Any()) station_.StatusList().SetInformation(LossesText(scanLosses_));
     ShowProgress(line + 1);
     if (line < job_.PointsY - 1) {
       if (!MoveY(yStep)) return false;
@@ -414,8 +448,12 @@ void ScanEngine::OnStreamStart() {
 bool ScanEngine::OnStreamRecord(std::int32_t index, const FifoMeasurement& record) {
   if (index < 1) return true;
   const std::int64_t slot = std::int64_t{index} - 1;
-  if (slot >= job_.PointsX) return false;
+  if (slot >= job_.PointsX) {
+    beyondLine_ = true;
+    return false;
+  }
   lineBuffer_[static_cast<std::size_t>(slot)] = record;
+  delivered_[static_cast<std::size_t>(slot)] = 1;
   return slot + 1 < job_.PointsX;
 }
 

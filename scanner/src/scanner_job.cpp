@@ -38,6 +38,7 @@ void TJob::Reset() {
   MeasurementFile.clear();
   RunState = kRunIdle;
   RunOutcome = TaskStatus::Executing;
+  RunLosses = {};
   VelocityRefusal.reset();
   RunIn = 0;
   RunOut = 0;

@@ -44,7 +44,7 @@ MotionRig::MotionRig(World& world, const MotionConfig& config) : config_(config)
   }
   if (serial_) {
     serial_->StallAfterMoves(config.stallAfterMoves);
-    server_ = std::make_unique<serial::PtyServer>(*serial_);
+    server_ = std::make_unique<serial::PtyServer>(*serial_, &world.Clock());
   }
   if (port_) bus_.Attach(*port_);
 }

@@ -26,6 +26,7 @@ enum class ErrorCode {
   DiskFull,            // not enough free space for the new file; nothing written
   InconsistentJob,     // the job in memory cannot be written: an array does not match its flag
   OutOfMemory,         // the job's arrays do not fit in the memory this program may use
+  InUse,               // another program holds the job for writing (JobLock)
 };
 
 struct Error {

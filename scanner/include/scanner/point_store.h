@@ -70,6 +70,14 @@ struct PointContext {
 // A range that is empty or not a pair of numbers takes no record.
 bool RecordIsMeasured(const FifoMeasurement& record, const PointContext& context);
 
+// A record the probe marked valid (BitSet 0) whose distance is no reading
+// of the lens: not a number, or further from the range than the range is
+// long. A surface at an end of the range gives readings at the end or
+// a noise's width past it (out of range: a bad point, but the part's
+// truth); the detector spans the range, so a reading a whole range away
+// was damaged on its way, and the probe never sends one.
+bool RecordIsSpoiled(const FifoMeasurement& record, const PointContext& context);
+
 // The probe's SNR 0..1023 as the job's 0..99 (larger values count as 1023).
 std::uint8_t SnrPercent(std::uint16_t snr);
 

@@ -24,6 +24,7 @@
 #include "scanner/fifo_failure.h"
 #include "scanner/operator_messages.h"
 #include "scanner/point_store.h"
+#include "scanner/scan_losses.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scan_station.h"
 #include "scanner/scanner_job.h"
@@ -96,6 +97,8 @@ class ScanEngine {
   bool AcquireStream(std::int32_t periodUs);
   bool AcquireBuffered(std::int32_t periodUs);
   bool FetchLine();
+  // Before a line (or a new try of it): every record undelivered.
+  void ClearLine();
   void ShowProgress(std::int32_t linesDone);
   bool MoveY(float stepMm);
   // Ends the scan in progress as failed: sets the status, gives false.
@@ -124,6 +127,9 @@ class ScanEngine {
   int yDirection_ = 1;
   float lineVelocity_ = 0;
   std::vector<FifoMeasurement> lineBuffer_;
+  std::vector<std::uint8_t> delivered_;  // per slot of lineBuffer_: a record reached it
+  bool beyondLine_ = false;               // a streamed record came after the line's last slot
+  ScanLosses scanLosses_;
   std::int32_t measurementCount_ = 0;
   std::int32_t doublePeakFirst_ = 0;
   std::int32_t doublePeakSecond_ = 0;

@@ -15,6 +15,7 @@
 #include "jobfile/job.h"
 #include "scanner/operator_messages.h"
 #include "scanner/point_store.h"
+#include "scanner/scan_losses.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scan_merge.h"
 #include "scanner/status_list.h"
@@ -84,6 +85,11 @@ class TJob : public jobfile::TJob {
   // start; the arrays hold what was measured, unmeasured points bad).
   // Executing before the first run.
   TaskStatus RunOutcome = TaskStatus::Executing;
+  // What the scans of the last Run lost between the probe and the job,
+  // all scans together; nothing lost when every point is the probe's own
+  // verdict. A run that completed with losses did not measure the whole
+  // grid.
+  ScanLosses RunLosses;
   // Set when the velocity check refused the last Run: the figures behind
   // the refusal's message, for whoever shows it to say how far off the job
   // is. Empty otherwise.

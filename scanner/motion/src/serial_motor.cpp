@@ -32,6 +32,10 @@ bool SerialMotor::ReadReply(std::string_view query, std::int32_t leftMs) {
     return false;
   }
   term->ClearBuffer();
+  // An answer that came late to an earlier query (one read gave up on
+  // it, the query went again) would be read as this one's: a "not
+  // moving" from before a move ends the wait for it at once.
+  term->DiscardInput();
   if (!Send(query)) {
     Clock().SleepMs(leftMs);
     return false;

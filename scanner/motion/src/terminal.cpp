@@ -122,6 +122,10 @@ bool TTerminal::Write(std::string_view text) {
   return true;
 }
 
+void TTerminal::DiscardInput() {
+  if (Handle >= 0) ::tcflush(Handle, TCIFLUSH);
+}
+
 bool TTerminal::WaitReadable(std::int32_t ms) { return clock_.WaitReadable(Handle, ms); }
 
 bool TTerminal::Read() {
@@ -157,10 +161,6 @@ bool TTerminal::ReadInto(std::int32_t totalMs, const std::function<bool(std::str
     if (!WaitReadable(left < 1 ? 1 : left) && got > 0) break;
   }
   return false;
-}
-
-void TTerminal::DiscardInput() {
-  if (Handle >= 0) ::tcflush(Handle, TCIFLUSH);
 }
 
 bool TTerminal::SetDtr(bool on) { return Handle >= 0 && modemLines_->SetDtr(Handle, on); }

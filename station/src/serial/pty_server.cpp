@@ -27,7 +27,8 @@ std::string LineAssembler::Trimmed() const {
   return pending_.substr(first, last - first + 1);
 }
 
-PtyServer::PtyServer(SerialController& controller) : controller_(controller) {
+PtyServer::PtyServer(SerialController& controller, SimClock* clock) : controller_(controller) {
+  if (clock != nullptr) watch_.emplace(*clock);
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     if (master_ >= 0) ::close(master_);
@@ -61,8 +62,10 @@ PtyServer::~PtyServer() {
 void PtyServer::Serve() {
   char buffer[256];
   while (!stop_) {
+    if (watch_) watch_->Seen();
     pollfd entry{master_, POLLIN, 0};
-    if (::poll(&entry, 1, 2) <= 0 || (entry.revents & POLLIN) == 0) continue;
+    // Awake every millisecond: the station's clock waits for this thread.
+    if (::poll(&entry, 1, 1) <= 0 || (entry.revents & POLLIN) == 0) continue;
     working_ = true;
     const ssize_t got = ::read(master_, buffer, sizeof buffer);
     if (got > 0) {
@@ -78,7 +81,11 @@ void PtyServer::Serve() {
           for (char& c : reply) c = static_cast<char>(c ^ 0x40);
         }
       }
-      if (delayMs > 0 && !reply.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      if (delayMs > 0 && !reply.empty()) {
+        // A slow drive's delay is meant to pass on the station's time.
+        if (watch_) watch_->Away();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      }
       Answer(std::move(reply));
     }
     ++handled_;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "jobfile/job_io.h"
+#include "jobfile/job_lock.h"
 #include "viewer/shown_job_save.h"
 #include "viewer/z_holder.h"
 #include "viewer_render/file_names.h"
@@ -53,6 +54,14 @@ const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 std::filesystem::path ToPath(const QString& text) { return viewer_render::PathFromFileName(text); }
+
+// A save is refused while another program (a scanner running the job,
+// jobtool writing it) holds the file, instead of overwriting its work.
+jobfile::Status SaveHeld(jobfile::TJob& job, const std::filesystem::path& path) {
+  const jobfile::Result<jobfile::JobLock> hold = jobfile::JobLock::Take(path);
+  if (!hold) return hold.error();
+  return viewer::SaveShownJob(job, path);
+}
 
 enum StackPage { kStartPage = 0, kProfilePage = 1, kAreaPage = 2 };
 
@@ -427,7 +436,7 @@ void TMainWindow::OnSave() {
     OnSaveAs();
     return;
   }
-  const jobfile::Status status = viewer::SaveShownJob(job, job.FileName);
+  const jobfile::Status status = SaveHeld(job, job.FileName);
   if (!status) dialogs_.Error(QString::fromStdString(status.error().message));
 }
 
@@ -435,7 +444,7 @@ void TMainWindow::OnSaveAs() {
   const std::optional<QString> chosen = dialogs_.SaveFileName(QStringLiteral("Save As"), openFolder_, kJobFilter);
   if (!chosen) return;
   jobfile::TJob& job = factory_.Job();
-  const jobfile::Status status = viewer::SaveShownJob(job, ToPath(*chosen));
+  const jobfile::Status status = SaveHeld(job, ToPath(*chosen));
   if (!status) {
     dialogs_.Error(QString::fromStdString(status.error().message));
     return;

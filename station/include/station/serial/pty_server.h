@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "station/faults.h"
+#include "station/sim_clock.h"
 #include "station/serial/serial_controller.h"
 
 namespace station::serial {
@@ -33,8 +35,10 @@ struct SerialFaults {
 class PtyServer {
  public:
   // std::runtime_error when no pseudo-terminal can be made. The controller
-  // must outlive the server.
-  explicit PtyServer(SerialController& controller);
+  // must outlive the server. clock, when given, waits for the server's
+  // thread: a host's reply time-out does not run while the thread that
+  // answers is not scheduled. It must outlive the server.
+  explicit PtyServer(SerialController& controller, SimClock* clock = nullptr);
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -75,6 +79,7 @@ class PtyServer {
   std::atomic<int64_t> handled_{0};  // batches of bytes answered so far
   int64_t handledAtLastIdle_ = 0;     // handled_ when WaitIdle last returned
   std::atomic<bool> working_{false};
+  std::optional<SimClock::Watch> watch_;
   std::thread thread_;
 };
 
