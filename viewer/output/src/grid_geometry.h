@@ -17,6 +17,8 @@ inline double StepYMm(const jobfile::TJob& job) {
   return job.WidthY > 0.0f ? static_cast<double>(job.WidthY) : 0.001;
 }
 
-inline constexpr double kMetresPerMm = 0.001;
+// Millimetres to metres by division, which gives the double nearest the
+// true length (0.001 itself is not exact, so a product may miss by one bit).
+inline double Metres(double mm) { return mm / 1000.0; }
 
 }  // namespace viewer_output::detail

@@ -13,8 +13,8 @@ namespace viewer_output::detail {
 // one), then the heights as little-endian float32 in metres, line by line;
 // NaN marks a bad point.
 std::string BuildGsf(const jobfile::TJob& job) {
-  const double stepX = StepXMm(job) * kMetresPerMm;
-  const double stepY = StepYMm(job) * kMetresPerMm;
+  const double stepX = Metres(StepXMm(job));
+  const double stepY = Metres(StepYMm(job));
   std::string bytes = "Gwyddion Simple Field 1.0\n";
   auto key = [&bytes](const char* name, auto value) {
     (bytes += name) += " = ";
@@ -29,8 +29,8 @@ std::string BuildGsf(const jobfile::TJob& job) {
   key("YRes", job.PointsY);
   key("XReal", stepX * job.PointsX);
   key("YReal", stepY * job.PointsY);
-  key("XOffset", static_cast<double>(job.StartX) * kMetresPerMm);
-  key("YOffset", static_cast<double>(job.StartY) * kMetresPerMm);
+  key("XOffset", Metres(static_cast<double>(job.StartX)));
+  key("YOffset", Metres(static_cast<double>(job.StartY)));
   // Header values end at the line break; a name with one would break it.
   std::string title = job.Name;
   for (char& c : title) {
@@ -42,7 +42,7 @@ std::string BuildGsf(const jobfile::TJob& job) {
   bytes.reserve(bytes.size() + 4 * job.Z.size());
   for (const float z : job.Z) {
     const float metres = jobfile::IsBadZ(z) ? std::numeric_limits<float>::quiet_NaN()
-                                            : static_cast<float>(static_cast<double>(z) * kMetresPerMm);
+                                            : static_cast<float>(Metres(static_cast<double>(z)));
     AppendLittleEndian(bytes, metres);
   }
   return bytes;

@@ -1,6 +1,7 @@
 #include "worksheet_writer.h"
 
 #include <QString>
+#include <bit>
 
 namespace viewer_output::detail {
 
@@ -8,6 +9,9 @@ namespace {
 constexpr std::uint16_t kBeginOfFile = 9;
 constexpr std::uint16_t kDimensions = 0;
 constexpr std::uint16_t kIntegerCell = 2;
+constexpr std::uint16_t kNumberCell = 3;
+constexpr std::uint16_t kCodePage = 0x42;
+constexpr std::uint16_t kWindowsAnsi = 1252;
 constexpr std::uint16_t kLabelCell = 4;
 constexpr std::uint16_t kEndOfFile = 10;
 constexpr std::uint16_t kWorksheet = 16;
@@ -18,6 +22,8 @@ WorksheetWriter::WorksheetWriter() {
   Record(kBeginOfFile, 4);
   Word(0);
   Word(kWorksheet);
+  Record(kCodePage, 2);
+  Word(kWindowsAnsi);
   Record(kDimensions, 8);
   Word(0);
   Word(0xFFFF);
@@ -26,12 +32,16 @@ WorksheetWriter::WorksheetWriter() {
 }
 
 void WorksheetWriter::IntegerCell(int row, int column, std::int32_t value) {
-  // A 32-bit value, so the record is 11 bytes long rather than BIFF2's 9.
-  Record(kIntegerCell, 11);
+  if (value >= 0 && value <= 0xFFFF) {
+    Record(kIntegerCell, 9);
+    CellStart(row, column);
+    Word(static_cast<std::uint16_t>(value));
+    return;
+  }
+  Record(kNumberCell, 15);
   CellStart(row, column);
-  const auto bits = static_cast<std::uint32_t>(value);
-  Word(static_cast<std::uint16_t>(bits & 0xFFFF));
-  Word(static_cast<std::uint16_t>(bits >> 16));
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(value));
+  for (int shift = 0; shift < 64; shift += 16) Word(static_cast<std::uint16_t>(bits >> shift));
 }
 
 void WorksheetWriter::LabelCell(int row, int column, std::string_view utf8Text) {

@@ -6,9 +6,9 @@
 
 namespace viewer_output::detail {
 
-// A minimal BIFF2 worksheet built in memory: beginning-of-file and
-// dimensions records on construction, end-of-file in Finish. All numbers
-// little-endian; every record is type, length, data.
+// A minimal BIFF2 worksheet built in memory: beginning-of-file, code page
+// and dimensions records on construction, end-of-file in Finish. All
+// numbers little-endian; every record is type, length, data.
 class WorksheetWriter {
  public:
   // A BIFF2 sheet has 65536 rows and 256 columns.
@@ -17,7 +17,9 @@ class WorksheetWriter {
 
   WorksheetWriter();
 
-  // Rows and columns are 0-based and within the sheet's size.
+  // Rows and columns are 0-based and within the sheet's size. A BIFF2
+  // integer cell holds 0..65535; any other value is written as a number
+  // cell (float64), which holds every 32-bit value exactly.
   void IntegerCell(int row, int column, std::int32_t value);
   // Text is stored in the Windows ANSI code page, cut to 255 characters
   // (the record holds one byte for its length).

@@ -55,8 +55,8 @@ QByteArray MainDocument(const jobfile::TJob& job, const QByteArray& dataMd5) {
   xml.writeTextElement(QStringLiteral("Revision"), QStringLiteral("ISO5436 - 2000"));
   xml.writeTextElement(QStringLiteral("FeatureType"), job.PointsY > 1 ? QStringLiteral("SUR") : QStringLiteral("PRF"));
   xml.writeStartElement(QStringLiteral("Axes"));
-  IncrementalAxis(xml, "CX", StepXMm(job) * kMetresPerMm, static_cast<double>(job.StartX) * kMetresPerMm);
-  IncrementalAxis(xml, "CY", StepYMm(job) * kMetresPerMm, static_cast<double>(job.StartY) * kMetresPerMm);
+  IncrementalAxis(xml, "CX", Metres(StepXMm(job)), Metres(static_cast<double>(job.StartX)));
+  IncrementalAxis(xml, "CY", Metres(StepYMm(job)), Metres(static_cast<double>(job.StartY)));
   xml.writeStartElement(QStringLiteral("CZ"));
   xml.writeTextElement(QStringLiteral("AxisType"), QStringLiteral("A"));
   xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("D"));
@@ -174,7 +174,7 @@ std::string BuildX3p(const jobfile::TJob& job) {
   data.reserve(8 * job.Z.size());
   for (const float z : job.Z) {
     AppendLittleEndian(data, jobfile::IsBadZ(z) ? std::numeric_limits<double>::quiet_NaN()
-                                                : static_cast<double>(z) * kMetresPerMm);
+                                                : Metres(static_cast<double>(z)));
   }
   const QByteArray document = MainDocument(job, Md5Hex(data.data(), data.size()));
   const QByteArray checksum = Md5Hex(document.constData(), static_cast<std::size_t>(document.size())) + " *main.xml\n";

@@ -63,10 +63,11 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
 int RunPython(const std::string& script, const std::vector<std::string>& arguments, std::string& output) {
-  const char* folder = std::getenv("EXPORT_TEST_SCRIPTS");
   std::ostringstream command;
-  command << "python3 '" << (folder != nullptr ? folder : ".") << "/" << script << "'";
+  command << Python() << " '" << EXPORT_TEST_SCRIPTS << "/" << script << "'";
   for (const std::string& argument : arguments) command << " '" << argument << "'";
   command << " 2>&1";
   FILE* pipe = ::popen(command.str().c_str(), "r");

@@ -29,6 +29,10 @@ class ScratchFolder {
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
+// The system's python3, whose modules Debian's packages install; any other
+// python3 on the path otherwise.
+std::string Python();
+
 // Runs `python3 SCRIPT ARGS...` from the tests' folder; the exit status, and
 // the output in `output`. -1 when python3 cannot be run.
 int RunPython(const std::string& script, const std::vector<std::string>& arguments, std::string& output);
