@@ -1,12 +1,13 @@
 // The viewer: analysis of job files. With --batch it opens a job without a
-// window on screen, renders the analysis to a picture and exits, for
-// scripts and the README's main command.
+// window on screen, renders the analysis to a picture or exports it to a
+// file and exits, for scripts and the README's main command.
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QCommandLineParser>
 #include <QImageWriter>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <cstring>
@@ -14,8 +15,11 @@
 
 #include "jobfile/safe_write.h"
 #include "viewer/color_map.h"
+#include "viewer_output/export.h"
+#include "viewer_output/file_name_masks.h"
 #include "viewer_render/picture_size.h"
 
+#include "export_request.h"
 #include "start_platform.h"
 #include "viewer_ui/main_window.h"
 #include "viewer_ui/operator_dialogs.h"
@@ -52,7 +56,7 @@ QString JobArgument(int argc, char** argv) {
     if (std::strcmp(argument, "--batch") == 0) return i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
     if (std::strncmp(argument, "--batch=", 8) == 0) return QString::fromLocal8Bit(argument + 8);
     if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
-        std::strcmp(argument, "--colormap") == 0) {
+        std::strcmp(argument, "--colormap") == 0 || std::strcmp(argument, "--export") == 0) {
       ++i;
       continue;
     }
@@ -78,7 +82,7 @@ struct PictureRequest {
 // Exit code 2 and the reason for a request that cannot be drawn.
 std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
   if (file.isEmpty()) {
-    std::fprintf(stderr, "viewer: --batch needs --render OUT.png\n");
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png or --export FORMAT OUT\n");
     return std::nullopt;
   }
   PictureRequest request;
@@ -137,6 +141,28 @@ int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded pr
   return WritePicture(picture, request.file) ? 0 : 3;
 }
 
+int RunExport(const QString& jobFile, const viewer_app::ExportRequest& request, Preloaded preloaded) {
+  BatchDialogs dialogs;
+  viewer_ui::TViewerFactory factory;
+  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
+  if (!window.OpenJob(jobFile, std::move(preloaded))) {
+    std::fprintf(stderr, "viewer: %s was not opened\n", jobFile.toLocal8Bit().constData());
+    return 1;
+  }
+  const jobfile::TJob& job = factory.Job();
+  const viewer::TZHolder& holder = factory.Holder();
+  // "%s" was refused before: nobody is there to type the text.
+  const std::string file = viewer_output::ApplyFileNameMasks(
+      request.File, viewer_output::MaskValuesOf(job, std::chrono::system_clock::now()), nullptr);
+  const std::optional<std::string> failure =
+      viewer_output::Export({job, &holder.Bitmap(), holder.LengthX}, file, request.Format, request.Options);
+  if (failure) {
+    std::fprintf(stderr, "viewer: %s\nError occurred while exporting job.\n", failure->c_str());
+    return 3;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,10 +191,42 @@ int main(int argc, char** argv) {
   const QCommandLineOption colorMap(QStringLiteral("colormap"),
                                     QStringLiteral("With --render: the map's colours, shading (default), grey or viridis."),
                                     QStringLiteral("NAME"), QStringLiteral("shading"));
+  const QCommandLineOption exportTo(
+      QStringLiteral("export"),
+      QStringLiteral("With --batch: export the job as FORMAT to the file OUT that follows (masks %d %t %f %p %x %y "
+                     "in OUT are replaced). ") +
+          QString::fromLatin1(viewer_app::kExportFormatsHelp) + QStringLiteral("."),
+      QStringLiteral("FORMAT"));
+  const QCommandLineOption columns(
+      QStringLiteral("columns"),
+      QStringLiteral("With --export text or xls: the columns, a list of header,x,y,z,snr,total,rawa,rawb or none "
+                     "(default header,x,y,z,snr)."),
+      QStringLiteral("LIST"));
+  const QCommandLineOption info(QStringLiteral("info"),
+                                QStringLiteral("With --export text or xls: the job's blocks, properties,settings "
+                                               "(the default), one of them, or none."),
+                                QStringLiteral("LIST"));
+  const QCommandLineOption rawBounds(QStringLiteral("raw-bounds"),
+                                     QStringLiteral("With --columns rawa or rawb: the words written, 0..2111 "
+                                                    "(default 0:2111)."),
+                                     QStringLiteral("FIRST:LAST"));
+  const QCommandLineOption badText(QStringLiteral("bad-text"),
+                                   QStringLiteral("With --export text, xls, import or ubm: the text of a bad "
+                                                  "height (default -1E10; empty writes the marker as a number)."),
+                                   QStringLiteral("TEXT"));
+  const QCommandLineOption materialColor(QStringLiteral("material-color"),
+                                         QStringLiteral("With --export vrml: the surface colour (default FFFFFF)."),
+                                         QStringLiteral("RRGGBB"));
   parser.addOption(batch);
   parser.addOption(render);
   parser.addOption(size);
   parser.addOption(colorMap);
+  parser.addOption(exportTo);
+  parser.addOption(columns);
+  parser.addOption(info);
+  parser.addOption(rawBounds);
+  parser.addOption(badText);
+  parser.addOption(materialColor);
   parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
@@ -183,6 +241,33 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (parser.isSet(batch) && parser.isSet(exportTo)) {
+    if (parser.isSet(render)) {
+      std::fprintf(stderr, "viewer: --render and --export cannot be given together\n");
+      return 2;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (rest.size() > 1) {
+      std::fprintf(stderr, "viewer: --export takes one OUT file, not also \"%s\"\n", qPrintable(rest.at(1)));
+      return 2;
+    }
+    viewer_app::ExportArguments arguments;
+    arguments.Format = parser.value(exportTo).toStdString();
+    arguments.File = QFile::encodeName(rest.value(0)).toStdString();
+    arguments.Columns = parser.value(columns).toStdString();
+    arguments.Info = parser.value(info).toStdString();
+    arguments.RawBounds = parser.value(rawBounds).toStdString();
+    arguments.BadTextGiven = parser.isSet(badText);
+    arguments.BadText = parser.value(badText).toStdString();
+    arguments.MaterialColor = parser.value(materialColor).toStdString();
+    const auto request = viewer_app::CheckExportRequest(arguments);
+    if (const auto* error = std::get_if<std::string>(&request)) {
+      std::fprintf(stderr, "viewer: %s\n", error->c_str());
+      return 2;
+    }
+    return RunExport(parser.value(batch), std::get<viewer_app::ExportRequest>(request),
+                     Take(preloaded, jobArgument, parser.value(batch)));
+  }
   if (parser.isSet(batch)) {
     const std::optional<PictureRequest> request =
         CheckRequest(parser.value(render), parser.value(size), parser.value(colorMap));

@@ -34,7 +34,14 @@ void AppendHeight(std::string& text, int width, float zMm, double factor, const 
     text += badText;
     return;
   }
-  AppendGeneral(text, width, static_cast<double>(zMm) * factor);
+  const double value = static_cast<double>(zMm) * factor;
+  // A full-width height is a float: its shortest exact text never needs
+  // more than nine digits and never shows digits the float does not hold.
+  if (width >= 10 && std::fabs(value) >= 0.0001) {
+    AppendShortest(text, static_cast<float>(value));
+    return;
+  }
+  AppendGeneral(text, width, value);
 }
 
 void AppendShortest(std::string& text, float value) { AppendChars(text, value); }

@@ -11,7 +11,9 @@ namespace viewer_output::detail {
 // magnitude, like the viewer's read-outs, but never cut: a read-out may
 // drop digits to fit its box, a file must not lose an exponent.
 void AppendGeneral(std::string& text, int width, double value);
-// The height `zMm` * factor as AppendGeneral, or `badText` for a bad point.
+// The height `zMm` * factor as AppendGeneral, or `badText` for a bad point
+// (an empty one writes the marker as a number). From width 10 on, the
+// float's shortest exact text instead.
 void AppendHeight(std::string& text, int width, float zMm, double factor, const std::string& badText);
 // The shortest text that reads back as exactly `value` (a float).
 void AppendShortest(std::string& text, float value);

@@ -83,9 +83,9 @@ TEST(ExportText, NumbersKeepTheirExponentAndDigits) {
   ExportOptions options;
   options.InfoFlags = 0;
   options.Columns = kColumnZ;
-  // Nine significant digits for heights; below 0.0001 reads as 0.
+  // Heights as the float's shortest exact text; below 0.0001 reads as 0.
   EXPECT_EQ(ExportedBytes(job, ExportFormat::Text, options),
-            "35000000\t\r\n-0.000123456004\t\r\n123.456787\t\r\n0\t\r\n-98765.4297\t\r\n1\t\r\n");
+            "3.5e+07\t\r\n-0.000123456\t\r\n123.45679\t\r\n0\t\r\n-98765.43\t\r\n1\t\r\n");
   job.Z = {3.5e7f, -4.25e9f, 0.0f, 0.0f, 0.0f, 0.0f};
   // Five digits in micrometres: the exponent stays whole.
   EXPECT_EQ(ExportedBytes(job, ExportFormat::Ubm, options), "3.5e+10,-4.25e+12,0\r\n0,0,0\r\n");
