@@ -4,8 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -204,13 +203,23 @@ ImportOutcome ParseImportText(std::string_view text, const std::string& fileName
 }
 
 ImportOutcome ImportTextFile(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
-  std::ifstream in(file, std::ios::binary);
+  auto unreadable = [&file](int reason) {
+    return ImportOutcome{false, {}, "The import file \"" + file.string() + "\" cannot be read: " + std::strerror(reason) + "."};
+  };
+  // One read of the whole file: the text is parsed in place.
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return unreadable(errno);
   std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), {});
-  if (!in.good() && !in.eof()) {
-    const int reason = errno;
-    return {false, {}, "The import file \"" + file.string() + "\" cannot be read: " + std::strerror(reason) + "."};
+  int reason = 0;
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    if (size > 0) text.resize(static_cast<std::size_t>(size));
+    std::rewind(in);
   }
+  text.resize(std::fread(text.data(), 1, text.size(), in));
+  if (std::ferror(in)) reason = errno != 0 ? errno : EIO;
+  std::fclose(in);
+  if (reason != 0) return unreadable(reason);
   return ParseImportText(text, std::filesystem::absolute(file).string(), now);
 }
 
