@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 
 #include "export_numbers.h"
@@ -114,48 +113,6 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
   }
   if (columns & kColumnRawA) AppendRaw(text, "Raw A", job.RawA, points, options.Raw);
   if (columns & kColumnRawB) AppendRaw(text, "Raw B", job.RawB, points, options.Raw);
-  return text;
-}
-
-std::string BuildImportText(const jobfile::TJob& job, float holderLengthX, const std::string& badText) {
-  std::string text = "Name '";
-  for (const char c : job.Name) {
-    text += c;
-    if (c == '\'') text += c;
-  }
-  text += "'";
-  text += kEol;
-  // The lengths too are written in full, so that the steps the import
-  // derives from them are the exported job's.
-  text += "LengthX ";
-  AppendShortest(text, holderLengthX);
-  text += kEol;
-  text += "WidthY ";
-  AppendShortest(text, job.WidthY);
-  text += kEol;
-  text += "PointsX " + std::to_string(job.PointsX) + kEol;
-  text += "PointsY " + std::to_string(job.PointsY) + kEol;
-  text.reserve(text.size() + job.Z.size() * 14);
-  for (const float z : job.Z) {
-    if (jobfile::IsBadZ(z) && !badText.empty()) {
-      text += badText;
-    } else {
-      AppendShortest(text, z);
-    }
-    text += kEol;
-  }
-  return text;
-}
-
-std::string BuildUbmText(const jobfile::TJob& job, const std::string& badText) {
-  std::string text;
-  const auto width = static_cast<std::size_t>(std::max(job.PointsX, 0));
-  text.reserve(job.Z.size() * 12);
-  for (std::size_t point = 0; point < job.Z.size(); ++point) {
-    if (width != 0 && point % width != 0) text += ',';
-    AppendHeight(text, 6, job.Z[point], 1000.0, badText);
-    if (width != 0 && point % width == width - 1) text += kEol;
-  }
   return text;
 }
 
