@@ -49,10 +49,14 @@ void CheckDiskSpace(const std::filesystem::path& file, std::size_t bytes, const 
   if (space && space->availableBytes < bytes) throw ExportError(jobfile::DiskSpaceMessage(space->mountPoint.string()));
 }
 
-void WriteWhole(const std::filesystem::path& file, const std::string& bytes, const ExportOptions& options) {
+void WriteWhole(const std::filesystem::path& file, std::span<const std::byte> bytes, const ExportOptions& options) {
   CheckDiskSpace(file, bytes.size(), options);
-  const jobfile::Status written = jobfile::WriteFileSafely(file, std::as_bytes(std::span(bytes.data(), bytes.size())));
+  const jobfile::Status written = jobfile::WriteFileSafely(file, bytes);
   if (!written) throw ExportError(written.error().message);
+}
+
+void WriteWhole(const std::filesystem::path& file, const std::string& bytes, const ExportOptions& options) {
+  WriteWhole(file, std::as_bytes(std::span(bytes.data(), bytes.size())), options);
 }
 
 void OpenInSpreadsheet(const jobfile::TJob& job, const ExportOptions& options) {
@@ -116,8 +120,7 @@ std::optional<std::string> Export(const ExportSource& source, const std::filesys
       saveOptions.diskSpace = options.DiskSpace;
       const jobfile::Result<std::vector<std::byte>> encoded = jobfile::EncodeJob(source.Job, saveOptions, file);
       if (!encoded) throw ExportError(encoded.error().message);
-      const std::string& view = std::string(reinterpret_cast<const char*>(encoded->data()), encoded->size());
-      WriteWhole(file, view, options);
+      WriteWhole(file, std::span<const std::byte>(*encoded), options);
       return std::nullopt;
     }
     const jobfile::TJob& job = source.Job;
