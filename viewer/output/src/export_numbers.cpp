@@ -28,20 +28,13 @@ void AppendGeneral(std::string& text, int width, double value) {
   AppendChars(text, value, std::chars_format::general, std::max(width, 2) - 1);
 }
 
-void AppendHeight(std::string& text, int width, float zMm, double factor, const std::string& badText) {
+void AppendHeight(std::string& text, float zMm, double factor, const std::string& badText) {
   // An empty bad-value text asks for the stored marker as a number.
   if (jobfile::IsBadZ(zMm) && !badText.empty()) {
     text += badText;
     return;
   }
-  const double value = static_cast<double>(zMm) * factor;
-  // A full-width height is a float: its shortest exact text never needs
-  // more than nine digits and never shows digits the float does not hold.
-  if (width >= 10 && std::fabs(value) >= 0.0001) {
-    AppendShortest(text, static_cast<float>(value));
-    return;
-  }
-  AppendGeneral(text, width, value);
+  AppendShortest(text, static_cast<float>(static_cast<double>(zMm) * factor));
 }
 
 void AppendShortest(std::string& text, float value) { AppendChars(text, value); }

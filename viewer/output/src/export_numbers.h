@@ -11,10 +11,11 @@ namespace viewer_output::detail {
 // magnitude, like the viewer's read-outs, but never cut: a read-out may
 // drop digits to fit its box, a file must not lose an exponent.
 void AppendGeneral(std::string& text, int width, double value);
-// The height `zMm` * factor as AppendGeneral, or `badText` for a bad point
-// (an empty one writes the marker as a number). From width 10 on, the
-// float's shortest exact text instead.
-void AppendHeight(std::string& text, int width, float zMm, double factor, const std::string& badText);
+// The height `zMm` * factor, or `badText` for a bad point (an empty one
+// writes the marker as a number). Heights are written as the float's
+// shortest exact text, tiny ones too: a file keeps every digit measured,
+// never more, and the reader gets back the very same float.
+void AppendHeight(std::string& text, float zMm, double factor, const std::string& badText);
 // The shortest text that reads back as exactly `value` (a float).
 void AppendShortest(std::string& text, float value);
 void AppendShortest(std::string& text, double value);

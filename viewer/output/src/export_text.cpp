@@ -96,7 +96,7 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
         text += '\t';
       }
       if (columns & kColumnZ) {
-        AppendHeight(text, 10, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
+        AppendHeight(text, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
                      options.BadValueText);
         text += '\t';
       }

@@ -11,7 +11,7 @@ std::string BuildUbmText(const jobfile::TJob& job, const std::string& badText) {
   text.reserve(job.Z.size() * 12);
   for (std::size_t point = 0; point < job.Z.size(); ++point) {
     if (width != 0 && point % width != 0) text += ',';
-    AppendHeight(text, 6, job.Z[point], 1000.0, badText);
+    AppendHeight(text, job.Z[point], 1000.0, badText);
     if (width != 0 && point % width == width - 1) text += "\r\n";
   }
   return text;

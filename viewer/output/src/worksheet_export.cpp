@@ -103,7 +103,7 @@ std::string BuildWorksheet(const jobfile::TJob& job, const ExportOptions& option
               AppendGeneral(text, 6, static_cast<double>(grid.Y(point)) * units.Factor);
               break;
             case kColumnZ:
-              AppendHeight(text, 6, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
+              AppendHeight(text, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
                            options.BadValueText);
               break;
             case kColumnSnr:

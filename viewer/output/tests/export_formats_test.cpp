@@ -83,11 +83,11 @@ TEST(ExportText, NumbersKeepTheirExponentAndDigits) {
   ExportOptions options;
   options.InfoFlags = 0;
   options.Columns = kColumnZ;
-  // Heights as the float's shortest exact text; below 0.0001 reads as 0.
+  // Heights as the float's shortest exact text, the tiny ones too.
   EXPECT_EQ(ExportedBytes(job, ExportFormat::Text, options),
-            "3.5e+07\t\r\n-0.000123456\t\r\n123.45679\t\r\n0\t\r\n-98765.43\t\r\n1\t\r\n");
+            "3.5e+07\t\r\n-0.000123456\t\r\n123.45679\t\r\n5e-05\t\r\n-98765.43\t\r\n1\t\r\n");
   job.Z = {3.5e7f, -4.25e9f, 0.0f, 0.0f, 0.0f, 0.0f};
-  // Five digits in micrometres: the exponent stays whole.
+  // In micrometres too, every digit the float holds and a whole exponent.
   EXPECT_EQ(ExportedBytes(job, ExportFormat::Ubm, options), "3.5e+10,-4.25e+12,0\r\n0,0,0\r\n");
 }
 
