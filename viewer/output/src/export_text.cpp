@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 
 #include "export_numbers.h"
 #include "job_texts.h"
@@ -84,7 +85,9 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
       }
       text += kEol;
     }
-    text.reserve(text.size() + points * 48);
+    // About sixteen characters per value and two for the line break.
+    const auto chosen = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(columns & kColumnValues)));
+    text.reserve(text.size() + points * (2 + 16 * chosen));
     const PointGrid grid(job);
     for (std::size_t point = 0; point < points; ++point) {
       if (columns & kColumnX) {
