@@ -15,6 +15,8 @@ packages=(
   libqcustomplot-dev                              # charts: profiles, probe signals
   qt6-multimedia-dev                              # the scanner's camera picture (V4L2 through Qt)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good  # Qt's camera backend: conversion, v4l2src
+  libzip-dev                                      # the viewer's X3P export (a zip archive)
+  python3-xlrd                                    # tests read the exported worksheet back
 )
 
 missing=()

@@ -1,9 +1,10 @@
 // The viewer: analysis of job files. With --batch it opens a job without a
-// window on screen, renders the analysis to a picture and exits, for
-// scripts and the README's main command.
+// window on screen, renders the analysis to a picture or exports it to a
+// file and exits, for scripts and the README's main command.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <cstring>
@@ -11,10 +12,13 @@
 #include "cli/program_guard.h"
 #include "jobfile/result.h"
 #include "viewer/color_map.h"
+#include "viewer_output/export.h"
+#include "viewer_output/file_name_masks.h"
 #include "viewer_render/file_names.h"
 #include "viewer_render/picture_file.h"
 #include "viewer_render/picture_size.h"
 
+#include "export_request.h"
 #include "profile_request.h"
 #include "start_platform.h"
 #include "viewer_ui/main_window.h"
@@ -54,7 +58,7 @@ QString JobArgument(int argc, char** argv) {
     if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
         std::strcmp(argument, "--colormap") == 0 || std::strcmp(argument, "--profile") == 0 ||
         std::strcmp(argument, "--out") == 0 || std::strcmp(argument, "--interpolation") == 0 ||
-        std::strcmp(argument, "--bad-sample") == 0) {
+        std::strcmp(argument, "--bad-sample") == 0 || std::strcmp(argument, "--export") == 0) {
       ++i;
       continue;
     }
@@ -80,7 +84,7 @@ struct PictureRequest {
 // Exit code 2 and the reason for a request that cannot be drawn.
 std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
   if (file.isEmpty()) {
-    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, or --profile LINE with --out FILE\n");
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, --profile LINE with --out FILE, or --export FORMAT OUT\n");
     return std::nullopt;
   }
   PictureRequest request;
@@ -155,6 +159,28 @@ int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& re
   return run.ExitStatus;
 }
 
+int RunExport(const QString& jobFile, const viewer_app::ExportRequest& request, Preloaded preloaded) {
+  BatchDialogs dialogs;
+  viewer_ui::TViewerFactory factory;
+  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
+  if (!window.OpenJob(jobFile, std::move(preloaded))) {
+    std::fprintf(stderr, "viewer: %s was not opened\n", viewer_render::PathFromFileName(jobFile).c_str());
+    return 1;
+  }
+  const jobfile::TJob& job = factory.Job();
+  const viewer::TZHolder& holder = factory.Holder();
+  // "%s" was refused before: nobody is there to type the text.
+  const std::string file = viewer_output::ApplyFileNameMasks(
+      request.File, viewer_output::MaskValuesOf(job, std::chrono::system_clock::now()), nullptr);
+  const std::optional<std::string> failure =
+      viewer_output::Export({job, &holder.Bitmap(), holder.LengthX}, file, request.Format, request.Options);
+  if (failure) {
+    std::fprintf(stderr, "viewer: %s\nError occurred while exporting job.\n", failure->c_str());
+    return 3;
+  }
+  return 0;
+}
+
 std::optional<std::string> OptionText(const QCommandLineParser& parser, const QCommandLineOption& option) {
   if (!parser.isSet(option)) return std::nullopt;
   return parser.value(option).toStdString();
@@ -210,6 +236,32 @@ int Run(int argc, char** argv) {
       QStringLiteral("With --profile X1,Y1:X2,Y2: a sample between two grid points is bad when any (default) or "
                      "both of them are bad; with both, one bad point is left out."),
       QStringLiteral("any|both"));
+  const QCommandLineOption exportTo(
+      QStringLiteral("export"),
+      QStringLiteral("With --batch: export the job as FORMAT to the file OUT that follows (masks %d %t %f %p %x %y "
+                     "in OUT are replaced). ") +
+          QString::fromLatin1(viewer_app::kExportFormatsHelp) + QStringLiteral("."),
+      QStringLiteral("FORMAT"));
+  const QCommandLineOption columns(
+      QStringLiteral("columns"),
+      QStringLiteral("With --export text or xls: the columns, a list of header,x,y,z,snr,total,rawa,rawb or none "
+                     "(default header,x,y,z,snr)."),
+      QStringLiteral("LIST"));
+  const QCommandLineOption info(QStringLiteral("info"),
+                                QStringLiteral("With --export text or xls: the job's blocks, properties,settings "
+                                               "(the default), one of them, or none."),
+                                QStringLiteral("LIST"));
+  const QCommandLineOption rawBounds(QStringLiteral("raw-bounds"),
+                                     QStringLiteral("With --columns rawa or rawb: the words written, 0..2111 "
+                                                    "(default 0:2111)."),
+                                     QStringLiteral("FIRST:LAST"));
+  const QCommandLineOption badText(QStringLiteral("bad-text"),
+                                   QStringLiteral("With --export text, xls, import or ubm: the text of a bad "
+                                                  "height (default -1E10; empty writes the marker as a number)."),
+                                   QStringLiteral("TEXT"));
+  const QCommandLineOption materialColor(QStringLiteral("material-color"),
+                                         QStringLiteral("With --export vrml: the surface colour (default FFFFFF)."),
+                                         QStringLiteral("RRGGBB"));
   parser.addOption(batch);
   parser.addOption(render);
   parser.addOption(size);
@@ -218,6 +270,12 @@ int Run(int argc, char** argv) {
   parser.addOption(out);
   parser.addOption(interpolation);
   parser.addOption(badSample);
+  parser.addOption(exportTo);
+  parser.addOption(columns);
+  parser.addOption(info);
+  parser.addOption(rawBounds);
+  parser.addOption(badText);
+  parser.addOption(materialColor);
   parser.addPositionalArgument(QStringLiteral("job"), QStringLiteral("A job file to open."), QStringLiteral("[job"));
   parser.addPositionalArgument(QStringLiteral("macro"), QStringLiteral("A macro file to run on it."),
                                QStringLiteral("[macro]]"));
@@ -242,8 +300,8 @@ int Run(int argc, char** argv) {
     return 2;
   }
   if (profileAsked) {
-    if (parser.isSet(render)) {
-      std::fprintf(stderr, "viewer: --render and --profile are separate runs: give one of them\n");
+    if (parser.isSet(render) || parser.isSet(exportTo)) {
+      std::fprintf(stderr, "viewer: --render, --profile and --export are separate runs: give one of them\n");
       return 2;
     }
     const std::variant<viewer_app::ProfileRequest, std::string> request = viewer_app::CheckProfileRequest(
@@ -255,6 +313,33 @@ int Run(int argc, char** argv) {
     }
     return RunProfileBatch(parser.value(batch), std::get<viewer_app::ProfileRequest>(request),
                            Take(preloaded, jobArgument, parser.value(batch)));
+  }
+  if (parser.isSet(batch) && parser.isSet(exportTo)) {
+    if (parser.isSet(render)) {
+      std::fprintf(stderr, "viewer: --render and --export cannot be given together\n");
+      return 2;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (rest.size() > 1) {
+      std::fprintf(stderr, "viewer: --export takes one OUT file, not also \"%s\"\n", qPrintable(rest.at(1)));
+      return 2;
+    }
+    viewer_app::ExportArguments arguments;
+    arguments.Format = parser.value(exportTo).toStdString();
+    arguments.File = viewer_render::PathFromFileName(rest.value(0)).string();
+    arguments.Columns = parser.value(columns).toStdString();
+    arguments.Info = parser.value(info).toStdString();
+    arguments.RawBounds = parser.value(rawBounds).toStdString();
+    arguments.BadTextGiven = parser.isSet(badText);
+    arguments.BadText = parser.value(badText).toStdString();
+    arguments.MaterialColor = parser.value(materialColor).toStdString();
+    const auto request = viewer_app::CheckExportRequest(arguments);
+    if (const auto* error = std::get_if<std::string>(&request)) {
+      std::fprintf(stderr, "viewer: %s\n", error->c_str());
+      return 2;
+    }
+    return RunExport(parser.value(batch), std::get<viewer_app::ExportRequest>(request),
+                     Take(preloaded, jobArgument, parser.value(batch)));
   }
   if (parser.isSet(batch)) {
     const std::optional<PictureRequest> request =

@@ -10,50 +10,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
 
-#include "jobfile/job_io.h"
+#include "batch_run.h"
 
 namespace {
 
-// A job of pointsX x pointsY points 0.1 mm apart, heights rising along both
-// axes; one line makes a profile job.
-QString WriteGridJob(const QString& path, int pointsX, int pointsY) {
-  jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::time_point{});
-  job.Name = "Batch";
-  job.ScanTableKind = pointsY == 1 ? jobfile::kKindOneAxis : jobfile::kKindTwoAxes;
-  job.ScanMode = jobfile::kScanModeTime;
-  job.LengthX = 0.1f * static_cast<float>(pointsX - 1);
-  job.WidthY = 0.1f * static_cast<float>(std::max(0, pointsY - 1));
-  job.SetPointsX(pointsX);
-  job.SetPointsY(pointsY);
-  job.UpdateStepX();
-  job.UpdateStepY();
-  job.DataFlags = jobfile::kDataZ;
-  for (int line = 0; line < pointsY; ++line) {
-    for (int column = 0; column < pointsX; ++column) job.Z.push_back(0.01f * static_cast<float>(column + 2 * line));
-  }
-  EXPECT_TRUE(jobfile::SaveToFile(job, QFile::encodeName(path).toStdString()).ok());
-  return path;
-}
-
-struct ProgramRun {
-  int exitCode = -1;
-  QString errors;
-};
-
-ProgramRun RunViewer(const QStringList& arguments) {
-  QProcess viewer;
-  viewer.start(QStringLiteral(VIEWER_PROGRAM), arguments);
-  EXPECT_TRUE(viewer.waitForFinished(60000));
-  return {viewer.exitStatus() == QProcess::NormalExit ? viewer.exitCode() : -1,
-          QString::fromLocal8Bit(viewer.readAllStandardError())};
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using viewer_app::test::ProgramRun;
+using viewer_app::test::ReadAll;
+using viewer_app::test::RunViewer;
+using viewer_app::test::WriteGridJob;
 
 class BatchRender : public testing::Test {
  protected:

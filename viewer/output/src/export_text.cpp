@@ -1,0 +1,122 @@
+#include <array>
+#include <bit>
+
+#include "export_numbers.h"
+#include "job_texts.h"
+#include "point_grid.h"
+#include "text_formats.h"
+#include "viewer/value_format.h"
+
+namespace viewer_output::detail {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+void AppendInfo(std::string& text, const jobfile::TJob& job, std::uint8_t infoFlags) {
+  const viewer::DisplayUnits units = viewer::UnitsFor(job.Units);
+  auto line = [&text](const char* label, const std::string& value) {
+    text += label;
+    text += "\t\t";
+    text += value;
+    text += kEol;
+  };
+  if (infoFlags & kInfoProperties) {
+    line("Name:", job.Name);
+    line("Time:", TimeText(job.Time));
+    line("Date:", DateText(job.Date));
+    line("Created by:", job.CreatedBy);
+    line("Last modified by:", job.LastModifiedBy);
+    line("Application:", job.Application);
+    line("Lens:", job.Lens);
+    line("Probe SN:", job.ProbeSNText);
+  }
+  if (infoFlags & kInfoSettings) {
+    auto length = [&](float valueMm) {
+      std::string value;
+      AppendGeneral(value, 6, static_cast<double>(valueMm) * units.Factor);
+      return value + " " + units.LengthUnit;
+    };
+    line("X:", length(job.StartX));
+    line("Length X:", length(job.LengthX));
+    line("Y:", length(job.StartY));
+    line("Width Y:", length(job.WidthY));
+    line("Points X:", std::to_string(job.PointsX));
+    line("Points Y:", std::to_string(job.PointsY));
+    line("Scan mode:", ScanModeName(job.ScanMode));
+    line("Power:", std::to_string(job.Power));
+    line("FinePower:", std::to_string(job.FinePower));
+    line("Frequency:", std::to_string(job.Frequency));
+  }
+}
+
+void AppendRaw(std::string& text, const char* title, const std::vector<jobfile::RawRecord>& records,
+               std::size_t points, RawBounds bounds) {
+  text += title;
+  text += " (" + std::to_string(bounds.First) + ":" + std::to_string(bounds.Last) + "):" + kEol;
+  for (std::size_t point = 0; point < points; ++point) {
+    if (point < records.size()) {
+      const jobfile::RawRecord& record = records[point];
+      for (int word = bounds.First; word <= bounds.Last; ++word) {
+        const auto low = std::to_integer<unsigned>(record[2 * static_cast<std::size_t>(word)]);
+        const auto high = std::to_integer<unsigned>(record[2 * static_cast<std::size_t>(word) + 1]);
+        AppendInteger(text, low | (high << 8));
+        text += '\t';
+      }
+    }
+    text += kEol;
+  }
+}
+
+}  // namespace
+
+std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& options) {
+  const viewer::DisplayUnits units = viewer::UnitsFor(job.Units);
+  const std::uint8_t columns = options.Columns;
+  const auto points = static_cast<std::size_t>(job.Points);
+  std::string text;
+  AppendInfo(text, job, options.InfoFlags);
+  if (columns & kColumnValues) {
+    static constexpr std::array<std::pair<std::uint8_t, const char*>, 5> kHeadings{
+        {{kColumnX, "X:"}, {kColumnY, "Y:"}, {kColumnZ, "Z:"}, {kColumnSnr, "Snr:"}, {kColumnTotal, "Total:"}}};
+    if (columns & kColumnHeader) {
+      for (const auto& [bit, heading] : kHeadings) {
+        if (columns & bit) (text += heading) += '\t';
+      }
+      text += kEol;
+    }
+    // About sixteen characters per value and two for the line break.
+    const auto chosen = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(columns & kColumnValues)));
+    text.reserve(text.size() + points * (2 + 16 * chosen));
+    const PointGrid grid(job);
+    for (std::size_t point = 0; point < points; ++point) {
+      if (columns & kColumnX) {
+        AppendGeneral(text, 6, static_cast<double>(grid.X(point)) * units.Factor);
+        text += '\t';
+      }
+      if (columns & kColumnY) {
+        AppendGeneral(text, 6, static_cast<double>(grid.Y(point)) * units.Factor);
+        text += '\t';
+      }
+      if (columns & kColumnZ) {
+        AppendHeight(text, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
+                     options.BadValueText);
+        text += '\t';
+      }
+      if (columns & kColumnSnr) {
+        AppendInteger(text, point < job.Snr.size() ? job.Snr[point] : 0);
+        text += '\t';
+      }
+      if (columns & kColumnTotal) {
+        AppendInteger(text, point < job.Total.size() ? job.Total[point] : 0);
+        text += '\t';
+      }
+      text += kEol;
+    }
+  }
+  if (columns & kColumnRawA) AppendRaw(text, "Raw A", job.RawA, points, options.Raw);
+  if (columns & kColumnRawB) AppendRaw(text, "Raw B", job.RawB, points, options.Raw);
+  return text;
+}
+
+}  // namespace viewer_output::detail

@@ -1,0 +1,226 @@
+#include "viewer_output/import_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+namespace viewer_output {
+
+namespace {
+
+enum class TokenKind { Word, Text, Number, Other, End };
+
+struct Token {
+  TokenKind Kind = TokenKind::End;
+  std::string_view Raw;  // the token as written (a quoted text without its quotes, doubled quotes kept)
+};
+
+// Splits the text into the layout's tokens, one at a time.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text) : text_(text) {}
+
+  Token Next() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+    if (at_ == text_.size()) return {TokenKind::End, {}};
+    const std::size_t start = at_;
+    const char first = text_[at_];
+    if (IsLetter(first)) {
+      while (at_ < text_.size() && (IsLetter(text_[at_]) || IsDigit(text_[at_]))) ++at_;
+      return {TokenKind::Word, text_.substr(start, at_ - start)};
+    }
+    if (first == '\'') return QuotedText();
+    if (IsDigit(first) || (first == '-' && at_ + 1 < text_.size() && IsDigit(text_[at_ + 1]))) return NumberToken();
+    ++at_;
+    return {TokenKind::Other, text_.substr(start, 1)};
+  }
+
+  std::size_t RemainingBytes() const { return text_.size() - at_; }
+
+ private:
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+  void Digits() {
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
+  }
+
+  Token NumberToken() {
+    const std::size_t start = at_;
+    if (text_[at_] == '-') ++at_;
+    Digits();
+    if (at_ + 1 < text_.size() && text_[at_] == '.' && IsDigit(text_[at_ + 1])) {
+      ++at_;
+      Digits();
+    }
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      std::size_t exponent = at_ + 1;
+      if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-')) ++exponent;
+      if (exponent < text_.size() && IsDigit(text_[exponent])) {
+        at_ = exponent;
+        Digits();
+      }
+    }
+    return {TokenKind::Number, text_.substr(start, at_ - start)};
+  }
+
+  Token QuotedText() {
+    const std::size_t start = ++at_;
+    while (at_ < text_.size()) {
+      if (text_[at_] == '\'') {
+        if (at_ + 1 < text_.size() && text_[at_ + 1] == '\'') {
+          at_ += 2;
+          continue;
+        }
+        const Token token{TokenKind::Text, text_.substr(start, at_ - start)};
+        ++at_;
+        return token;
+      }
+      ++at_;
+    }
+    return {TokenKind::Other, text_.substr(start - 1, 1)};  // never closed
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::optional<double> NumberOf(const Token& token) {
+  if (token.Kind != TokenKind::Number) return std::nullopt;
+  double value = 0;
+  const char* end = token.Raw.data() + token.Raw.size();
+  const auto [stop, error] = std::from_chars(token.Raw.data(), end, value);
+  if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<float> LengthOf(const Token& token) {
+  const std::optional<double> value = NumberOf(token);
+  if (!value || *value < 0.0 || !std::isfinite(static_cast<float>(*value))) return std::nullopt;
+  return static_cast<float>(*value);
+}
+
+std::optional<std::int32_t> CountOf(const Token& token) {
+  if (token.Kind != TokenKind::Number) return std::nullopt;
+  std::int32_t value = 0;
+  const char* end = token.Raw.data() + token.Raw.size();
+  const auto [stop, error] = std::from_chars(token.Raw.data(), end, value);
+  if (error != std::errc{} || stop != end || value < 1 || value > jobfile::kMaxPointsPerAxis) return std::nullopt;
+  return value;
+}
+
+// A height in millimetres; the bad-point marker and anything below it
+// become the job's bad height.
+std::optional<float> HeightOf(const Token& token) {
+  const std::optional<double> value = NumberOf(token);
+  if (!value) return std::nullopt;
+  if (*value <= -9999999999.9999) return jobfile::kBadZ;
+  const auto height = static_cast<float>(*value);
+  if (!std::isfinite(height)) return std::nullopt;
+  return height;
+}
+
+ImportOutcome Refuse(std::string_view keyword) { return {false, {}, ImportTokenMessage(keyword)}; }
+
+bool IsKeyword(const Token& token, std::string_view keyword) {
+  return token.Kind == TokenKind::Word && token.Raw == keyword;
+}
+
+std::string NameOf(const Token& token) {
+  if (token.Kind == TokenKind::Word) return std::string(token.Raw);
+  std::string name;
+  for (std::size_t i = 0; i < token.Raw.size(); ++i) {
+    name += token.Raw[i];
+    if (token.Raw[i] == '\'') ++i;  // a doubled quote stands for one
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string ImportTokenMessage(std::string_view keyword) {
+  return "Error occurred while converting import file.\r\n\r\n\"" + std::string(keyword) +
+         "\" token mismatch or convertion error.";
+}
+
+ImportOutcome ParseImportText(std::string_view text, const std::string& fileName,
+                              std::chrono::system_clock::time_point now) {
+  Tokenizer tokens(text);
+  if (!IsKeyword(tokens.Next(), "Name")) return Refuse("Name");
+  const Token name = tokens.Next();
+  if (name.Kind != TokenKind::Word && name.Kind != TokenKind::Text) return Refuse("Name");
+  if (!IsKeyword(tokens.Next(), "LengthX")) return Refuse("LengthX");
+  const std::optional<float> lengthX = LengthOf(tokens.Next());
+  if (!lengthX) return Refuse("LengthX");
+  if (!IsKeyword(tokens.Next(), "WidthY")) return Refuse("WidthY");
+  const std::optional<float> widthY = LengthOf(tokens.Next());
+  if (!widthY) return Refuse("WidthY");
+  if (!IsKeyword(tokens.Next(), "PointsX")) return Refuse("PointsX");
+  const std::optional<std::int32_t> pointsX = CountOf(tokens.Next());
+  if (!pointsX) return Refuse("PointsX");
+  if (!IsKeyword(tokens.Next(), "PointsY")) return Refuse("PointsY");
+  const std::optional<std::int32_t> pointsY = CountOf(tokens.Next());
+  if (!pointsY) return Refuse("PointsY");
+
+  // Every height but the last takes at least a digit and a separator: a
+  // count the rest of the file cannot hold is refused before the arrays are
+  // made, whatever it says.
+  const std::int64_t points = std::int64_t{*pointsX} * *pointsY;
+  if (points > std::numeric_limits<std::int32_t>::max() ||
+      points > static_cast<std::int64_t>((tokens.RemainingBytes() + 1) / 2))
+    return Refuse("Z");
+
+  jobfile::TJob job = jobfile::MakeJob(now);
+  job.Name = NameOf(name);
+  job.LengthX = *lengthX;
+  job.WidthY = *widthY;
+  job.ScanMode = jobfile::kScanModeTime;  // steps over PointsX - 1 intervals
+  job.SetPointsX(*pointsX);
+  job.SetPointsY(*pointsY);
+  job.Application = "Import";
+  job.CreatedBy = "Viewer";
+  job.LastModifiedBy = "Viewer";
+  job.Description = "This job was imported from \"" + fileName + "\" file.";
+  job.Lens = "Unknown";
+  job.ProbeSNText = "Unknown";
+  job.DataFlags = jobfile::kDataZ | jobfile::kDataSnr | jobfile::kDataTotal;
+  job.ScanTableKind = *pointsY == 1 ? jobfile::kKindOneAxis : jobfile::kKindTwoAxes;
+  job.Z.resize(static_cast<std::size_t>(points));
+  for (float& z : job.Z) {
+    const std::optional<float> height = HeightOf(tokens.Next());
+    if (!height) return Refuse("Z");
+    z = *height;
+  }
+  job.Snr.assign(job.Z.size(), 0);
+  job.Total.assign(job.Z.size(), 0);
+  job.FileName = fileName;
+  return {true, std::move(job), {}};
+}
+
+ImportOutcome ImportTextFile(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
+  auto unreadable = [&file](int reason) {
+    return ImportOutcome{false, {}, "The import file \"" + file.string() + "\" cannot be read: " + std::strerror(reason) + "."};
+  };
+  // One read of the whole file: the text is parsed in place.
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return unreadable(errno);
+  std::string text;
+  int reason = 0;
+  if (std::fseek(in, 0, SEEK_END) == 0) {
+    const long size = std::ftell(in);
+    if (size > 0) text.resize(static_cast<std::size_t>(size));
+    std::rewind(in);
+  }
+  text.resize(std::fread(text.data(), 1, text.size(), in));
+  if (std::ferror(in)) reason = errno != 0 ? errno : EIO;
+  std::fclose(in);
+  if (reason != 0) return unreadable(reason);
+  return ParseImportText(text, std::filesystem::absolute(file).string(), now);
+}
+
+}  // namespace viewer_output
