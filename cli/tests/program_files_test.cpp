@@ -24,6 +24,19 @@
 
 #include "fixture_writer.h"
 
+// The programs are built as this test is; under the address sanitizer they
+// reserve more address space than any limit leaves them.
+#if defined(__SANITIZE_ADDRESS__)
+#define PROGRAMS_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROGRAMS_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PROGRAMS_UNDER_ADDRESS_SANITIZER
+#define PROGRAMS_UNDER_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,6 +163,8 @@ class ProgramFiles : public ::testing::Test {
     ASSERT_EQ(::mkfifo((folder_ / "fifo.job").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder_ / "fifo.png").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((folder_ / "fifo.ini").c_str(), 0600), 0);
+    fs::create_directories(folder_ / "station-settings");
+    std::ofstream(folder_ / "station-settings" / "scanner.ini") << "[General]\r\n";
     fs::create_symlink("/dev/null", folder_ / "device.job");
     fs::create_symlink("/dev/null", folder_ / "device.png");
     fs::create_symlink("old.png", folder_ / "link.png");
@@ -207,14 +222,15 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
       {"viewer renders under names that are not UTF-8",
        {viewer, "--batch", kNotUtf8 + ".job", "--render", kNotUtf8 + ".png"}, {}, 0, "", {kNotUtf8 + ".job"},
        kNotUtf8 + ".png"},
-      {"scanner's station config is a FIFO", {scanner, "--batch", "--station=virtual:fifo.ini", "--config-dir=."}, {},
+      {"scanner's station config is a FIFO",
+       {scanner, "--batch", "--station=virtual:fifo.ini", "--config-dir=station-settings"}, {},
        1, "fifo.ini: it is a FIFO", {"fifo.ini"}},
       {"scanner's settings file is a FIFO", {scanner, "--batch", "--station=virtual", "--config-dir=settings"}, {}, 1,
        "scanner.ini: it is a FIFO", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_ADDRESS__)
+#if PROGRAMS_UNDER_ADDRESS_SANITIZER
     if (c.limits.addressSpaceBytes) continue;  // the sanitizer reserves more address space than any limit
 #endif
     Arrange();

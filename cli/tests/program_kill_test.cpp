@@ -75,6 +75,13 @@ void WriteInputJob(const fs::path& path) {
   WriteBytes(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The names without the job locks' files, which a writer killed while it
+// held one leaves behind (see below).
+std::vector<std::string> WithoutLocks(std::vector<std::string> names) {
+  std::erase_if(names, [](const std::string& name) { return name.ends_with(".lock"); });
+  return names;
+}
+
 class ProgramKill : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
   void SetUp() override {
@@ -120,9 +127,14 @@ TEST_P(ProgramKill, LeavesTheOldFileOrTheWholeNewOne) {
     const std::string after = ReadBytes(target);
     EXPECT_TRUE(after == oldBytes || after == newBytes)
         << "kill " << kill << " left " << after.size() << " bytes, neither the old file nor the new one";
-    EXPECT_EQ(Listing(folder_), listing) << "kill " << kill << " left a temporary file";
+    EXPECT_EQ(WithoutLocks(Listing(folder_)), listing) << "kill " << kill << " left a temporary file";
     if (after == oldBytes) ++keptOld;
   }
+  // A lock file a killed writer left holds no data and no lock: the next
+  // writer takes it, and removes it when done.
+  ASSERT_EQ(Wait(Start(command, folder_)), 0) << "a killed writer's lock file refused the next one";
+  EXPECT_EQ(ReadBytes(target), newBytes);
+  EXPECT_EQ(Listing(folder_), listing);
   RecordProperty("kills_that_kept_the_old_file", keptOld);
 }
 

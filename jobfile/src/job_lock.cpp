@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -13,13 +17,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::size_t kLongestName = 255;
+
 // Two names of one job (a link, a relative path) share one lock file.
 fs::path LockFileOf(const fs::path& job) {
   std::error_code error;
   fs::path resolved = fs::weakly_canonical(fs::absolute(job, error), error);
   if (error || resolved.empty()) resolved = job;
-  resolved += ".lock";
-  return resolved;
+  const std::string name = resolved.filename().string();
+  if (name.size() + kLockSuffix.size() <= kLongestName) return resolved += std::string(kLockSuffix);
+  // A job's name may take every byte a name may have: its lock then has a
+  // short name made from it, the same in every program.
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ULL;
+  char shortName[40];
+  std::snprintf(shortName, sizeof shortName, ".~%016llx%s", static_cast<unsigned long long>(hash), kLockSuffix.data());
+  return resolved.parent_path() / shortName;
 }
 
 Error LockFailure(const fs::path& job, int errorNumber) {

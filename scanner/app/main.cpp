@@ -221,14 +221,7 @@ int Run(int argc, char** argv) {
   }
 
   const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
-  // Every setting, the station's choice first, comes from this file: one
-  // that is missing or cannot be read (a FIFO, a folder, no permission)
-  // would quietly give every default.
   const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
-  if (const std::optional<std::string> problem = scannerIni.ReadProblem()) {
-    std::fprintf(stderr, "scanner: error: %s\n%s", problem->c_str(), kNothingStarted);
-    return kExitFailed;
-  }
   const std::string stationText =
       arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
   const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
@@ -240,6 +233,13 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "scanner: \"%s\"%s is not a station: use hardware, virtual or virtual:FILE\n%s",
                  stationText.c_str(), where.c_str(), arguments->station ? kUsage : "");
     return arguments->station ? kExitUsage : kExitFailed;
+  }
+  // Every other setting comes from this file: one that is missing or cannot
+  // be read (a FIFO, a folder, no permission) would quietly give every
+  // default. Checked once the switches are known good.
+  if (const std::optional<std::string> problem = scannerIni.ReadProblem()) {
+    std::fprintf(stderr, "scanner: error: %s\n%s", problem->c_str(), kNothingStarted);
+    return kExitFailed;
   }
   std::string error;
   const std::unique_ptr<scanner::StationBinding> binding =

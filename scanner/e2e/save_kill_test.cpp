@@ -154,8 +154,15 @@ TEST_F(ScannerSave, AScannerKilledAtAnyMomentLeavesTheOldJobOrTheWholeNewOne) {
     } else {
       EXPECT_TRUE(IsMeasuredJob(job)) << "kill " << kill << " left " << after.size() << " bytes that are no job";
     }
-    EXPECT_EQ(Listing(jobs_), std::vector<std::string>{"part.job"}) << "kill " << kill << " left a temporary file";
+    // A scanner killed while it held the job leaves the lock's file: it holds
+    // no data and no lock (checked below), and the next writer removes it.
+    std::vector<std::string> left = Listing(jobs_);
+    std::erase(left, "part.job.lock");
+    EXPECT_EQ(left, std::vector<std::string>{"part.job"}) << "kill " << kill << " left a temporary file";
   }
+  const int after = Wait(Start(job));
+  ASSERT_TRUE(WIFEXITED(after) && WEXITSTATUS(after) == 0) << "a killed scanner's lock file refused the next run";
+  EXPECT_EQ(Listing(jobs_), std::vector<std::string>{"part.job"});
   RecordProperty("kills_that_kept_the_old_file", keptOld);
 }
 

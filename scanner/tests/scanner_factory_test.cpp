@@ -106,14 +106,14 @@ TEST_F(FactoryTest, MissingOrUnreadableSettingsFilesStopTheStartUpAndNameTheFile
        {"There is no settings file " + scannerIni.string() +
         ": the station's table, probe port and calibration are set in it"}},
       {"scanner.ini is a folder", [&] { fs::create_directory(scannerIni); },
-       {"Could not read " + scannerIni.string() + ": Is a directory: the settings in it cannot be used"}},
+       {"Could not read " + scannerIni.string() + ": it is a folder, not a file: the settings in it cannot be used"}},
       {"the operator's file is larger than any settings file",
        [&] {
          std::ofstream(scannerIni) << "[General]\r\nOperatorSettings=" << operatorIni.string() << "\r\n";
          std::ofstream{operatorIni};
          fs::resize_file(operatorIni, std::uintmax_t{17} << 20);
        },
-       {"Could not read " + operatorIni.string() + ": File too large: the settings in it cannot be used"}},
+       {"Could not read " + operatorIni.string() + ": it is larger than 16777216 bytes, too large for this kind of file: the settings in it cannot be used"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
