@@ -1,4 +1,4 @@
-// Motion controllers answer over a serial line that can drop, repeat and
+// Motion controllers and a train table's encoders answer over a serial line that can drop, repeat and
 // spoil bytes, so every reply reader gets arbitrary bytes. None may read
 // past the reply, and the numbers it hands on must be usable: finite and a
 // float's range, since they become positions and speeds.
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "scanner/motion/encoder_replies.h"
 #include "scanner/motion/number_text.h"
 #include "scanner/motion/reply_parsers.h"
 
@@ -21,6 +22,10 @@ void Require(bool condition) {
 }
 
 void RequireUsable(const std::optional<float>& value) {
+  if (value) Require(std::isfinite(*value));
+}
+
+void RequireUsable(const std::optional<double>& value) {
   if (value) Require(std::isfinite(*value));
 }
 
@@ -40,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireUsable(scanner::ParseImsPositionSteps(reply));
     RequireUsable(scanner::ParseSb212PositionSteps(reply));
     RequireUsable(scanner::ParsePlainNumber(reply));
+    // Five bytes of count: at most 2^40 / 100000, whatever the bytes.
+    if (const auto reading = scanner::ParseInterferometerReply(reply)) Require(std::fabs(*reading) < 1.1e7);
+    RequireUsable(scanner::ParseHeidenhainReply(reply));
     scanner::ParseImsStatus(reply);
     scanner::ParseSb212Busy(reply, 'X');
     scanner::ParseSb212Busy(reply, 'Y');
