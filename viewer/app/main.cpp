@@ -125,16 +125,26 @@ QStringList ArgumentsOf(int argc, char** argv) {
   return arguments;
 }
 
-int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded preloaded) {
+// The main window without a screen: a batch run opens and analyses the job
+// exactly as the window would.
+struct BatchWindow {
   BatchDialogs dialogs;
   viewer_ui::TViewerFactory factory;
-  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
-  if (!window.OpenJob(jobFile, std::move(preloaded))) {
+  viewer_ui::TMainWindow window{factory, dialogs, viewer_ui::WorkingFolders::FromSettings()};
+
+  // False, with the message given, when the job cannot be opened.
+  bool Open(const QString& jobFile, Preloaded preloaded) {
+    if (window.OpenJob(jobFile, std::move(preloaded))) return true;
     std::fprintf(stderr, "viewer: %s was not opened\n", viewer_render::PathFromFileName(jobFile).c_str());
-    return 1;
+    return false;
   }
-  factory.Holder().SetColorMap(request.map);
-  const QImage picture = window.RenderAnalysis(request.size);
+};
+
+int RunBatch(const QString& jobFile, const PictureRequest& request, Preloaded preloaded) {
+  BatchWindow batch;
+  if (!batch.Open(jobFile, std::move(preloaded))) return 1;
+  batch.factory.Holder().SetColorMap(request.map);
+  const QImage picture = batch.window.RenderAnalysis(request.size);
   if (picture.isNull()) {
     std::fprintf(stderr, "viewer: %s holds no heights to render\n", viewer_render::PathFromFileName(jobFile).c_str());
     return 1;
@@ -160,15 +170,10 @@ int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& re
 }
 
 int RunExport(const QString& jobFile, const viewer_app::ExportRequest& request, Preloaded preloaded) {
-  BatchDialogs dialogs;
-  viewer_ui::TViewerFactory factory;
-  viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
-  if (!window.OpenJob(jobFile, std::move(preloaded))) {
-    std::fprintf(stderr, "viewer: %s was not opened\n", viewer_render::PathFromFileName(jobFile).c_str());
-    return 1;
-  }
-  const jobfile::TJob& job = factory.Job();
-  const viewer::TZHolder& holder = factory.Holder();
+  BatchWindow batch;
+  if (!batch.Open(jobFile, std::move(preloaded))) return 1;
+  const jobfile::TJob& job = batch.factory.Job();
+  const viewer::TZHolder& holder = batch.factory.Holder();
   // "%s" was refused before: nobody is there to type the text.
   const std::string file = viewer_output::ApplyFileNameMasks(
       request.File, viewer_output::MaskValuesOf(job, std::chrono::system_clock::now()), nullptr);
