@@ -11,8 +11,14 @@
 #include "sorted_columns_network.h"
 #include "window_kernels.h"
 
+// GCC takes the target for the region; clang gives every function in it
+// (lambdas included) the same attribute.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace viewer::detail {
 
@@ -266,7 +272,11 @@ bool InnerMeansAvx2(const WindowGrid& g, std::size_t line, bool badOnly, float* 
 
 }  // namespace viewer::detail
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace viewer::detail {
 
