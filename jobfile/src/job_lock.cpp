@@ -30,7 +30,7 @@ fs::path LockFileOf(const fs::path& job) {
   // A job's name may take every byte a name may have: its lock then has a
   // short name made from it, the same in every program.
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ULL;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   char shortName[40];
   std::snprintf(shortName, sizeof shortName, ".~%016llx%s", static_cast<unsigned long long>(hash), kLockSuffix.data());
   return resolved.parent_path() / shortName;

@@ -329,16 +329,16 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "viewer: --export takes one OUT file, not also \"%s\"\n", qPrintable(rest.at(1)));
       return 2;
     }
-    viewer_app::ExportArguments arguments;
-    arguments.Format = parser.value(exportTo).toStdString();
-    arguments.File = viewer_render::PathFromFileName(rest.value(0)).string();
-    arguments.Columns = parser.value(columns).toStdString();
-    arguments.Info = parser.value(info).toStdString();
-    arguments.RawBounds = parser.value(rawBounds).toStdString();
-    arguments.BadTextGiven = parser.isSet(badText);
-    arguments.BadText = parser.value(badText).toStdString();
-    arguments.MaterialColor = parser.value(materialColor).toStdString();
-    const auto request = viewer_app::CheckExportRequest(arguments);
+    viewer_app::ExportArguments exportArguments;
+    exportArguments.Format = parser.value(exportTo).toStdString();
+    exportArguments.File = viewer_render::PathFromFileName(rest.value(0)).string();
+    exportArguments.Columns = parser.value(columns).toStdString();
+    exportArguments.Info = parser.value(info).toStdString();
+    exportArguments.RawBounds = parser.value(rawBounds).toStdString();
+    exportArguments.BadTextGiven = parser.isSet(badText);
+    exportArguments.BadText = parser.value(badText).toStdString();
+    exportArguments.MaterialColor = parser.value(materialColor).toStdString();
+    const auto request = viewer_app::CheckExportRequest(exportArguments);
     if (const auto* error = std::get_if<std::string>(&request)) {
       std::fprintf(stderr, "viewer: %s\n", error->c_str());
       return 2;
