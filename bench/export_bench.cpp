@@ -23,6 +23,7 @@
 
 #include "viewer_output/export.h"
 #include "viewer_output/import_text.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ double Best(const std::function<void()>& work) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
-}
-
-fs::path WorkFolder() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') return tmp;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : self.parent_path();
 }
 
 jobfile::TJob LargeJob() {
@@ -102,7 +96,7 @@ void MustExport(const jobfile::TJob& job, const fs::path& file, viewer_output::E
 
 int main() {
   const jobfile::TJob job = LargeJob();
-  const fs::path folder = WorkFolder();
+  const fs::path folder = bench::WorkFolder();
   const fs::path text = folder / "bench-export.txt";
   const fs::path import = folder / "bench-export-import.txt";
   const fs::path raw = folder / "bench-export.raw";

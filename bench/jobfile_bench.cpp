@@ -25,6 +25,7 @@
 
 #include "allocation_counter.h"
 #include "jobfile/job_io.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ double Seconds(const std::function<bool()>& work) {
     std::exit(1);
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// $TMPDIR when set, otherwise the folder of this program (the build folder).
-fs::path WorkFolder() {
-  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') return tmp;
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path() : self.parent_path();
 }
 
 jobfile::TJob LargeJob() {
@@ -112,7 +105,7 @@ bool RawRead(const fs::path& path) {
 }  // namespace
 
 int main() {
-  const fs::path folder = WorkFolder();
+  const fs::path folder = bench::WorkFolder();
   const fs::path jobPath = folder / ("bench_jobfile-" + std::to_string(::getpid()) + ".job");
   const fs::path rawPath = folder / ("bench_jobfile-" + std::to_string(::getpid()) + ".raw");
 
