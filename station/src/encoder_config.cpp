@@ -9,20 +9,11 @@
 namespace station {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 template <typename Value, std::size_t kCount>
 std::optional<std::string> ReadName(std::string_view value, const std::array<std::pair<std::string_view, Value>, kCount>& names,
                                     Value& field, const char* expected) {
   for (const auto& [name, named] : names) {
-    if (SameName(value, name)) {
+    if (ini::SameName(value, name)) {
       field = named;
       return std::nullopt;
     }

@@ -9,15 +9,6 @@
 namespace station {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 constexpr std::array<std::pair<std::string_view, MotionController>, 9> kControllers = {{
     {"None", MotionController::None},
     {"Ims", MotionController::Ims},
@@ -34,7 +25,7 @@ constexpr std::array<std::pair<std::string_view, MotionController>, 9> kControll
 
 std::optional<std::string> ReadMotionController(std::string_view value, MotionConfig& config) {
   for (const auto& [name, controller] : kControllers) {
-    if (SameName(value, name)) {
+    if (ini::SameName(value, name)) {
       config.controller = controller;
       return std::nullopt;
     }

@@ -21,13 +21,6 @@ constexpr double kMaxClockSpeed = 1e6;
 constexpr double kMaxPulsesPerMm = 1e6;
 constexpr double kMaxPlacementMm = 1e5;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -65,13 +58,13 @@ std::optional<std::string> ReadCount(std::string_view value, int32_t low, int32_
 
 std::optional<std::string> ReadSwitch(std::string_view value, bool& field) {
   for (const std::string_view yes : {"1", "true", "yes", "on"}) {
-    if (SameName(value, yes)) {
+    if (ini::SameName(value, yes)) {
       field = true;
       return std::nullopt;
     }
   }
   for (const std::string_view no : {"0", "false", "no", "off"}) {
-    if (SameName(value, no)) {
+    if (ini::SameName(value, no)) {
       field = false;
       return std::nullopt;
     }
@@ -83,7 +76,7 @@ std::optional<std::string> ReadBoards(std::string_view value, StationConfig& con
   constexpr std::string_view kExpected =
       "expected \"none\" or port bases from 0 to 0xFFFD separated by commas, at least 3 apart";
   std::vector<int32_t> bases;
-  if (!SameName(value, "none")) {
+  if (!ini::SameName(value, "none")) {
     while (true) {
       const std::size_t comma = value.find(',');
       const auto base = ini::ParseInteger(Trim(value.substr(0, comma)));
@@ -101,9 +94,9 @@ std::optional<std::string> ReadBoards(std::string_view value, StationConfig& con
 }
 
 std::optional<std::string> ReadClock(std::string_view value, StationConfig& config) {
-  if (SameName(value, "Real")) {
+  if (ini::SameName(value, "Real")) {
     config.clockMode = ClockMode::Real;
-  } else if (SameName(value, "Stepped")) {
+  } else if (ini::SameName(value, "Stepped")) {
     config.clockMode = ClockMode::Stepped;
   } else {
     return "expected Real or Stepped";
@@ -120,7 +113,7 @@ std::optional<std::string> ReadClockSpeed(std::string_view value, StationConfig&
 
 std::optional<std::string> ReadStateFile(std::string_view value, StationConfig& config) {
   if (value.empty()) return "expected a file path or none";
-  config.stateFile = SameName(value, "none") ? std::string() : std::string(value);
+  config.stateFile = ini::SameName(value, "none") ? std::string() : std::string(value);
   return std::nullopt;
 }
 
@@ -244,12 +237,12 @@ ConfigResult ParseStationConfig(std::string_view text, std::string_view origin) 
     return result;
   };
   for (const std::string& section : file.ReadSections()) {
-    const bool known = std::any_of(kKeys.begin(), kKeys.end(), [&](const Key& k) { return SameName(k.section, section); });
+    const bool known = std::any_of(kKeys.begin(), kKeys.end(), [&](const Key& k) { return ini::SameName(k.section, section); });
     if (!known) return fail(section, ": unknown section");
     for (const std::string& name : file.ReadSection(section)) {
       const std::string value(WithoutComment(file.ReadString(section, name, "")));
       const auto key = std::find_if(kKeys.begin(), kKeys.end(), [&](const Key& k) {
-        return SameName(k.section, section) && SameName(k.name, name);
+        return ini::SameName(k.section, section) && ini::SameName(k.name, name);
       });
       if (key == kKeys.end()) return fail(section, " " + name + "=" + value + ": unknown key");
       if (const auto problem = key->read(value, result.config)) {

@@ -35,4 +35,8 @@ struct FloatFormat {
 // Always uses '.' whatever the locale. precision is clamped to 0..60.
 std::string FormatFloat(double value, FloatFormat format = {});
 
+// Section, key and named-value texts compare without regard to ASCII case,
+// as a person typing a settings file expects ("ACSSB" is "AcsSb").
+bool SameName(std::string_view a, std::string_view b);
+
 }  // namespace ini
