@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using test::Expand;
 using test::Names;
 using test::Outcome;
-using test::RunLimits;
+using test::RunOptions;
 using test::RunProgram;
 using test::Slurp;
 
@@ -47,7 +47,7 @@ struct Row {
   // Files the run may add to the folder (besides those above).
   std::set<std::string> added = {};
   std::vector<std::string> environment = {};
-  RunLimits limits = {};
+  RunOptions limits = {};
 };
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }

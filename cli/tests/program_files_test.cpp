@@ -3,26 +3,19 @@
 // memory limit, a name that is not UTF-8. Each must answer at once with a
 // message naming the file, leave what was there as it was and no temporary
 // file behind, and never die of a signal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixture_writer.h"
+#include "program_run.h"
 
 // The programs are built as this test is; under the address sanitizer they
 // reserve more address space than any limit leaves them.
@@ -40,73 +33,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cli::test::Outcome;
+using cli::test::RunOptions;
+using cli::test::RunProgram;
+using cli::test::Slurp;
 
-constexpr auto kBlockedAfter = std::chrono::seconds(30);
+// A program that has not ended by then is taken to be blocked on a file.
+constexpr int kBlockedAfterMs = 30000;
 
-struct Limits {
-  std::optional<rlim_t> fileSizeBytes;
-  std::optional<rlim_t> addressSpaceBytes;
-};
-
-struct ProgramRun {
-  bool finished = false;  // false: still running after kBlockedAfter, then killed
-  int signal = 0;         // the signal that ended it, 0 when it exited
-  int exitCode = -1;
-  std::string err;
-  std::string out;
-};
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+RunOptions FileSizeLimit(std::uint64_t bytes) {
+  RunOptions options;
+  options.fileSizeBytes = bytes;
+  return options;
 }
 
-// Starts the program in `folder` with the limits; output goes to files
-// outside the folder, which the test lists.
-ProgramRun Start(const std::vector<std::string>& command, const fs::path& folder, const fs::path& logs, const Limits& limits,
-          const std::vector<std::string>& environment) {
-  const fs::path out = logs / "stdout";
-  const fs::path err = logs / "stderr";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(outFd, 1);
-    ::dup2(errFd, 2);
-    const auto limit = [](int resource, std::optional<rlim_t> value) {
-      if (!value) return;
-      const rlimit setting{*value, *value};
-      ::setrlimit(resource, &setting);
-    };
-    limit(RLIMIT_FSIZE, limits.fileSizeBytes);
-    limit(RLIMIT_AS, limits.addressSpaceBytes);
-    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ProgramRun run;
-  const auto deadline = std::chrono::steady_clock::now() + kBlockedAfter;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      run.err = ReadBytes(err);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  run.finished = true;
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.err = ReadBytes(err);
-  run.out = ReadBytes(out);
-  return run;
+RunOptions MemoryLimit(std::uint64_t bytes) {
+  RunOptions options;
+  options.memoryBytes = bytes;
+  return options;
 }
 
 std::vector<std::string> Listing(const fs::path& folder) {
@@ -124,7 +68,7 @@ std::string Snapshot(const fs::path& path) {
   if (S_ISFIFO(info.st_mode)) return "(FIFO)";
   if (S_ISCHR(info.st_mode)) return "(device)";
   if (S_ISDIR(info.st_mode)) return "(folder)";
-  return ReadBytes(path);
+  return Slurp(path);
 }
 
 const std::string kNotUtf8 = "m\xE9sure\xFF";  // Latin-1 bytes, as an old shell may make them
@@ -179,12 +123,12 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
   const std::string jobtool = JOBTOOL_PROGRAM;
   const std::string viewer = VIEWER_PROGRAM;
   const std::string scanner = SCANNER_PROGRAM;
-  constexpr rlim_t kSmallFileBytes = 300;  // below the small job's size and any picture's
-  constexpr rlim_t kMemoryBytes = rlim_t{4} << 30;  // far below the huge job's 6.7 GB
+  constexpr std::uint64_t kSmallFileBytes = 300;  // below the small job's size and any picture's
+  constexpr std::uint64_t kMemoryBytes = std::uint64_t{4} << 30;  // far below the huge job's 6.7 GB
   struct Case {
     const char* name;
     std::vector<std::string> command;
-    Limits limits;
+    RunOptions limits;
     int exitCode;
     std::string message;       // fragment of standard error; empty: none expected
     std::vector<std::string> unchanged;  // names in the folder that must stay as they were
@@ -198,12 +142,12 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
       {"jobtool converts into a device", {jobtool, "convert", "small.job", "device.job"}, {}, 1,
        "Could not write to device.job: it is a device", {"device.job"}},
       {"jobtool converts under a file-size limit", {jobtool, "convert", "small.job", "old.job"},
-       {kSmallFileBytes, std::nullopt}, 1, "Could not write to old.job: File too large", {"old.job"}},
+       FileSizeLimit(kSmallFileBytes), 1, "Could not write to old.job: File too large", {"old.job"}},
       {"jobtool converts onto a name of 251 bytes", {jobtool, "convert", "small.job", kLongName}, {}, 0, "", {},
        kLongName},
       {"jobtool filters into a FIFO", {jobtool, "filter", "median", "3", "1", "all", "small.job", "fifo.job"}, {}, 1,
        "fifo.job: it is a FIFO", {"fifo.job"}},
-      {"jobtool reads a job too large for its memory", {jobtool, "stats", "huge.job"}, {std::nullopt, kMemoryBytes},
+      {"jobtool reads a job too large for its memory", {jobtool, "stats", "huge.job"}, MemoryLimit(kMemoryBytes),
        1, "not enough memory", {}},
       {"jobtool names a file that is not UTF-8 in its JSON", {jobtool, "info", kNotUtf8 + ".job"}, {}, 0, "",
        {kNotUtf8 + ".job"}},
@@ -214,9 +158,9 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
       {"viewer renders into a device", {viewer, "--batch", "small.job", "--render", "device.png"}, {}, 3,
        "Could not write to device.png: it is a device", {"device.png"}},
       {"viewer renders under a file-size limit", {viewer, "--batch", "small.job", "--render", "old.png"},
-       {kSmallFileBytes, std::nullopt}, 3, "Could not write to old.png: File too large", {"old.png"}},
+       FileSizeLimit(kSmallFileBytes), 3, "Could not write to old.png: File too large", {"old.png"}},
       {"viewer renders a job too large for its memory", {viewer, "--batch", "huge.job", "--render", "old.png"},
-       {std::nullopt, kMemoryBytes}, 1, "not enough memory", {"old.png"}},
+       MemoryLimit(kMemoryBytes), 1, "not enough memory", {"old.png"}},
       {"viewer renders onto a link to a picture", {viewer, "--batch", "small.job", "--render", "link.png"}, {}, 0, "",
        {"link.png"}, "old.png"},
       {"viewer renders under names that are not UTF-8",
@@ -231,7 +175,7 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
 #if PROGRAMS_UNDER_ADDRESS_SANITIZER
-    if (c.limits.addressSpaceBytes) continue;  // the sanitizer reserves more address space than any limit
+    if (c.limits.memoryBytes) continue;  // the sanitizer reserves more address space than any limit
 #endif
     Arrange();
     if (std::find(c.command.begin(), c.command.end(), "huge.job") != c.command.end()) {
@@ -247,8 +191,12 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
     if (!c.made.empty() && !fs::exists(folder_ / c.made)) expectedListing.push_back(c.made);
     std::sort(expectedListing.begin(), expectedListing.end());
 
-    const ProgramRun run = Start(c.command, folder_, logs_, c.limits, c.environment);
-    ASSERT_TRUE(run.finished) << "blocked; standard error so far: " << run.err;
+    RunOptions options = c.limits;
+    options.timeoutMs = kBlockedAfterMs;
+    options.workingFolder = folder_;
+    const Outcome run = RunProgram(c.command.front(), {c.command.begin() + 1, c.command.end()}, c.environment,
+                                   logs_, options);
+    ASSERT_FALSE(run.timedOut) << "blocked; standard error so far: " << run.err;
     EXPECT_EQ(run.signal, 0) << "ended by a signal; standard error: " << run.err;
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     if (!c.message.empty()) {
@@ -258,7 +206,7 @@ TEST_F(ProgramFiles, EveryProgramAnswersForFilesThatAreNotWhatTheySeem) {
       EXPECT_EQ(Snapshot(folder_ / c.unchanged[i]), before[i]) << c.unchanged[i];
     }
     if (!c.made.empty()) {
-      EXPECT_EQ(ReadBytes(folder_ / c.made).rfind(c.made.ends_with(".png") ? "\x89PNG" : "Job", 0), 0u)
+      EXPECT_EQ(Slurp(folder_ / c.made).rfind(c.made.ends_with(".png") ? "\x89PNG" : "Job", 0), 0u)
           << c.made << " holds no new picture or job";
     }
     EXPECT_EQ(Listing(folder_), expectedListing) << "a temporary file was left, or a file made or lost";

@@ -43,13 +43,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // Between fork and exec only async-signal-safe calls: the test program
 // runs threads of its own.
 [[noreturn]] void StartChild(const char* program, char** argv, char** envp, const char* out, const char* err,
-                             const RunLimits& limits) {
+                             const RunOptions& options) {
   auto limit = [](int resource, std::uint64_t bytes) {
     const rlimit value{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
     if (::setrlimit(resource, &value) != 0) ::_exit(126);
   };
-  if (limits.fileSizeBytes) limit(RLIMIT_FSIZE, *limits.fileSizeBytes);
-  if (limits.memoryBytes) limit(RLIMIT_AS, *limits.memoryBytes);
+  if (options.fileSizeBytes) limit(RLIMIT_FSIZE, *options.fileSizeBytes);
+  if (options.memoryBytes) limit(RLIMIT_AS, *options.memoryBytes);
+  if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(126);
   const int in = ::open("/dev/null", O_RDONLY);
   const int outFd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int errFd = ::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -71,7 +72,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& extraEnvironment, const fs::path& folder,
-                   const RunLimits& limits) {
+                   const RunOptions& options) {
   const fs::path out = folder / "stdout.txt";
   const fs::path err = folder / "stderr.txt";
   std::vector<std::string> argvText = {program};
@@ -82,9 +83,9 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
   Outcome outcome;
   const pid_t child = ::fork();
-  if (child == 0) StartChild(program.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(), limits);
+  if (child == 0) StartChild(program.c_str(), argv.data(), envp.data(), out.c_str(), err.c_str(), options);
   if (child > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
     int status = 0;
     pid_t ended = 0;
     while ((ended = ::waitpid(child, &status, WNOHANG)) == 0) {
@@ -96,7 +97,10 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (ended == child) outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (ended == child) {
+      outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + outcome.signal;
+    }
   }
   outcome.out = Slurp(out);
   outcome.err = Slurp(err);

@@ -14,15 +14,17 @@ namespace cli::test {
 
 struct Outcome {
   int exitCode = -1;  // 128 + the signal for a program killed by one
+  int signal = 0;     // the signal that ended it, 0 when it exited
   bool timedOut = false;
   std::string out;
   std::string err;
 };
 
-struct RunLimits {
+struct RunOptions {
   std::optional<std::uint64_t> fileSizeBytes;  // RLIMIT_FSIZE
   std::optional<std::uint64_t> memoryBytes;    // RLIMIT_AS
   int timeoutMs = 60000;                       // then killed, and timedOut set
+  std::filesystem::path workingFolder;         // empty: the test's own
 };
 
 // Runs `program` with `arguments` in an environment without any display or
@@ -31,7 +33,7 @@ struct RunLimits {
 // again).
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& extraEnvironment, const std::filesystem::path& folder,
-                   const RunLimits& limits = {});
+                   const RunOptions& options = {});
 
 // The names of the entries of `folder`.
 std::set<std::string> Names(const std::filesystem::path& folder);
