@@ -80,16 +80,27 @@ class ExportWizardTest : public QObject {
     QVERIFY(wizard.result() != int(QDialog::Accepted));
   }
 
+  // At the size the dialog opens with, and shrunk as far as its layout lets
+  // a user shrink it.
+  void PicturesOfTheSteps_data() {
+    QTest::addColumn<bool>("smallest");
+    QTest::newRow("as opened") << false;
+    QTest::newRow("smallest") << true;
+  }
+
   void PicturesOfTheSteps() {
+    QFETCH(bool, smallest);
     testing::ScriptedDialogs dialogs;
     TExportWizardDialog wizard(job_, *holder_, dialogs, "/home/operator/Export");
     wizard.ChooseFormat(ExportFormat::Text);
     wizard.show();
+    if (smallest) wizard.resize(wizard.minimumSizeHint());
     const QDir screenshots(QStringLiteral(SCREENSHOT_DIR));
     QVERIFY(screenshots.mkpath(QStringLiteral(".")));
     for (int step = 1; step <= 3; ++step) {
       QCOMPARE(wizard.Step(), step);
-      QVERIFY(wizard.grab().save(screenshots.filePath(QStringLiteral("export-wizard-step%1.png").arg(step))));
+      const QString name = QStringLiteral("export-wizard%1-step%2.png").arg(smallest ? "-smallest" : "").arg(step);
+      QVERIFY(wizard.grab().save(screenshots.filePath(name)));
       if (step < 3) wizard.Next();
     }
   }

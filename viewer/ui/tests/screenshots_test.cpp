@@ -223,12 +223,13 @@ class ScreenshotsTest : public QObject {
   }
 
   // Points and levels placed by clicks, each tool form in turn, at a large
-  // window and at the station's 800 x 600.
+  // window, at the station's 800 x 600 and at a small 640 x 520.
   void areaWithPointsAndLevels_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("suffix");
     QTest::newRow("1400x1000") << QSize(1400, 1000) << QStringLiteral("1400x1000");
     QTest::newRow("800x600") << QSize(800, 600) << QStringLiteral("800x600");
+    QTest::newRow("640x520") << QSize(640, 520) << QStringLiteral("640x520");
   }
 
   void areaWithPointsAndLevels() {
