@@ -72,7 +72,7 @@ class LevelWindowTest : public QObject {
     viewer.window.ToolBox3D()->LevelPlaneAction()->trigger();
     const viewer::TZHolder& holder = viewer.factory.Holder();
     // Only the bump is left: the holder was rebuilt on the new heights.
-    QVERIFY2(holder.RangeZ < 0.0052f, qPrintable(QString::number(holder.RangeZ)));
+    QVERIFY2(holder.RangeZ < 0.0052f, qPrintable(QString::number(static_cast<double>(holder.RangeZ))));
     QVERIFY(holder.RangeZ < rangeBefore / 100);
     QCOMPARE(holder.Z()[4 * 40 + 3], jobfile::kBadZ);
     QCOMPARE(holder.BadPoints, 1);
