@@ -61,11 +61,10 @@ class TFifoDP {
   // on the probe before waiting on.
   bool GetMaxFrequency(int32_t argument, int32_t* maximum);
   // Starts a run of `count` records every `periodUs` µs.  Needs the
-  // controller's double-peak feature, which this library never offers:
-  // fails with error 4 once set up.
+  // controller's double-peak feature: error 4 when it lacks it.
   bool BeginReadMeasurements(uint16_t count, int32_t periodUs, uint8_t flag);
-  // The rest of BeginReadMeasurements, for when the feature is there:
-  // argument checks (error 2), probe frequency, request.
+  // The rest of BeginReadMeasurements once the feature is known to be
+  // there: argument checks (error 2), probe frequency, request.
   bool StartRun(uint16_t count, int32_t periodUs, uint8_t flag);
   bool GetMeasurementsNum(int32_t* count);
   // `count` records and the two results of the analysis; the records are

@@ -15,12 +15,17 @@ constexpr size_t kCapabilityBytes = 2;
 constexpr size_t kLensRdeWord = 54;
 constexpr size_t kLensNotchWords = 116;
 constexpr uint16_t kMaxPower = 63;
+constexpr int32_t kDoublePeakMcuVersion = 270;
 
 }  // namespace
 
 bool TFifoLoad::GetInBitSetAvailability(int32_t flags) {
   const auto has = [flags](int32_t bit) { return (flags & bit) != 0; };
-  if (!has(kInBitDoublePeak) && !has(kInBitSecondBoard) && !has(kInBitReserved)) {
+  // Double-peak analysis came with a later firmware that announces it in
+  // the capability word; a controller without the word has it from that
+  // version on.
+  bool doublePeakConfirmed = false;
+  if (!has(kInBitSecondBoard) && !has(kInBitReserved)) {
     std::array<uint8_t, kCapabilityBytes> reply{};
     uint16_t length = 0;
     const ReplyKind kind = Transact("QF", nullptr, 0, nullptr, reply.data(), reply.size(), &length);
@@ -34,17 +39,20 @@ bool TFifoLoad::GetInBitSetAvailability(int32_t flags) {
     if (capability != 0) {
       missing = (has(kInBitPulsesInRecord) && lacks(kInBitPulsesInRecord)) ||
                 (has(kInBitRoughDistance) && lacks(kInBitRoughDistance)) ||
-                (has(kInBitNotchFilter) && lacks(kInBitNotchFilter));
+                (has(kInBitNotchFilter) && lacks(kInBitNotchFilter)) ||
+                (has(kInBitDoublePeak) && lacks(kInBitDoublePeak));
     } else {
       const int32_t version = QueryNumber("VE");
       missing = (has(kInBitPulsesInRecord) && version < 262) ||
                 (has(kInBitRoughDistance) && version != 251 && version != 263 && version != 264) ||
-                (has(kInBitNotchFilter) && version < 999);
+                (has(kInBitNotchFilter) && version < 999) ||
+                (has(kInBitDoublePeak) && version < kDoublePeakMcuVersion);
     }
     if (missing) {
       ErrorCode = kErrorOldMcuVersion;
       return false;
     }
+    doublePeakConfirmed = has(kInBitDoublePeak);
   }
   if (has(kInBitRoughDistance) || has(kInBitNotchFilter)) {
     std::array<uint8_t, kLensRecordSize> lens{};
@@ -59,9 +67,8 @@ bool TFifoLoad::GetInBitSetAvailability(int32_t flags) {
       return false;
     }
   }
-  // Double-peak analysis and the second board generation are never
-  // available through this library.
-  if (has(kInBitDoublePeak) || has(kInBitSecondBoard)) {
+  // The second board generation is never available through this library.
+  if ((has(kInBitDoublePeak) && !doublePeakConfirmed) || has(kInBitSecondBoard)) {
     ErrorCode = kErrorOldMcuVersion;
     return false;
   }

@@ -15,6 +15,7 @@
 #include "cli/program_guard.h"
 #include "console_operator.h"
 #include "jobfile/job_lock.h"
+#include "scanner/fifo_failure.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [JOB [-r]]\n"
+    "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [--double-peak]\n"
+    "                       [JOB [-r]]\n"
     "  Brings the station into service (probe, scan table, video, lenses) without a\n"
     "  window and prints each step. Exits 0 when every step completed.\n"
     "  JOB        a job file (.job) to open after the start-up; exits 0 when it opened.\n"
@@ -40,6 +42,9 @@ constexpr const char* kUsage =
     "             scanner.ini does, and without that the hardware.\n"
     "  --config-dir  the settings folder (scanner.ini); without it $SCANNER_CONFIG_DIR,\n"
     "             else ~/.config/kestra-station/.\n"
+    "  --double-peak  runs the job's lines through the probe's double-peak analysis\n"
+    "             (the probe option \"DoublePeak Analysis\"); refused before anything\n"
+    "             moves when the probe does not offer it or its analysis cannot start.\n"
     "  --help, -h prints this text.\n"
     "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
     "  2 bad arguments, 3 the run completed and was saved but lost records.\n";
@@ -56,6 +61,7 @@ struct Arguments {
   std::optional<std::filesystem::path> configDir;
   std::optional<std::filesystem::path> job;
   bool run = false;
+  bool doublePeak = false;
 };
 
 // Opening a job makes its folder the current one, so a path given relative
@@ -86,6 +92,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     } else if (argument.rfind("--config-dir=", 0) == 0) {
       if (argument.size() == 13) return refuse("a settings folder is missing after", argv[i]);
       arguments.configDir = Absolute(argument.substr(13));
+    } else if (argument == "--double-peak") {
+      arguments.doublePeak = true;
     } else if (argument == "-r") {
       if (!arguments.job) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
       if (arguments.run) return refuse("a second", argv[i]);
@@ -149,6 +157,26 @@ bool EveryScanCompleted(const scanner::TStatusList& list) {
     }
   }
   return scanned;
+}
+
+// Turns the probe's double-peak analysis on, as the configuration's
+// "DoublePeak Analysis" box does; false (said on standard error) when the
+// probe does not offer it or the analysis program does not start. A batch
+// run asked for double-peak lines does not run without them.
+bool StartDoublePeak(scanner::TScannerFactory& factory) {
+  if ((factory.Capabilities & scanner::kCapabilityDoublePeak) == 0) {
+    std::fputs("scanner: the probe does not offer double-peak analysis (its controller's firmware lacks "
+               "it); nothing was run\n",
+               stderr);
+    return false;
+  }
+  if (scanner::fifowrapper::FifoInitDoublePeak() == 0) {
+    std::fprintf(stderr, "scanner: %s\nscanner: nothing was run\n",
+                 scanner::FifoFailureText("InitDoublePeak", scanner::FailureEnding::Nothing).c_str());
+    return false;
+  }
+  factory.Probe.DoublePeakAnalysis = true;
+  return true;
 }
 
 // Runs the loaded job and saves it back; the exit status.
@@ -257,7 +285,7 @@ int Run(int argc, char** argv) {
   }
   factory.CreateScanTable();
   const bool ready = factory.InitProbe() && factory.InitTable() && factory.InitVideo() &&
-                     factory.LoadLenses();
+                     factory.LoadLenses() && (!arguments->doublePeak || StartDoublePeak(factory));
   int status = ready ? 0 : kExitFailed;
   if (!ready || !arguments->job) {
     PrintRows(factory.StatusList);
@@ -275,6 +303,7 @@ int Run(int argc, char** argv) {
                 factory.Job.PointsY);
   }
   factory.ShutdownTable();
+  if (factory.Probe.DoublePeakAnalysis) scanner::fifowrapper::FifoTerminateDoublePeak();
   scanner::fifowrapper::FifoTerminate();
   return status;
 }

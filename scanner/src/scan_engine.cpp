@@ -362,9 +362,16 @@ PeriodInputs ScanEngine::PeriodInputsFor(std::uint8_t scanMode) {
 }
 
 std::optional<std::string> ScanEngine::RefusalOfScan(bool doublePeak) {
+  // Double-peak lines run in Time mode whatever mode the job names.
+  const bool doublePeakLines = doublePeak && job_.RawFlags == 0;
   const bool buffered =
       job_.RawFlags == 0 && job_.DeliveryMode != jobfile::kDeliveryStream && !doublePeak;
-  return ScanRefusal(PeriodInputsFor(job_.ScanMode), job_.PointsY, buffered);
+  const std::uint8_t mode = doublePeakLines ? jobfile::kScanModeTime : job_.ScanMode;
+  if (std::optional<std::string> refusal = ScanRefusal(PeriodInputsFor(mode), job_.PointsY, buffered)) {
+    return refusal;
+  }
+  if (doublePeakLines) return DoublePeakRefusal(job_.Frequency, job_.PointsX);
+  return std::nullopt;
 }
 
 TMotor& ScanEngine::X() { return *station_.Table()->XMotor; }

@@ -50,6 +50,19 @@ std::optional<std::string> ScanRefusal(const PeriodInputs& inputs, std::int32_t 
   return std::nullopt;
 }
 
+std::optional<std::string> DoublePeakRefusal(std::int32_t frequencyHz, std::int32_t pointsX) {
+  if (frequencyHz > kDoublePeakMaxFrequencyHz || frequencyHz < kDoublePeakMinFrequencyHz) {
+    return "Double Peak Analysis measures at " + std::to_string(kDoublePeakMinFrequencyHz) + " to " +
+           std::to_string(kDoublePeakMaxFrequencyHz) + " Hz; the job asks for " + std::to_string(frequencyHz) +
+           " Hz.\r\nPlease change the Frequency.";
+  }
+  if (pointsX > kDoublePeakMaxPoints) {
+    return "Double Peak Analysis takes at most " + std::to_string(kDoublePeakMaxPoints) +
+           " points per line; the job has " + std::to_string(pointsX) + ".\r\nPlease decrease Points X.";
+  }
+  return std::nullopt;
+}
+
 float LineVelocity(float lengthXMm, std::int32_t pointsX, std::int32_t frequencyHz) {
   if (pointsX <= 0) return 0;
   return lengthXMm / static_cast<float>(pointsX) * static_cast<float>(frequencyHz);

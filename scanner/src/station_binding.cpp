@@ -147,6 +147,11 @@ std::unique_ptr<StationBinding> BindVirtual(const StationChoice& choice, std::st
   SetDefault("FIFO_STATION_LIBRARY", libraries / "libstation.so");
   SetDefault(TQflWrapper::kLibraryVariable, libraries / "libc842sim.so");
   SetDefault(TAcsLibrary::kLibraryVariable, libraries / "libacssim.so");
+  // The virtual station's double-peak analysis program stands beside the
+  // programs, as the outside one stands beside them at a real station.
+  std::error_code noProgramFolder;
+  const fs::path programs = fs::read_symlink("/proc/self/exe", noProgramFolder).parent_path();
+  if (!noProgramFolder) SetDefault("FIFO_DOUBLE_PEAK_PROGRAM", programs / "lyrant-sim");
 
   const char* file = std::getenv("FIFO_STATION_LIBRARY");
   void* library = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);

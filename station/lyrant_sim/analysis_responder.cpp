@@ -16,6 +16,12 @@ constexpr int32_t kStatusInconsistent = 14;
 constexpr uint32_t kBetweenRepliesMs = 20;
 // A layer 25 µm thick over the reference plane.
 constexpr double kLayerThicknessMm = 0.025;
+// A record as the probe delivers it, and as the station's output follows
+// it with the nearer peak's distance.
+constexpr size_t kRecordBytes = 16;
+constexpr size_t kRecordDistance = 4;
+constexpr size_t kRecordBitSet = 14;
+constexpr size_t kLinkedRecordBytes = 20;
 
 uint32_t U32At(const uint8_t* bytes) {
   return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8U | uint32_t{bytes[2]} << 16U | uint32_t{bytes[3]} << 24U;
@@ -134,6 +140,32 @@ std::vector<uint8_t> AnalysisResponder::RecordsReply(uint32_t wanted) {
   return data;
 }
 
+std::vector<uint8_t> AnalysisResponder::AnalysedReply(int32_t wanted) {
+  const std::optional<std::vector<uint8_t>> linked = source_->Take(wanted);
+  if (!linked) return Status(kStatusInconsistent);
+  std::vector<uint8_t> data = Status(0);
+  double surfaceSumMm = 0.0;
+  double thicknessSumMm = 0.0;
+  int32_t surfaces = 0;
+  int32_t layers = 0;
+  for (int32_t i = 0; i < wanted; ++i) {
+    const uint8_t* record = linked->data() + static_cast<size_t>(i) * kLinkedRecordBytes;
+    data.insert(data.end(), record, record + kRecordBytes);
+    if (record[kRecordBitSet] != 0) continue;
+    const double surfaceMm = FloatAt(record + kRecordDistance);
+    const double topMm = FloatAt(record + kRecordBytes);
+    surfaceSumMm += surfaceMm;
+    ++surfaces;
+    if (topMm != 0.0) {
+      thicknessSumMm += surfaceMm - topMm;
+      ++layers;
+    }
+  }
+  PutI32(data, layers == 0 ? 0 : static_cast<int32_t>(std::lround(thicknessSumMm / layers * 1e6)));
+  PutI32(data, surfaces == 0 ? 0 : static_cast<int32_t>(std::lround(surfaceSumMm / surfaces * 1e6)));
+  return data;
+}
+
 Answer AnalysisResponder::Respond(const Message& request) {
   if (!availableSet_) {
     available_ = settings_.available;
@@ -174,19 +206,23 @@ Answer AnalysisResponder::Respond(const Message& request) {
       if (fault == Fault::BadSize && asked == 0) reply.data.resize(6);
       break;
     }
-    case 4:
+    case 4: {
       log << " count " << argument;
       available_ = argument;
-      reply = {20, replySequence, Status(fault == Fault::BadData ? 1 : 0)};
+      const bool armed = source_ == nullptr || source_->Begin(argument);
+      reply = {20, replySequence, Status(fault == Fault::BadData || !armed ? 1 : 0)};
       break;
+    }
     case 5:
-      reply = {21, replySequence, Status(available_)};
+      reply = {21, replySequence, Status(source_ ? source_->Available().value_or(0) : available_)};
       break;
     case 6: {
       log << " wanted " << argument;
       const auto wanted = static_cast<uint32_t>(argument);
       if (fault == Fault::BadData) {
         reply = {22, replySequence, Status(settings_.analysisStatus)};
+      } else if (source_ && argument >= 0) {
+        reply = {22, replySequence, AnalysedReply(argument)};
       } else if (argument < 0 || argument > available_) {
         reply = {22, replySequence, Status(kStatusInconsistent)};
       } else {

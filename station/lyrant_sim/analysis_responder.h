@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,17 +57,37 @@ struct Answer {
   std::string log;   // one line describing the request
 };
 
+// Where the records of a run come from: the probe's measurements when the
+// program runs beside a virtual station, else none and the responder makes
+// up a layer of its own.
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // Arms a run of count records; false when refused.
+  virtual bool Begin(int32_t count) = 0;
+  virtual std::optional<int32_t> Available() = 0;
+  // The next n records, 20 bytes each: the 16-byte record (its distance
+  // the deeper peak, the surface under any layer), then the nearer peak's
+  // distance as float32, 0 where there is none. Nothing when fewer are there.
+  virtual std::optional<std::vector<uint8_t>> Take(int32_t n) = 0;
+};
+
 class AnalysisResponder {
  public:
-  explicit AnalysisResponder(Settings settings) : settings_(std::move(settings)) {}
+  explicit AnalysisResponder(Settings settings, std::unique_ptr<RecordSource> source = nullptr)
+      : settings_(std::move(settings)), source_(std::move(source)) {}
 
   Answer Respond(const Message& request);
 
  private:
   std::optional<Fault> FaultFor(uint8_t id) const;
   std::vector<uint8_t> RecordsReply(uint32_t wanted);
+  // The records of a run from the source and the two results of the
+  // analysis: the layer's mean thickness and the surface's mean distance, nm.
+  std::vector<uint8_t> AnalysedReply(int32_t wanted);
 
   Settings settings_;
+  std::unique_ptr<RecordSource> source_;
   float rangeMinMm_ = 0.0F;
   float rangeMaxMm_ = 1.0F;
   int32_t available_ = 0;

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "analysis_responder.h"
+#include "station_link.h"
 #include "cli/arguments.h"
 
 namespace {
@@ -258,7 +259,9 @@ int main(int argc, char** argv) {
 
   std::ofstream log;
   if (!options.settings.logPath.empty()) log.open(options.settings.logPath, std::ios::app);
-  lyrantsim::AnalysisResponder responder(options.settings);
+  // Started by a host on the virtual station, it measures that station's
+  // world; otherwise it makes up its records.
+  lyrantsim::AnalysisResponder responder(options.settings, lyrantsim::ConnectStation(parent));
   bool ended = false;
   bool seenAny = false;
   int32_t lastSequence = 0;

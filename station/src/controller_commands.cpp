@@ -34,6 +34,10 @@ std::string HexWord(uint16_t value) {
   return text.data();
 }
 
+uint16_t CapabilityWordOf(const World& world) {
+  return world.DoublePeakOffered() ? kCapabilityWord | kCapabilityDoublePeak : kCapabilityWord;
+}
+
 constexpr int64_t kLastPowerChannel = static_cast<int64_t>(kPowerChannels) - 1;
 constexpr int32_t kMaxAnalogOutput10uV = 1000000;  // +-10 V
 constexpr uint32_t kInstrumentWords = kInstrumentEepromBytes / 2;
@@ -102,7 +106,7 @@ Reply ProbeCommands::Identify(std::string_view argument) {
 
 Reply ProbeCommands::McuVersion(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  return Reply::Text(code_, std::to_string(kMcuVersion));
+  return Reply::Text(code_, std::to_string(world_.DoublePeakOffered() ? kDoublePeakMcuVersion : kMcuVersion));
 }
 
 Reply ProbeCommands::DspVersion(std::string_view argument) {
@@ -117,13 +121,14 @@ Reply ProbeCommands::ResetDsps(std::string_view argument) {
 
 Reply ProbeCommands::Capabilities(std::string_view argument) {
   if (!argument.empty()) return BadArgument(argument);
-  return Reply::Bytes(code_, {static_cast<uint8_t>(kCapabilityWord >> 8U), static_cast<uint8_t>(kCapabilityWord & 0xFFU)});
+  const uint16_t word = CapabilityWordOf(world_);
+  return Reply::Bytes(code_, {static_cast<uint8_t>(word >> 8U), static_cast<uint8_t>(word & 0xFFU)});
 }
 
 Reply ProbeCommands::SetInBits(std::string_view argument) {
   const auto flags = WholeInteger(argument, INT32_MIN, INT32_MAX);
   if (!flags) return BadArgument(argument);
-  if ((static_cast<uint32_t>(*flags) & ~static_cast<uint32_t>(kCapabilityWord)) != 0) {
+  if ((static_cast<uint32_t>(*flags) & ~static_cast<uint32_t>(CapabilityWordOf(world_))) != 0) {
     return Reply::Error("In-bit set not available: " + std::to_string(*flags));
   }
   state_.inBitSet = *flags;

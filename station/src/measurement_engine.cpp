@@ -29,7 +29,7 @@ CapturedMeasurement MeasurementEngine::MeasureNow(int32_t inBits) {
   const int64_t nowUs = world_.Clock().NowUs();
   CapturedMeasurement capture;
   capture.sample = world_.MeasureAt(nowUs);
-  capture.record = MakeRecord(nowUs, capture.sample, 0, inBits);
+  capture.record = MakeMeasurementRecord(world_, nowUs, capture.sample, 0, inBits);
   return capture;
 }
 
@@ -157,7 +157,7 @@ int64_t MeasurementEngine::DueTimeOf(int64_t k, int64_t nowUs) const {
 void MeasurementEngine::Deliver(int64_t k, int64_t timeUs) {
   ++counters_.recordsMeasured;
   const ProbeSample sample = world_.MeasureAt(timeUs);
-  MeasurementRecord record = MakeRecord(timeUs, sample, static_cast<uint8_t>((k - 1) & 0xFF), setup_.inBits);
+  MeasurementRecord record = MakeMeasurementRecord(world_, timeUs, sample, static_cast<uint8_t>((k - 1) & 0xFF), setup_.inBits);
   if (mode_ == Mode::Run) {
     store_.push_back(record);
     return;
@@ -168,14 +168,14 @@ void MeasurementEngine::Deliver(int64_t k, int64_t timeUs) {
   ++counters_.recordsStreamed;
 }
 
-MeasurementRecord MeasurementEngine::MakeRecord(int64_t timeUs, const ProbeSample& sample, uint8_t tag,
-                                                int32_t inBits) const {
+MeasurementRecord MakeMeasurementRecord(const World& world, int64_t timeUs, const ProbeSample& sample, uint8_t tag,
+                                        int32_t inBits) {
   MeasurementRecord record{};
   if ((inBits & kInBitRoughDistance) != 0) {
     PutF32(record, kRecordRoughDistanceMm, static_cast<float>(sample.roughDistanceMm));
   } else {
-    PutU16(record, kRecordPulseX, Low16(world_.X().EncoderCountsAtUs(timeUs)));
-    PutU16(record, kRecordPulseY, Low16(world_.Y().EncoderCountsAtUs(timeUs)));
+    PutU16(record, kRecordPulseX, Low16(world.X().EncoderCountsAtUs(timeUs)));
+    PutU16(record, kRecordPulseY, Low16(world.Y().EncoderCountsAtUs(timeUs)));
   }
   PutF32(record, kRecordDistanceMm, sample.valid ? static_cast<float>(sample.distanceMm) : 0.0F);
   PutU16(record, kRecordSnr, sample.snr);

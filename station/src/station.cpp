@@ -71,7 +71,7 @@ std::shared_ptr<const PartModel> PartFromConfig(const StationConfig& config) {
 Station::Station(StationConfig config)
     : config_(std::move(config)),
       clock_(config_.clockMode, config_.clockSpeed),
-      world_(std::make_unique<station::World>(clock_, WorldSettings{config_.pulsesPerMm, config_.stateFile})) {
+      world_(std::make_unique<station::World>(clock_, WorldSettings{config_.pulsesPerMm, config_.stateFile, config_.doublePeak, config_.layerMm})) {
   std::shared_ptr<const PartModel> part = PartFromConfig(config_);
   if (config_.partHole) {
     part = std::make_shared<HoledPart>(part ? part : std::make_shared<DemoPart>(), *config_.partHole);
@@ -85,6 +85,12 @@ Station::Station(StationConfig config)
       }
     }
     boards_.push_back(std::make_unique<Board>(base, clock_, *world_, config_.faults));
+  }
+  if (config_.doublePeak && !boards_.empty()) {
+    Board& probe = *boards_.front();
+    doublePeakLink_ = std::make_unique<DoublePeakLink>(
+        *world_, [&probe] { return probe.ProbeController().Commands().State().frequencyHz; },
+        [this](const std::function<void()>& f) { WithWorld(f); });
   }
 }
 

@@ -19,6 +19,9 @@ constexpr int32_t kMaxFaultCount = 1000000;
 constexpr int32_t kMaxDelayMs = 600000;
 constexpr double kMaxClockSpeed = 1e6;
 constexpr double kMaxPulsesPerMm = 1e6;
+// Thicker than the working range of the smallest lens, a layer would hide
+// the part from it.
+constexpr double kMaxLayerMm = 1.0;
 constexpr double kMaxPlacementMm = 1e5;
 
 std::string_view Trim(std::string_view text) {
@@ -156,6 +159,13 @@ std::optional<std::string> ReadPulsesPerMm(std::string_view value, StationConfig
   return std::nullopt;
 }
 
+std::optional<std::string> ReadLayerMm(std::string_view value, StationConfig& config) {
+  const auto mm = ini::ParseDouble(value);
+  if (!mm || !(*mm >= 0.0) || *mm > kMaxLayerMm) return "expected a thickness from 0 to 1 mm";
+  config.layerMm = *mm;
+  return std::nullopt;
+}
+
 // The two keys of a fault trigger: <Name>Every and <Name>Next.
 template <FaultTrigger FaultPlan::*kTrigger>
 std::array<Key, 2> TriggerKeys(std::string_view every, std::string_view next) {
@@ -182,6 +192,8 @@ std::vector<Key> AllKeys() {
       {"Part", "Y", [](std::string_view value, StationConfig& config) { return ReadPlacement(value, config.partYMm); }},
       {"Part", "Hole", ReadHole},
       {"Stage", "PulsesPerMm", ReadPulsesPerMm},
+      {"Probe", "DoublePeak", [](std::string_view value, StationConfig& config) { return ReadSwitch(value, config.doublePeak); }},
+      {"Probe", "LayerMm", ReadLayerMm},
       {"Motion", "Controller", [](std::string_view value, StationConfig& config) { return ReadMotionController(value, config.motion); }},
       {"Motion", "UnitsPerMm", [](std::string_view value, StationConfig& config) { return ReadMotionUnitsPerMm(value, config.motion); }},
       {"Motion", "ComPort", [](std::string_view value, StationConfig& config) { return ReadMotionComPort(value, config.motion); }},

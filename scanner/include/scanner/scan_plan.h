@@ -46,6 +46,18 @@ std::optional<std::int32_t> MeasurementPeriod(const PeriodInputs& inputs);
 std::optional<std::string> ScanRefusal(const PeriodInputs& inputs, std::int32_t pointsY,
                                        bool bufferedLines);
 
+// What a double-peak line run takes: a probe period of 1000 to 100000 µs
+// (10 to 1000 Hz), and no more records than one reply of the analysis
+// program carries (its size field counts 16 bits: 4095 records and the
+// line's two results).
+inline constexpr std::int32_t kDoublePeakMinFrequencyHz = 10;
+inline constexpr std::int32_t kDoublePeakMaxFrequencyHz = 1000;
+inline constexpr std::int32_t kDoublePeakMaxPoints = 4095;
+
+// Why double-peak lines with this frequency and points per line cannot
+// run (a text for an error box), or nothing when they can.
+std::optional<std::string> DoublePeakRefusal(std::int32_t frequencyHz, std::int32_t pointsX);
+
 // LengthX / PointsX x Frequency, mm/s; 0 without points.
 float LineVelocity(float lengthXMm, std::int32_t pointsX, std::int32_t frequencyHz);
 

@@ -57,6 +57,12 @@ struct CapturedMeasurement {
   MeasurementRecord record{};
 };
 
+// The record a measurement makes: the encoders where the stage was at
+// timeUs (or, with the rough distance estimate in inBits, that estimate),
+// the sample's distance and signals, valid or out of range, and the tag.
+MeasurementRecord MakeMeasurementRecord(const World& world, int64_t timeUs, const ProbeSample& sample, uint8_t tag,
+                                        int32_t inBits);
+
 class MeasurementEngine {
  public:
   // All references must outlive the engine (the board owns them all).
@@ -103,7 +109,6 @@ class MeasurementEngine {
   // what CatchUp found due by nowUs.
   int64_t DueTimeOf(int64_t k, int64_t nowUs) const;
   int64_t DueBy(int64_t nowUs) const;
-  MeasurementRecord MakeRecord(int64_t timeUs, const ProbeSample& sample, uint8_t tag, int32_t inBits) const;
   bool StreamStalled();
   void Deliver(int64_t k, int64_t timeUs);
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "station/board.h"
+#include "station/double_peak_link.h"
 #include "station/motion_rig.h"
 #include "station/sim_clock.h"
 #include "station/station_config.h"
@@ -67,8 +69,12 @@ class Station {
   Board* BoardHolding(int32_t address);
   // Runs f with the world to itself: a serial controller moves the stage
   // from its own thread while the boards read it.
+  // The double-peak output serves the analysis program from a thread of
+  // its own too.
   template <typename F>
   auto WithWorld(F f) {
+    std::unique_lock<std::mutex> held;
+    if (doublePeakLink_) held = std::unique_lock(linkMutex_);
     if (motion_) return motion_->Locked(f);
     return f();
   }
@@ -78,6 +84,9 @@ class Station {
   std::unique_ptr<station::World> world_;
   std::vector<std::unique_ptr<Board>> boards_;
   std::unique_ptr<MotionRig> motion_;
+  std::mutex linkMutex_;
+  // Last: its thread stops before the world it reads goes.
+  std::unique_ptr<DoublePeakLink> doublePeakLink_;
 };
 
 }  // namespace station

@@ -14,6 +14,9 @@
 //                             ; included): no surface there
 //   [Stage]
 //   PulsesPerMm=1000          ; encoder resolution of every axis
+//   [Probe]
+//   DoublePeak=0              ; 1: the controller offers double-peak analysis
+//   LayerMm=0                 ; a transparent layer this thick over the part
 //   [Motion]                  ; the table's controller, see motion_config.h
 //   Controller=None
 //   StallAfterMoves=-1        ; the drive takes this many moves, then stalls
@@ -55,6 +58,8 @@ struct StationConfig {
   std::optional<double> partYMm;
   std::optional<HoleRect> partHole;  // cut through whichever part it is
   double pulsesPerMm = 1000.0;
+  bool doublePeak = false;  // the controller offers double-peak analysis
+  double layerMm = 0.0;     // a transparent layer over the part, 0 for none
   FaultPlan faults;  // applies to every board
   MotionConfig motion;  // the table's controller ([Motion], motion_config.h)
   EncoderConfig encoder;  // a train table's encoder line ([Encoder], encoder_config.h)

@@ -21,6 +21,8 @@ struct WorldSettings {
   double pulsesPerMm = 1000.0;  // encoder resolution of every axis
   // Where the probe head's memory is kept; empty: in memory only.
   std::string stateFile;
+  bool doublePeak = false;  // the controller offers double-peak analysis
+  double layerMm = 0.0;     // a transparent layer over the part, 0 for none
 };
 
 class World {
@@ -72,6 +74,10 @@ class World {
   // in memory until the station stops.
   bool SaveHead();
   const std::string& StateFile() const { return settings_.stateFile; }
+  bool DoublePeakOffered() const { return settings_.doublePeak; }
+  // The transparent layer over the part: its top is this much nearer the
+  // probe than the part's surface beneath. 0: no layer.
+  double LayerMm() const { return settings_.layerMm; }
   // Empty while the state file has served well.
   const std::string& StateFileProblem() const { return stateProblem_; }
 
