@@ -145,7 +145,8 @@ TEST_F(LensInstrumentTest, InBitsNeedTheControllersFeatures) {
                         {"rough distance estimate", FIFO_INBIT_ROUGH_DISTANCE, true, FIFO_ERROR_NONE},
                         {"pulses and notch", FIFO_INBIT_PULSES | FIFO_INBIT_NOTCH_FILTER, true,
                          FIFO_ERROR_NONE},
-                        {"double peak never", FIFO_INBIT_DOUBLE_PEAK, false, FIFO_ERROR_OLD_MCU_VERSION},
+                        {"double peak on a controller without it", FIFO_INBIT_DOUBLE_PEAK, false,
+                         FIFO_ERROR_OLD_MCU_VERSION},
                         {"second board never", FIFO_INBIT_SECOND_BOARD, false,
                          FIFO_ERROR_OLD_MCU_VERSION}};
   for (const Case& c : cases) {
@@ -155,6 +156,33 @@ TEST_F(LensInstrumentTest, InBitsNeedTheControllersFeatures) {
   }
   ASSERT_EQ(FifoSetInBitSet(FIFO_INBIT_PULSES), 1);
   EXPECT_EQ(Probe().inBitSet, FIFO_INBIT_PULSES);
+}
+
+// The feature is asked of the controller, not refused outright: a
+// controller whose firmware offers double-peak analysis has it, and asking
+// for it with the second board's features still fails.
+TEST_F(LensInstrumentTest, DoublePeakAnalysisIsThereWhenTheControllerOffersIt) {
+  station::StationConfig config = inprocess::SteppedStation({0x378});
+  config.doublePeak = true;
+  Use(std::move(config));
+  ASSERT_EQ(FifoInit(0x378), 1);
+  EXPECT_EQ(FifoGetMCUVersion(), 270);
+  struct Case {
+    const char* name;
+    int32_t flags;
+    bool available;
+    uint8_t error;
+  };
+  const Case cases[] = {{"double peak", FIFO_INBIT_DOUBLE_PEAK, true, FIFO_ERROR_NONE},
+                        {"double peak and rough distance", FIFO_INBIT_DOUBLE_PEAK | FIFO_INBIT_ROUGH_DISTANCE, true,
+                         FIFO_ERROR_NONE},
+                        {"double peak and second board", FIFO_INBIT_DOUBLE_PEAK | FIFO_INBIT_SECOND_BOARD, false,
+                         FIFO_ERROR_OLD_MCU_VERSION}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FifoGetInBitSetAvailability(c.flags) != 0, c.available);
+    EXPECT_EQ(FifoGetError(), c.error);
+  }
 }
 
 }  // namespace

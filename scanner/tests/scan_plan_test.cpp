@@ -177,5 +177,35 @@ TEST(ScanPlanTest, TheFirstRecordOfALineTowardsPlusXLandsInTheLastColumn) {
   EXPECT_EQ(RecordForColumn(499, 500, -1), 499);
 }
 
+// A double-peak line run takes probe periods of 1000 to 100000 µs and one
+// reply of the analysis program carries at most 4095 records.
+TEST(ScanPlan, DoublePeakLinesAreRefusedWhereTheLineRunCannotGo) {
+  struct Case {
+    const char* name;
+    std::int32_t frequencyHz;
+    std::int32_t pointsX;
+    const char* reasonStart;
+  };
+  const Case cases[] = {
+      {"fastest period", 1000, 100, nullptr},
+      {"one hertz too fast", 1001, 100, "Double Peak Analysis measures at 10 to 1000 Hz; the job asks for 1001 Hz."},
+      {"slowest period", 10, 100, nullptr},
+      {"one hertz too slow", 9, 100, "Double Peak Analysis measures at 10 to 1000 Hz; the job asks for 9 Hz."},
+      {"a full reply", 500, 4095, nullptr},
+      {"one record past a reply", 500, 4096,
+       "Double Peak Analysis takes at most 4095 points per line; the job has 4096."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> reason = DoublePeakRefusal(c.frequencyHz, c.pointsX);
+    if (c.reasonStart == nullptr) {
+      EXPECT_EQ(reason, std::nullopt);
+    } else {
+      ASSERT_TRUE(reason.has_value());
+      EXPECT_EQ(reason->rfind(c.reasonStart, 0), 0u) << *reason;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scanner

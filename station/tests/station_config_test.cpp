@@ -106,6 +106,11 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_TRUE(f.neverReady.on);
          EXPECT_TRUE(f.registerTestFails.on);
        }},
+      {"a controller offering double-peak analysis over a layer", "[Probe]\nDoublePeak=1\nLayerMm=0.025\n",
+       [](const StationConfig& c) {
+         EXPECT_TRUE(c.doublePeak);
+         EXPECT_DOUBLE_EQ(c.layerMm, 0.025);
+       }},
       {"no boards at all", "[Station]\nBoards=none\n",
        [](const StationConfig& c) { EXPECT_TRUE(c.boardBases.empty()); }},
       {"names in any case, hexadecimal with $", "[station]\nboards=$3BC\nclock=real\n[FAULTS]\nneverready=Off\n",
@@ -155,6 +160,9 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Encoder]\nKind=Laser\n", "demo.ini: [Encoder] Kind=Laser: expected None, TargetDrive, Interferometer or Heidenhain"},
       {"[Encoder]\nComPort=5\n", "demo.ini: [Encoder] ComPort=5: expected a COM number from 1 to 4"},
       {"[Encoder]\nCountsPerMm=0\n", "demo.ini: [Encoder] CountsPerMm=0: expected a number above 0"},
+      {"[Probe]\nDoublePeak=2\n", "demo.ini: [Probe] DoublePeak=2: expected 1 or 0"},
+      {"[Probe]\nLayerMm=-0.1\n", "demo.ini: [Probe] LayerMm=-0.1: expected a thickness from 0 to 1 mm"},
+      {"[Probe]\nLayerMm=1.5\n", "demo.ini: [Probe] LayerMm=1.5: expected a thickness from 0 to 1 mm"},
       {"[Encoder]\nFault=Late\n", "demo.ini: [Encoder] Fault=Late: expected None, Short, Missing or Garbled"},
   };
   for (const Case& c : cases) {
