@@ -134,8 +134,10 @@ TEST_F(DoublePeakProgram, ScansThePartsTrueHeightsAndTheLayerAndLeavesNothingBeh
   const fs::path file = WriteJob("layered", 40.0, 30.0, 100, 6, 50);
   const ProgramRun run = Run(file, kDoublePeakStation);
   ASSERT_EQ(run.exitCode, 0) << Said(run);
-  EXPECT_EQ(run.err.find("retry"), std::string::npos) << Said(run);
-  EXPECT_EQ(run.err.find("Switching"), std::string::npos) << Said(run);
+  // No question (a retry or a go-on after a failed call) and no warning
+  // (a switched mode, a lowered frequency) on the way.
+  EXPECT_EQ(run.err.find("question"), std::string::npos) << Said(run);
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << Said(run);
   EXPECT_NE(run.out.find("MCU: 270"), std::string::npos) << Said(run);
   EXPECT_TRUE(SessionObjects(session_).empty()) << "left in /dev/shm: " << SessionObjects(session_).front();
 

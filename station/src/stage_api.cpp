@@ -30,7 +30,7 @@ int32_t StationStageMoveTo(int32_t axis, double targetMm, double velocityMmPerS)
   station::StageAxis* stage = AxisOf(axis);
   if (stage == nullptr || !std::isfinite(targetMm) || !(velocityMmPerS > 0.0)) return -1;
   try {
-    return stage->MoveTo(targetMm, velocityMmPerS) ? 1 : 0;
+    return station::Station::Instance().Locked([&] { return stage->MoveTo(targetMm, velocityMmPerS); }) ? 1 : 0;
   } catch (...) {
     return -1;
   }
@@ -48,7 +48,7 @@ int32_t StationStageIsMoving(int32_t axis) {
 
 void StationStageStop(int32_t axis) {
   station::StageAxis* stage = AxisOf(axis);
-  if (stage != nullptr) stage->Stop();
+  if (stage != nullptr) station::Station::Instance().Locked([stage] { stage->Stop(); });
 }
 
 int32_t StationStageAtLimit(int32_t axis) {
@@ -60,7 +60,9 @@ int32_t StationStageAtLimit(int32_t axis) {
 
 void StationStagePlaceMm(int32_t axis, double positionMm) {
   station::StageAxis* stage = AxisOf(axis);
-  if (stage != nullptr && std::isfinite(positionMm)) stage->PlaceAtMm(positionMm);
+  if (stage != nullptr && std::isfinite(positionMm)) {
+    station::Station::Instance().Locked([stage, positionMm] { stage->PlaceAtMm(positionMm); });
+  }
 }
 
 }  // extern "C"

@@ -58,6 +58,13 @@ class Station {
   // Throws StationError when the file is unreadable or wrong; the next call
   // tries again.
   static Station& Instance();
+
+  // Runs f with the world to itself, as the boards and the double-peak
+  // output do: for devices that move the stage from outside the station.
+  template <typename F>
+  auto Locked(F f) {
+    return WithWorld(f);
+  }
   // Replaces the process-wide station (tests, demos). Ports opened on the
   // old one keep working on the new one. No access may be in flight.
   static Station& ResetInstance(StationConfig config);
