@@ -58,7 +58,7 @@ bool Exists(const std::string& path) {
 class DoublePeakTest : public ExportsTest {
  protected:
   void SetUp() override {
-    UseStation();
+    Use(StationConfig());
     ASSERT_EQ(FifoInit(0x378), 1);
     session_ = "dptest-" + std::to_string(getpid());
     logPath_ = "/tmp/lyrant-sim-" + session_ + ".log";
@@ -71,6 +71,8 @@ class DoublePeakTest : public ExportsTest {
       unsetenv(variable);
     }
   }
+
+  virtual station::StationConfig StationConfig() { return inprocess::SteppedStation({0x378}); }
 
   void TearDown() override {
     FifoTerminateDoublePeak();
@@ -201,7 +203,7 @@ TEST_F(DoublePeakTest, AFrequencyTheProbeRefusesDoesNotStopTheExchange) {
   EXPECT_EQ(Probe().frequencyHz, before);
 }
 
-TEST_F(DoublePeakTest, TheRunExportNeverPassesTheFeatureCheck) {
+TEST_F(DoublePeakTest, TheRunExportNeedsTheControllersFeature) {
   EXPECT_EQ(FifoBeginReadDoublePeakMeasurements(100, 2000, 0), 0);
   EXPECT_EQ(FifoGetError(), FIFO_ERROR_DOUBLE_PEAK_UNINITIALISED);
   StartWith(nullptr);
@@ -226,6 +228,26 @@ TEST_F(DoublePeakTest, TheRunExportNeverPassesTheFeatureCheck) {
   }
   EXPECT_TRUE(Library().DoublePeak.StartRun(12499, 100000, 0)) << FifoGetErrorString();
   EXPECT_TRUE(Library().DoublePeak.StartRun(1, 1000, 0)) << FifoGetErrorString();
+}
+
+// On a controller that offers the analysis the run export goes through: the
+// probe measures at the run's rate and the program arms its run.
+class DoublePeakOfferedTest : public DoublePeakTest {
+ protected:
+  station::StationConfig StationConfig() override {
+    station::StationConfig config = inprocess::SteppedStation({0x378});
+    config.doublePeak = true;
+    return config;
+  }
+};
+
+TEST_F(DoublePeakOfferedTest, TheRunExportPassesTheFeatureCheck) {
+  StartWith(nullptr);
+  ASSERT_EQ(FifoBeginReadDoublePeakMeasurements(100, 2000, 0), 1) << FifoGetErrorString();
+  EXPECT_EQ(Probe().frequencyHz, 500);
+  EXPECT_TRUE(Logged(" count 100"));
+  EXPECT_EQ(FifoBeginReadDoublePeakMeasurements(100, 999, 0), 0);
+  EXPECT_EQ(FifoGetError(), FIFO_ERROR_PARAMETERS);
 }
 
 TEST_F(DoublePeakTest, WithoutSetUpEveryRequestIsRefused) {
