@@ -67,7 +67,8 @@ bool TFifoLoad::GetInBitSetAvailability(int32_t flags) {
       return false;
     }
   }
-  // The second board generation is never available through this library.
+  // The second board generation is never available through this library,
+  // and double-peak analysis asked for beside it was never confirmed.
   if ((has(kInBitDoublePeak) && !doublePeakConfirmed) || has(kInBitSecondBoard)) {
     ErrorCode = kErrorOldMcuVersion;
     return false;

@@ -2,6 +2,9 @@
 // It opens (or creates) the shared block and the two semaphores the probe
 // library uses, announces itself in the presence file, and answers every
 // request with plausible results, or with the faults it is told to make.
+// Started by a program that holds a virtual station offering double-peak
+// analysis, it takes its records from that station's double-peak output,
+// so they measure the station's world.
 //
 //   lyrant-sim [--fault=KIND[:ID],...] [--status=N] [--frequency-requests=N]
 //              [--frequency-step=HZ] [--available=N] [--log=PATH] [--detached]
