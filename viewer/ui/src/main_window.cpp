@@ -694,7 +694,7 @@ void TMainWindow::UpdateWindow() {
   const AnalysisMode shown = cut_ ? AnalysisMode::Profile : mode;
   setWindowTitle(analysed ? QStringLiteral("Viewer - %1").arg(QString::fromStdString(factory_.Job().FileName))
                           : QStringLiteral("Viewer"));
-  for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties"}) {
+  for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties", "exportWizard"}) {
     Action(QString::fromLatin1(name))->setEnabled(analysed);
   }
   if (QMenu* job = menuBar()->findChild<QMenu*>(QStringLiteral("jobMenu"))) job->setEnabled(analysed);

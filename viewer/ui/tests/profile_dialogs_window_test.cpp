@@ -1,0 +1,342 @@
+// The window's profile commands under the offscreen platform: the top
+// view's popup cuts, the "Profile" dialog page by page, the
+// "Transformation" dialog with its undo, and the File and Job menus' Import
+// and Export Wizard.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "jobfile/job.h"
+#include "test_jobs.h"
+#include "test_viewer.h"
+#include "viewer/profile_cut.h"
+#include "viewer_output/export.h"
+#include "viewer_ui/area_marks.h"
+#include "viewer_ui/area_view.h"
+#include "viewer_ui/export_wizard_dialog.h"
+#include "viewer_ui/help_browser.h"
+#include "viewer_ui/profile_chart.h"
+#include "viewer_ui/profile_dialog.h"
+#include "viewer_ui/render_control.h"
+#include "viewer_ui/tool_boxes.h"
+#include "viewer_ui/transformation_dialog.h"
+
+using namespace viewer_ui;
+using namespace viewer_ui::testing;
+
+namespace {
+
+void MoveMouse(QWidget* widget, QPoint position) {
+  QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+QAction* PopupItem(TMainWindow& window, const char* name) {
+  return window.Area()->TopView()->PopupMenu()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+std::vector<float> Heights(const viewer::TProfileCut& cut) {
+  const viewer::TZHolder& holder = cut.Profile.Holder();
+  return std::vector<float>(holder.Z().begin(), holder.Z().begin() + holder.Points);
+}
+
+// z = column + 10 line over the 10 x 10 map, so a cut's heights say where
+// it ran.
+float Ramp(int column, int line) { return static_cast<float>(column + 10 * line); }
+
+}  // namespace
+
+class ProfileDialogsWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir temp_;
+  QString areaJob_;
+
+  QString Path(const char* name) const { return temp_.filePath(QString::fromLatin1(name)); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(temp_.isValid());
+    areaJob_ = WriteJob(MakeGridJob(10, 10, Ramp), Path("area.job"));
+  }
+
+  void popupCutsAtTheCursorAndBackTo3DReturns_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("X profile") << "profileX" << viewer::kAlongX;
+    QTest::newRow("Y profile") << "profileY" << viewer::kAlongY;
+  }
+
+  void popupCutsAtTheCursorAndBackTo3DReturns() {
+    QFETCH(QString, item);
+    QFETCH(int, direction);
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    MoveMouse(topView, QPoint(topView->width() * 3 / 10 + 2, topView->height() / 2));
+    const GridCell cell = topView->CursorCell();
+    QAction* action = PopupItem(viewer.window, qPrintable(item));
+    QVERIFY(action != nullptr);
+    action->trigger();
+
+    const viewer::TProfileCut* cut = viewer.window.CutProfile();
+    QVERIFY(cut != nullptr);
+    QCOMPARE(cut->Profile.Direction(), direction);
+    const std::vector<float> z = Heights(*cut);
+    if (direction == viewer::kAlongX) {
+      QCOMPARE(z.size(), std::size_t{10});
+      QCOMPARE(z.front(), Ramp(0, cell.Line));
+      QCOMPARE(z.back(), Ramp(9, cell.Line));
+    } else {
+      QCOMPARE(z.size(), std::size_t{10});
+      QCOMPARE(z.front(), Ramp(cell.Column, 0));
+      QCOMPARE(z.back(), Ramp(cell.Column, 9));
+    }
+    // Shown as a profile: the chart holds every point, ToolBox 2D replaces
+    // ToolBox 3D and offers the transformation.
+    QCOMPARE(viewer.window.ProfileChart()->PointCount(), static_cast<int>(z.size()));
+    QVERIFY(!viewer.window.ToolBox2D()->isHidden());
+    QVERIFY(viewer.window.ToolBox3D()->isHidden());
+    QVERIFY(viewer.window.ToolBox2D()->TransformationAction()->isEnabled());
+    QVERIFY(viewer.dialogs.errors.isEmpty());
+
+    viewer.window.ToolBox2D()->BackTo3DAction()->trigger();
+    QVERIFY(viewer.window.CutProfile() == nullptr);
+    QVERIFY(!viewer.window.ToolBox3D()->isHidden());
+    QVERIFY(viewer.window.ToolBox2D()->isHidden());
+  }
+
+  void profileDialogCutsOnEachPage() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(viewer.window.Marks()->AddPointAt({2, 1}));
+    QVERIFY(viewer.window.Marks()->AddPointAt({7, 5}));
+    TProfileDialog* dialog = viewer.window.ProfileDialog();
+
+    struct Case {
+      const char* name;
+      std::function<void()> choose;
+      std::vector<float> first;  // the cut's first and last heights
+      std::size_t points;
+    };
+    const Case cases[] = {
+        {"X, line 4", [&] { dialog->Pages()->setCurrentIndex(0); dialog->LineField()->setValue(4); },
+         {Ramp(0, 3), Ramp(9, 3)}, 10},
+        {"Y, column 6", [&] { dialog->Pages()->setCurrentIndex(1); dialog->ColumnField()->setValue(6); },
+         {Ramp(5, 0), Ramp(5, 9)}, 10},
+        {"through b, vertical",
+         [&] {
+           dialog->Pages()->setCurrentIndex(2);
+           dialog->ThroughPointField()->setCurrentIndex(1);
+           dialog->OrientationField()->setCurrentIndex(1);
+         },
+         {Ramp(7, 0), Ramp(7, 9)}, 10},
+        {"diagonal b to a, interpolation X",
+         [&] {
+           dialog->Pages()->setCurrentIndex(3);
+           dialog->PointAField()->setCurrentIndex(1);
+           dialog->PointBField()->setCurrentIndex(0);
+           dialog->InterpolationField()->setCurrentIndex(1);
+         },
+         {Ramp(7, 5), Ramp(2, 1)}, 5},
+    };
+    for (const Case& c : cases) {
+      PopupItem(viewer.window, "profileDialog")->trigger();
+      QVERIFY2(dialog->isVisible(), c.name);
+      c.choose();
+      dialog->Ok();
+      QVERIFY2(!dialog->isVisible(), c.name);
+      const viewer::TProfileCut* cut = viewer.window.CutProfile();
+      QVERIFY2(cut != nullptr, c.name);
+      const std::vector<float> z = Heights(*cut);
+      QCOMPARE(z.size(), c.points);
+      QCOMPARE(z.front(), c.first[0]);
+      QCOMPARE(z.back(), c.first[1]);
+      viewer.window.ToolBox2D()->BackTo3DAction()->trigger();
+    }
+    QVERIFY(viewer.dialogs.errors.isEmpty());
+  }
+
+  void profileDialogShowsTheCursorAndItsPlace() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    TRenderControl* topView = viewer.window.Area()->TopView();
+    MoveMouse(topView, QPoint(topView->width() - 2, 1));  // the last column, the top line
+    PopupItem(viewer.window, "profileDialog")->trigger();
+    TProfileDialog* dialog = viewer.window.ProfileDialog();
+    QCOMPARE(dialog->LineField()->maximum(), 10);
+    QCOMPARE(dialog->ColumnField()->maximum(), 10);
+    QCOMPARE(dialog->LineField()->value(), 10);
+    QCOMPARE(dialog->ColumnField()->value(), 10);
+    QCOMPARE(dialog->LineYField()->text(), QStringLiteral("0.9 mm"));
+    QCOMPARE(dialog->ColumnXField()->text(), QStringLiteral("0.9 mm"));
+    dialog->LineField()->setValue(2);
+    QCOMPARE(dialog->LineYField()->text(), QStringLiteral("0.1 mm"));
+    // Without points the point pages have no choice: OK closes, no profile.
+    dialog->Pages()->setCurrentIndex(3);
+    QCOMPARE(dialog->PointAField()->count(), 0);
+    dialog->Ok();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(viewer.window.CutProfile() == nullptr);
+  }
+
+  void aNonWholeAngleStaysInTheDialog() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(viewer.window.Marks()->AddPointAt({4, 4}));
+    PopupItem(viewer.window, "profileDialog")->trigger();
+    TProfileDialog* dialog = viewer.window.ProfileDialog();
+    dialog->Pages()->setCurrentIndex(2);
+    QVERIFY(!dialog->AngleField()->isEnabled());
+    dialog->OrientationField()->setCurrentIndex(2);
+    QVERIFY(dialog->AngleField()->isEnabled());
+    QCOMPARE(dialog->AngleField()->text(), QStringLiteral("45"));
+    dialog->AngleField()->selectAll();
+    QTest::keyClicks(dialog->AngleField(), QStringLiteral("12.5"));
+    dialog->Ok();
+    QVERIFY(dialog->isVisible());
+    // The arrows followed the typing as far as it was a whole number.
+    QCOMPARE(dialog->AngleField()->text(), QStringLiteral("12"));
+    QVERIFY(viewer.window.CutProfile() == nullptr);
+    dialog->AngleField()->selectAll();
+    QTest::keyClicks(dialog->AngleField(), QStringLiteral("0"));
+    dialog->Ok();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(viewer.window.CutProfile() != nullptr);
+    QCOMPARE(Heights(*viewer.window.CutProfile()).front(), Ramp(0, 4));
+  }
+
+  void aRefusedCutIsToldAndTheDialogStays() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    // Two points on one grid point: a choice of two, but no line between.
+    QVERIFY(viewer.window.Marks()->AddPointAt({3, 3}));
+    QVERIFY(viewer.window.Marks()->AddPointAt({3, 3}));
+    PopupItem(viewer.window, "profileDialog")->trigger();
+    TProfileDialog* dialog = viewer.window.ProfileDialog();
+    dialog->Pages()->setCurrentIndex(3);
+    dialog->Ok();
+    QCOMPARE(viewer.dialogs.errors.size(), 1);
+    QVERIFY(!viewer.dialogs.errors.front().isEmpty());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(viewer.window.CutProfile() == nullptr);
+    dialog->reject();
+  }
+
+  void transformationMovesAndOneUndoTakesItBack() {
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    MoveMouse(viewer.window.Area()->TopView(), QPoint(1, 1));
+    PopupItem(viewer.window, "profileX")->trigger();
+    QVERIFY(viewer.window.CutProfile() != nullptr);
+    QVERIFY(!viewer.window.Action("undo")->isEnabled());
+    viewer.window.SetTransformChoices([] { return TransformChoices{{{"a", 3, 0.3, 70.0}}, {}}; });
+    viewer.window.ToolBox2D()->TransformationAction()->trigger();
+    TTransformationDialog* dialog = viewer.window.TransformationDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->MovePointAField()->currentText(), QStringLiteral("a"));
+    QCOMPARE(dialog->MovePointBField()->currentText(), QStringLiteral("Home"));
+    QCOMPARE(dialog->LineAField()->currentText(), QStringLiteral("Base"));
+    // Home onto a: a comes to (0, 0).
+    dialog->MovePointAField()->setCurrentIndex(1);
+    dialog->MovePointBField()->setCurrentIndex(0);
+    dialog->Ok();
+    dialog->Ok();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(viewer.window.Action("undo")->isEnabled());
+    const viewer::TProfile& profile = viewer.window.CutProfile()->Profile;
+    QCOMPARE(profile.Abscissae()[3], -0.3f);
+    QCOMPARE(profile.Holder().Z()[3], Ramp(3, 9) - 140.0f);
+    dialog->reject();
+    viewer.window.Undo();
+    QCOMPARE(profile.Abscissae()[3], 0.3f);
+    QCOMPARE(profile.Holder().Z()[3], Ramp(3, 9));
+    QVERIFY(!viewer.window.Action("undo")->isEnabled());
+  }
+
+  void importShowsAnExportedGridAsTheJob() {
+    const QString text = Path("exported.txt");
+    {
+      Viewer source(temp_.path());
+      QVERIFY(source.window.OpenJob(areaJob_));
+      const std::optional<std::string> failed =
+          viewer_output::Export({source.factory.Job(), nullptr, source.factory.Holder().LengthX}, text.toStdString(),
+                                viewer_output::ExportFormat::ImportText, {});
+      QVERIFY2(!failed, failed ? failed->c_str() : "");
+    }
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.Action("import")->isEnabled());
+    viewer.dialogs.fileAnswers.push_back(text);
+    viewer.window.Action("import")->trigger();
+    QCOMPARE(viewer.dialogs.askedFolders.back(), temp_.filePath(QStringLiteral("Import")));
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(viewer.window.windowTitle(), QStringLiteral("Viewer - ") + text);
+    const jobfile::TJob& job = viewer.factory.Job();
+    QCOMPARE(job.PointsX, 10);
+    QCOMPARE(job.PointsY, 10);
+    QCOMPARE(job.Z[7 * 10 + 9], Ramp(9, 7));
+    QVERIFY(viewer.dialogs.informations.isEmpty());
+  }
+
+  void aRefusedImportKeepsTheOpenJob() {
+    const QString bad = Path("bad.txt");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Name x LengthX 1 WidthY 1 PointsX 2 PointsY 2 0.1 0.2 NAN 0.4\n");
+    file.close();
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(!viewer.window.ImportFile(bad));
+    QCOMPARE(viewer.dialogs.informations.size(), 1);
+    QVERIFY2(viewer.dialogs.informations.front().contains(QStringLiteral("\"Z\"")),
+             qPrintable(viewer.dialogs.informations.front()));
+    QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
+    QCOMPARE(QString::fromStdString(viewer.factory.Job().FileName), QFileInfo(areaJob_).absoluteFilePath());
+  }
+
+  void exportWizardOpensFromTheMenuAndThePopup() {
+    Viewer viewer(temp_.path());
+    QVERIFY(!viewer.window.Action("exportWizard")->isEnabled());
+    QVERIFY(viewer.window.OpenJob(areaJob_));
+    QVERIFY(viewer.window.Action("exportWizard")->isEnabled());
+    for (QAction* action : {viewer.window.Action("exportWizard"), PopupItem(viewer.window, "export")}) {
+      action->trigger();
+      auto* wizard = viewer.window.findChild<TExportWizardDialog*>();
+      QVERIFY(wizard != nullptr);
+      QVERIFY(wizard->isVisible());
+      QCOMPARE(wizard->Step(), 1);
+      wizard->reject();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(viewer.window.findChild<TExportWizardDialog*>() == nullptr);
+    }
+  }
+
+  void everyDialogPageHasItsHelpPage() {
+    Viewer viewer(temp_.path());
+    THelpBrowser* help = viewer.window.Help();
+    TProfileDialog* profile = viewer.window.ProfileDialog();
+    for (int page = 0; page < profile->Pages()->count(); ++page) {
+      profile->Pages()->setCurrentIndex(page);
+      QVERIFY2(help->ShowTopic(profile->HelpTopic()), qPrintable(profile->HelpTopic()));
+    }
+    TTransformationDialog* transformation = viewer.window.TransformationDialog();
+    for (int page = 0; page < transformation->Pages()->count(); ++page) {
+      transformation->Pages()->setCurrentIndex(page);
+      QVERIFY2(help->ShowTopic(transformation->HelpTopic()), qPrintable(transformation->HelpTopic()));
+    }
+    QVERIFY(help->ShowTopic(QStringLiteral("Export_Wizard")));
+  }
+};
+
+QTEST_MAIN(ProfileDialogsWindowTest)
+#include "profile_dialogs_window_test.moc"
