@@ -33,6 +33,13 @@ void FillNames(QComboBox* combo, const std::vector<std::string>& names, int chos
   combo->setCurrentIndex(chosen);
 }
 
+QComboBox* PointList(QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  // Room for a name the operator gave, not only for the letters.
+  combo->setMinimumContentsLength(8);
+  return combo;
+}
+
 QWidget* FormPage(QWidget* parent, QFormLayout*& form) {
   auto* page = new QWidget(parent);
   form = new QFormLayout;
@@ -123,7 +130,7 @@ QWidget* TProfileDialog::MakeAngleField() {
 QWidget* TProfileDialog::MakeThroughPointPage() {
   QFormLayout* form = nullptr;
   QWidget* page = FormPage(this, form);
-  throughPoint_ = new QComboBox(page);
+  throughPoint_ = PointList(page);
   orientation_ = new QComboBox(page);
   orientation_->addItems({QStringLiteral("Horizontal"), QStringLiteral("Vertical"), QStringLiteral("Diagonal")});
   form->addRow(QStringLiteral("&Point:"), throughPoint_);
@@ -143,8 +150,8 @@ QWidget* TProfileDialog::MakeThroughPointPage() {
 QWidget* TProfileDialog::MakeDiagonalPage() {
   QFormLayout* form = nullptr;
   QWidget* page = FormPage(this, form);
-  pointA_ = new QComboBox(page);
-  pointB_ = new QComboBox(page);
+  pointA_ = PointList(page);
+  pointB_ = PointList(page);
   interpolation_ = new QComboBox(page);
   interpolation_->addItems({QStringLiteral("Auto"), QStringLiteral("X"), QStringLiteral("Y")});
   badPoint_ = new QCheckBox(QStringLiteral("&Bad point if any neighborhood point is bad"), page);

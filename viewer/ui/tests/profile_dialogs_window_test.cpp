@@ -4,8 +4,11 @@
 // and Export Wizard.
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -52,6 +55,35 @@ std::vector<float> Heights(const viewer::TProfileCut& cut) {
 // z = column + 10 line over the 10 x 10 map, so a cut's heights say where
 // it ran.
 float Ramp(int column, int line) { return static_cast<float>(column + 10 * line); }
+
+// Every label, check box and field of a dialog shows its whole text.
+void CheckTextsFit(const QWidget& dialog) {
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    // A mnemonic's "&" is not drawn.
+    for (const QString& line : QString(label->text()).remove('&').split('\n')) {
+      QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(line), qPrintable(line));
+    }
+  }
+  for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+    if (!box->isVisible()) continue;
+    QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+  }
+  for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+    if (!edit->isVisible() || edit->text().isEmpty()) continue;
+    QVERIFY2(edit->width() - 8 >= edit->fontMetrics().horizontalAdvance(edit->text()), qPrintable(edit->text()));
+  }
+  for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+    if (!combo->isVisible()) continue;
+    QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(combo->currentText()));
+  }
+}
+
+void SavePicture(QWidget& dialog, const QString& name) {
+  const QDir folder(QStringLiteral(SCREENSHOT_DIR));
+  QVERIFY(folder.mkpath(QStringLiteral(".")));
+  QVERIFY(dialog.grab().save(folder.filePath(name)));
+}
 
 }  // namespace
 
@@ -319,6 +351,61 @@ class ProfileDialogsWindowTest : public QObject {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(viewer.window.findChild<TExportWizardDialog*>() == nullptr);
     }
+  }
+
+  void picturesOfEveryPage_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("default font") << 0;
+    QTest::newRow("14 pt") << 14;
+  }
+
+  // Pictures for a person to look at, with the µm job so that the widest
+  // unit texts are on them.
+  void picturesOfEveryPage() {
+    QFETCH(int, pointSize);
+    const QFont defaultFont = QApplication::font();
+    QFont font = defaultFont;
+    if (pointSize > 0) font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    const QString suffix = pointSize > 0 ? QStringLiteral("-%1pt").arg(pointSize) : QString();
+    {
+      const QString micronJob =
+          WriteJob(MakeGridJob(10, 10, Ramp, jobfile::kUnitsMicrometres), Path("micron-area.job"));
+      Viewer viewer(temp_.path());
+      QVERIFY(viewer.window.OpenJob(micronJob));
+      QVERIFY(viewer.window.Marks()->AddPointAt({2, 1}));
+      QVERIFY(viewer.window.Marks()->AddPointAt({7, 5}));
+      TRenderControl* topView = viewer.window.Area()->TopView();
+      MoveMouse(topView, QPoint(topView->width() - 2, 1));
+      PopupItem(viewer.window, "profileDialog")->trigger();
+      TProfileDialog* profile = viewer.window.ProfileDialog();
+      profile->OrientationField()->setCurrentIndex(2);
+      const char* const pages[] = {"x", "y", "through-point", "diagonal"};
+      for (int page = 0; page < profile->Pages()->count(); ++page) {
+        profile->Pages()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        CheckTextsFit(*profile);
+        SavePicture(*profile, QStringLiteral("profile-dialog-%1%2.png").arg(QString::fromLatin1(pages[page]), suffix));
+      }
+      profile->Pages()->setCurrentIndex(0);
+      profile->Ok();
+
+      viewer.window.SetTransformChoices([] {
+        return TransformChoices{{{"a", 1, 0.1, 10}, {"Point 2", 4, 0.4, 40}}, {{"Line 1", 0.5}}};
+      });
+      viewer.window.ToolBox2D()->TransformationAction()->trigger();
+      TTransformationDialog* transformation = viewer.window.TransformationDialog();
+      const char* const transformPages[] = {"move", "rotate"};
+      for (int page = 0; page < transformation->Pages()->count(); ++page) {
+        transformation->Pages()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        CheckTextsFit(*transformation);
+        SavePicture(*transformation,
+                    QStringLiteral("transformation-dialog-%1%2.png").arg(QString::fromLatin1(transformPages[page]), suffix));
+      }
+      transformation->reject();
+    }
+    QApplication::setFont(defaultFont);
   }
 
   void everyDialogPageHasItsHelpPage() {
