@@ -197,7 +197,9 @@ void TRenderControl::ShowPopupMenu(QPoint globalPx) {
     action->setToolTip(profiles ? QString() : QStringLiteral("Profiles of the map are not available yet"));
   }
   if (QAction* exportView = popup_->findChild<QAction*>(QStringLiteral("export"))) {
-    exportView->setEnabled(static_cast<bool>(OnExport));
+    const bool exports = static_cast<bool>(OnExport);
+    exportView->setEnabled(exports);
+    exportView->setToolTip(exports ? QString() : QStringLiteral("Export is not available here"));
   }
   popup_->popup(globalPx);
 }
