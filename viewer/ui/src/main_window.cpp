@@ -95,7 +95,15 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   filter3D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter2D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter3D_->OnFilterDone = [this] { AfterFilter(); };
-  filter2D_->OnFilterDone = [this] { AfterFilter(); };
+  filter2D_->OnFilterDone = [this] {
+    if (!cut_) {
+      AfterFilter();
+      return;
+    }
+    cut_->Profile.Rebuild();
+    ShowCutChart();
+    UpdateWindow();
+  };
   level_ = new TLevelCommands(factory_, dialogs_, this);
   level_->OnLevelled = [this](const QString& summary) {
     UpdateWindow();
@@ -473,6 +481,7 @@ void TMainWindow::ShowExportWizard() {
   if (factory_.Mode() == AnalysisMode::None) return;
   auto* wizard = new TExportWizardDialog(factory_.Job(), factory_.Holder(), dialogs_, folders_.SubFolder("Export"), this);
   wizard->setAttribute(Qt::WA_DeleteOnClose);
+  wizard->SetHelp(help_);
   // A new job would pull the job from under the wizard: it closes with it.
   connect(&factory_, &TViewerFactory::JobCleared, wizard, &QDialog::reject);
   wizard->open();
@@ -502,7 +511,10 @@ void TMainWindow::OnAreaProfile(int choice, GridCell cursor) {
 }
 
 void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
+  transformDialog_->reject();
   cut_ = std::make_unique<viewer::TProfileCut>(std::move(cut));
+  // ToolBox 2D's filter works on the profile shown, not on the map under it.
+  filter2D_->SetHolder(&cut_->Profile.Holder());
   ShowCutChart();
   UpdateWindow();
 }
@@ -525,10 +537,15 @@ void TMainWindow::ShowTransformation() {
   transformDialog_->open();
 }
 
+void TMainWindow::DropCut() {
+  transformDialog_->reject();
+  filter2D_->SetHolder(&factory_.Holder());
+  cut_.reset();
+}
+
 void TMainWindow::BackTo3D() {
   if (!cut_) return;
-  transformDialog_->reject();
-  cut_.reset();
+  DropCut();
   chart_->Clear();
   UpdateWindow();
   area_->Refresh();
@@ -615,7 +632,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
-  cut_.reset();
+  DropCut();
   factory_.Holder().SetColorMap(settings_.ColorMap);
   // The points were made on the previous job's map; its levels went with it.
   marks_->ClearPoints();
@@ -634,10 +651,9 @@ void TMainWindow::OnJobLoaded() {
 }
 
 void TMainWindow::OnJobCleared() {
-  // The transformation works on the cut; neither outlives the job.
-  transformDialog_->reject();
+  // The dialogs work on the map and the cut; neither outlives the job.
   profileDialog_->reject();
-  cut_.reset();
+  DropCut();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   chart_->Clear();

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "viewer_ui/area_marks.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/export_wizard_dialog.h"
+#include "viewer_ui/filter_dialog.h"
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_dialog.h"
@@ -296,6 +298,30 @@ class ProfileDialogsWindowTest : public QObject {
     QVERIFY(!viewer.window.Action("undo")->isEnabled());
   }
 
+  // ToolBox 2D's filter acts on the profile shown; the map under it keeps
+  // its spike, and Undo takes back the profile's filter.
+  void theProfileFilterActsOnTheCutNotTheMap() {
+    const QString spikeJob =
+        WriteJob(MakeGridJob(9, 9, [](int c, int l) { return c == 4 && l == 4 ? 5.0f : 0.2f; }), Path("spike.job"));
+    Viewer viewer(temp_.path());
+    QVERIFY(viewer.window.OpenJob(spikeJob));
+    viewer::TCutResult cut = viewer::XProfile(viewer.factory.Holder(), 4);
+    QVERIFY(cut.Cut.has_value());
+    viewer.window.ShowCutProfile(std::move(*cut.Cut));
+    viewer.window.ToolBox2D()->FilterAction()->trigger();
+    TFilterDialog* filter = viewer.window.Filter2D();
+    filter->SetPage(TFilterDialog::kMedian);
+    filter->Apply();
+    QCOMPARE(viewer.window.CutProfile()->Profile.Holder().Z()[4], 0.2f);
+    QCOMPARE(viewer.factory.Job().Z[4 * 9 + 4], 5.0f);
+    QVERIFY(viewer.window.Action("undo")->isEnabled());
+    viewer.window.Undo();
+    QCOMPARE(viewer.window.CutProfile()->Profile.Holder().Z()[4], 5.0f);
+    filter->close();
+    viewer.window.ToolBox2D()->BackTo3DAction()->trigger();
+    QCOMPARE(viewer.factory.Holder().Z()[4 * 9 + 4], 5.0f);
+  }
+
   void importShowsAnExportedGridAsTheJob() {
     const QString text = Path("exported.txt");
     {
@@ -347,6 +373,13 @@ class ProfileDialogsWindowTest : public QObject {
       QVERIFY(wizard != nullptr);
       QVERIFY(wizard->isVisible());
       QCOMPARE(wizard->Step(), 1);
+      QPushButton* help = nullptr;
+      for (QPushButton* button : wizard->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("&Help")) help = button;
+      }
+      QVERIFY(help != nullptr && !help->isHidden());
+      help->click();
+      QCOMPARE(viewer.window.Help()->CurrentTopic(), TExportWizardDialog::HelpTopic());
       wizard->reject();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(viewer.window.findChild<TExportWizardDialog*>() == nullptr);
@@ -372,6 +405,7 @@ class ProfileDialogsWindowTest : public QObject {
       const QString micronJob =
           WriteJob(MakeGridJob(10, 10, Ramp, jobfile::kUnitsMicrometres), Path("micron-area.job"));
       Viewer viewer(temp_.path());
+      viewer.window.show();
       QVERIFY(viewer.window.OpenJob(micronJob));
       QVERIFY(viewer.window.Marks()->AddPointAt({2, 1}));
       QVERIFY(viewer.window.Marks()->AddPointAt({7, 5}));
@@ -389,6 +423,9 @@ class ProfileDialogsWindowTest : public QObject {
       }
       profile->Pages()->setCurrentIndex(0);
       profile->Ok();
+      QVERIFY(viewer.window.CutProfile() != nullptr);
+      QCoreApplication::processEvents();
+      SavePicture(viewer.window, QStringLiteral("viewer-cut-profile%1.png").arg(suffix));
 
       viewer.window.SetTransformChoices([] {
         return TransformChoices{{{"a", 1, 0.1, 10}, {"Point 2", 4, 0.4, 40}}, {{"Line 1", 0.5}}};
@@ -421,7 +458,7 @@ class ProfileDialogsWindowTest : public QObject {
       transformation->Pages()->setCurrentIndex(page);
       QVERIFY2(help->ShowTopic(transformation->HelpTopic()), qPrintable(transformation->HelpTopic()));
     }
-    QVERIFY(help->ShowTopic(QStringLiteral("Export_Wizard")));
+    QVERIFY(help->ShowTopic(TExportWizardDialog::HelpTopic()));
   }
 };
 

@@ -125,6 +125,9 @@ class TMainWindow : public QMainWindow {
   void ShowTransformation();
   void ShowCutChart();
   void BackTo3D();
+  // Leaves the cut profile: its dialogs close and the profile filter acts
+  // on the job's own holder again.
+  void DropCut();
   void OnSave();
   void OnSaveAs();
   void OnJobLoaded();
