@@ -441,6 +441,14 @@ class ProfileDialogsWindowTest : public QObject {
                     QStringLiteral("transformation-dialog-%1%2.png").arg(QString::fromLatin1(transformPages[page]), suffix));
       }
       transformation->reject();
+
+      // The wizard as the menu opens it, with its Help button.
+      viewer.window.Action("exportWizard")->trigger();
+      auto* wizard = viewer.window.findChild<TExportWizardDialog*>();
+      QVERIFY(wizard != nullptr);
+      QCoreApplication::processEvents();
+      SavePicture(*wizard, QStringLiteral("export-wizard-from-menu%1.png").arg(suffix));
+      wizard->reject();
     }
     QApplication::setFont(defaultFont);
   }
