@@ -479,7 +479,8 @@ bool TMainWindow::ImportFile(const QString& fileName) {
 
 void TMainWindow::ShowExportWizard() {
   if (factory_.Mode() == AnalysisMode::None) return;
-  auto* wizard = new TExportWizardDialog(factory_.Job(), factory_.Holder(), dialogs_, folders_.SubFolder("Export"), this);
+  auto* wizard =
+      new TExportWizardDialog(factory_.Job(), factory_.Holder(), dialogs_, folders_.SubFolder("Export"), this);
   wizard->setAttribute(Qt::WA_DeleteOnClose);
   wizard->SetHelp(help_);
   // A new job would pull the job from under the wizard: it closes with it.
@@ -719,11 +720,15 @@ void TMainWindow::UpdateWindow() {
   Action(QStringLiteral("undo"))->setEnabled(analysed && undoable);
   readouts_->setVisible(analysed);
   if (shown == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
-  if (cut_) readouts_->SetFirstLabel(cut_->Profile.Direction() == viewer::kFree ? QStringLiteral("L") : QStringLiteral("X"));
+  if (cut_) {
+    readouts_->SetFirstLabel(cut_->Profile.Direction() == viewer::kFree ? QStringLiteral("L") : QStringLiteral("X"));
+  }
   rightColumn_->setVisible(analysed);
   thumbnail_->setVisible(shown == AnalysisMode::Area);
   pages_->ShowFor(shown);
-  stack_->setCurrentIndex(shown == AnalysisMode::Area ? kAreaPage : shown == AnalysisMode::Profile ? kProfilePage : kStartPage);
+  stack_->setCurrentIndex(shown == AnalysisMode::Area      ? kAreaPage
+                          : shown == AnalysisMode::Profile ? kProfilePage
+                                                           : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
   preview_->setVisible(false);
   toolBox3D_->setVisible(shown == AnalysisMode::Area);

@@ -48,7 +48,9 @@ void TProfileChart::ShowProfile(const viewer::TZHolder& holder, const DisplayUni
   }
   plot_->graph(0)->setData(keys, values, true);
   const QString unit = QString::fromStdString(units.LengthUnit);
-  const QString axis = alongY ? QStringLiteral("Y") : direction == viewer::kFree ? QStringLiteral("L") : QStringLiteral("X");
+  const QString axis = alongY                        ? QStringLiteral("Y")
+                       : direction == viewer::kFree ? QStringLiteral("L")
+                                                    : QStringLiteral("X");
   plot_->xAxis->setLabel(QStringLiteral("%1 [%2]").arg(axis, unit));
   plot_->yAxis->setLabel(QStringLiteral("Z [%1]").arg(unit));
   title_ = title;
