@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
+#include <new>
 
 #include "jobfile/job_io.h"
 #include "jobfile/job_lock.h"
@@ -461,14 +462,25 @@ void TMainWindow::OnImport() {
 }
 
 bool TMainWindow::ImportFile(const QString& fileName) {
-  viewer_output::ImportOutcome imported =
-      viewer_output::ImportTextFile(ToPath(fileName), std::chrono::system_clock::now());
-  if (!imported.Ok) {
-    ShowInfo(QStringLiteral("%1: not imported").arg(QFileInfo(fileName).fileName()));
-    dialogs_.Information(QString::fromStdString(imported.Message));
+  jobfile::Status status;
+  bool adopting = false;
+  try {
+    viewer_output::ImportOutcome imported =
+        viewer_output::ImportTextFile(ToPath(fileName), std::chrono::system_clock::now());
+    if (!imported.Ok) {
+      ShowInfo(QStringLiteral("%1: not imported").arg(QFileInfo(fileName).fileName()));
+      dialogs_.Information(QString::fromStdString(imported.Message));
+      return false;
+    }
+    adopting = true;
+    status = factory_.Adopt(jobfile::Result<jobfile::TJob>(std::move(imported.Job)));
+  } catch (const std::bad_alloc&) {
+    // A grid larger than this machine can hold is a refusal like any other;
+    // a job half shown is no job.
+    if (adopting) factory_.Clear();
+    dialogs_.Error(QStringLiteral("There is not enough memory to import %1 and analyse it.").arg(fileName));
     return false;
   }
-  const jobfile::Status status = factory_.Adopt(jobfile::Result<jobfile::TJob>(std::move(imported.Job)));
   if (!status) {
     dialogs_.Error(QString::fromStdString(status.error().message));
     return false;

@@ -346,18 +346,33 @@ class ProfileDialogsWindowTest : public QObject {
     QVERIFY(viewer.dialogs.informations.isEmpty());
   }
 
+  void aRefusedImportKeepsTheOpenJob_data() {
+    QTest::addColumn<QByteArray>("content");  // empty: no file at all
+    QTest::addColumn<QString>("named");       // what the message names
+    QTest::newRow("a height that is no number")
+        << QByteArray("Name x LengthX 1 WidthY 1 PointsX 2 PointsY 2 0.1 0.2 NAN 0.4\n") << "\"Z\"";
+    QTest::newRow("too few heights") << QByteArray("Name x LengthX 1 WidthY 1 PointsX 2 PointsY 2 0.1\n") << "\"Z\"";
+    QTest::newRow("a keyword out of place")
+        << QByteArray("Name x WidthY 1 LengthX 1 PointsX 1 PointsY 1 0.1\n") << "\"LengthX\"";
+    QTest::newRow("no such file") << QByteArray() << "missing.txt";
+  }
+
   void aRefusedImportKeepsTheOpenJob() {
-    const QString bad = Path("bad.txt");
-    QFile file(bad);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Name x LengthX 1 WidthY 1 PointsX 2 PointsY 2 0.1 0.2 NAN 0.4\n");
-    file.close();
+    QFETCH(QByteArray, content);
+    QFETCH(QString, named);
+    QString file = Path("missing.txt");
+    if (!content.isEmpty()) {
+      file = Path("refused.txt");
+      QFile out(file);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(content);
+    }
     Viewer viewer(temp_.path());
     QVERIFY(viewer.window.OpenJob(areaJob_));
-    QVERIFY(!viewer.window.ImportFile(bad));
-    QCOMPARE(viewer.dialogs.informations.size(), 1);
-    QVERIFY2(viewer.dialogs.informations.front().contains(QStringLiteral("\"Z\"")),
-             qPrintable(viewer.dialogs.informations.front()));
+    QVERIFY(!viewer.window.ImportFile(file));
+    QCOMPARE(viewer.dialogs.informations.size() + viewer.dialogs.errors.size(), 1);
+    const QString message = (viewer.dialogs.informations + viewer.dialogs.errors).front();
+    QVERIFY2(message.contains(named), qPrintable(message));
     QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
     QCOMPARE(QString::fromStdString(viewer.factory.Job().FileName), QFileInfo(areaJob_).absoluteFilePath());
   }
