@@ -25,6 +25,7 @@
 #include "viewer_output/desktop_spreadsheet.h"
 #include "viewer_output/export_wizard_rules.h"
 #include "viewer_output/file_name_masks.h"
+#include "viewer_ui/help_browser.h"
 #include "viewer_ui/operator_dialogs.h"
 
 namespace viewer_ui {
@@ -129,11 +130,14 @@ TExportWizardDialog::TExportWizardDialog(const jobfile::TJob& job, const viewer:
   backButton_ = new QPushButton(tr("< &Back"));
   nextButton_ = new QPushButton(tr("&Next >"));
   auto* cancel = new QPushButton(tr("Cancel"));
+  helpButton_ = new QPushButton(tr("&Help"));
+  helpButton_->hide();
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(backButton_);
   buttons->addWidget(nextButton_);
   buttons->addWidget(cancel);
+  buttons->addWidget(helpButton_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
   layout->addLayout(buttons);
@@ -151,10 +155,18 @@ TExportWizardDialog::TExportWizardDialog(const jobfile::TJob& job, const viewer:
   connect(backButton_, &QPushButton::clicked, this, &TExportWizardDialog::Back);
   connect(nextButton_, &QPushButton::clicked, this, &TExportWizardDialog::Next);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton_, &QPushButton::clicked, this, [this] {
+    if (help_ != nullptr) help_->ShowTopic(HelpTopic());
+  });
 
   ChooseFormat(formats_.front());
   badText_->setCurrentText(QStringLiteral("-1E10"));
   ShowStep(1);
+}
+
+void TExportWizardDialog::SetHelp(THelpBrowser* help) {
+  help_ = help;
+  helpButton_->setVisible(help != nullptr);
 }
 
 void TExportWizardDialog::ChooseFormat(ExportFormat format) {

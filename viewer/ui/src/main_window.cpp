@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <chrono>
+#include <new>
 
 #include "jobfile/job_io.h"
 #include "jobfile/job_lock.h"
@@ -26,10 +28,12 @@
 #include "viewer/z_holder.h"
 #include "viewer_render/file_names.h"
 #include "viewer_render/map_picture.h"
+#include "viewer_output/import_text.h"
 #include <qcustomplot.h>
 
 #include "viewer_ui/area_marks.h"
 #include "viewer_ui/area_view.h"
+#include "viewer_ui/export_wizard_dialog.h"
 #include "viewer_ui/filter_dialog.h"
 #include "viewer_ui/help_browser.h"
 #include "viewer_ui/histogram_control.h"
@@ -39,11 +43,13 @@
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
+#include "viewer_ui/profile_dialog.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/thumbnail_control.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
+#include "viewer_ui/transformation_dialog.h"
 #include "viewer_ui/viewer_factory.h"
 
 namespace viewer_ui {
@@ -51,6 +57,7 @@ namespace viewer_ui {
 namespace {
 
 const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
+const QString kImportFilter = QStringLiteral("Text file (*.txt);;All files (*)");
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 std::filesystem::path ToPath(const QString& text) { return viewer_render::PathFromFileName(text); }
@@ -89,15 +96,31 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   filter3D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter2D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter3D_->OnFilterDone = [this] { AfterFilter(); };
-  filter2D_->OnFilterDone = [this] { AfterFilter(); };
+  filter2D_->OnFilterDone = [this] {
+    if (!cut_) {
+      AfterFilter();
+      return;
+    }
+    cut_->Profile.Rebuild();
+    ShowCutChart();
+    UpdateWindow();
+  };
   level_ = new TLevelCommands(factory_, dialogs_, this);
   level_->OnLevelled = [this](const QString& summary) {
     UpdateWindow();
     AfterFilter();
     ShowInfo(summary);
   };
+  profileDialog_ = new TProfileDialog(help_, this);
+  profileDialog_->OnCut = [this](viewer::TProfileCut cut) { ShowCutProfile(std::move(cut)); };
+  profileDialog_->OnRefusal = [this](const QString& reason) { dialogs_.Error(reason); };
+  transformDialog_ = new TTransformationDialog(help_, this);
   ConnectToolBoxes();
   ConnectMarks();
+  area_->TopView()->OnProfile = [this](TRenderControl::ProfileChoice choice, GridCell cursor) {
+    OnAreaProfile(static_cast<int>(choice), cursor);
+  };
+  area_->TopView()->OnExport = [this] { ShowExportWizard(); };
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
   connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
@@ -126,6 +149,8 @@ void TMainWindow::CreateActions() {
       {"printAsIs", "P&rint as is", "", "", &TMainWindow::OnPrintAsIs},
       {"undo", "&Undo", "Alt+Backspace", "Undo", &TMainWindow::Undo},
       {"properties", "&Properties...", "F4", "Job properties (F4)", &TMainWindow::ShowJobProperties},
+      {"import", "&Import...", "", "", &TMainWindow::OnImport},
+      {"exportWizard", "&Export Wizard...", "", "", &TMainWindow::ShowExportWizard},
   };
   for (const Item& item : items) {
     auto* action = new QAction(QString::fromUtf8(item.text), this);
@@ -136,10 +161,8 @@ void TMainWindow::CreateActions() {
   }
   // Commands whose work comes with later parts of the viewer are shown
   // disabled, so the menus already have their final shape.
-  const char* const later[][2] = {{"import", "&Import..."},
-                                  {"print", "&Print"},
+  const char* const later[][2] = {{"print", "&Print"},
                                   {"statistics", "&Statistics..."},
-                                  {"exportWizard", "&Export Wizard..."},
                                   {"macroWizard", "&Macro Wizard..."}};
   for (const auto& entry : later) {
     auto* action = new QAction(QString::fromUtf8(entry[1]), this);
@@ -345,6 +368,8 @@ void TMainWindow::ConnectMarks() {
 void TMainWindow::ConnectToolBoxes() {
   connect(toolBox3D_, &TToolBox3D::FilterChosen, this, [this] { filter3D_->show(); filter3D_->raise(); });
   connect(toolBox2D_, &TToolBox2D::FilterChosen, this, [this] { filter2D_->show(); filter2D_->raise(); });
+  connect(toolBox2D_, &TToolBox2D::TransformationChosen, this, &TMainWindow::ShowTransformation);
+  connect(toolBox2D_, &TToolBox2D::BackTo3DChosen, this, &TMainWindow::BackTo3D);
   connect(toolBox3D_, &TToolBox3D::ToolChosen, this,
           [this](int tool) { area_->TopView()->SetTool(static_cast<TRenderControl::Tool>(tool)); });
   connect(toolBox3D_, &TToolBox3D::FlipChosen, this, [this](int kind) {
@@ -429,6 +454,116 @@ void TMainWindow::OnOpen() {
   OpenJob(*chosen);
 }
 
+void TMainWindow::OnImport() {
+  const std::optional<QString> chosen =
+      dialogs_.OpenFileName(QStringLiteral("Import"), FromPath(folders_.SubFolder("Import")), kImportFilter);
+  if (!chosen) return;
+  ImportFile(*chosen);
+}
+
+bool TMainWindow::ImportFile(const QString& fileName) {
+  jobfile::Status status;
+  bool adopting = false;
+  try {
+    viewer_output::ImportOutcome imported =
+        viewer_output::ImportTextFile(ToPath(fileName), std::chrono::system_clock::now());
+    if (!imported.Ok) {
+      ShowInfo(QStringLiteral("%1: not imported").arg(QFileInfo(fileName).fileName()));
+      dialogs_.Information(QString::fromStdString(imported.Message));
+      return false;
+    }
+    adopting = true;
+    status = factory_.Adopt(jobfile::Result<jobfile::TJob>(std::move(imported.Job)));
+  } catch (const std::bad_alloc&) {
+    // A grid larger than this machine can hold is a refusal like any other;
+    // a job half shown is no job.
+    if (adopting) factory_.Clear();
+    dialogs_.Error(QStringLiteral("There is not enough memory to import %1 and analyse it.").arg(fileName));
+    return false;
+  }
+  if (!status) {
+    dialogs_.Error(QString::fromStdString(status.error().message));
+    return false;
+  }
+  ShowInfo(QStringLiteral("%1 points, %2 bad").arg(factory_.Holder().Points).arg(factory_.Holder().BadPoints));
+  return true;
+}
+
+void TMainWindow::ShowExportWizard() {
+  if (factory_.Mode() == AnalysisMode::None) return;
+  auto* wizard =
+      new TExportWizardDialog(factory_.Job(), factory_.Holder(), dialogs_, folders_.SubFolder("Export"), this);
+  wizard->setAttribute(Qt::WA_DeleteOnClose);
+  wizard->SetHelp(help_);
+  // A new job would pull the job from under the wizard: it closes with it.
+  connect(&factory_, &TViewerFactory::JobCleared, wizard, &QDialog::reject);
+  wizard->open();
+}
+
+void TMainWindow::OnAreaProfile(int choice, GridCell cursor) {
+  if (factory_.Mode() != AnalysisMode::Area) return;
+  const viewer::TZHolder& map = factory_.Holder();
+  viewer::TCutResult result;
+  switch (static_cast<TRenderControl::ProfileChoice>(choice)) {
+    case TRenderControl::ProfileChoice::AlongX:
+      result = viewer::XProfile(map, cursor.Line);
+      break;
+    case TRenderControl::ProfileChoice::AlongY:
+      result = viewer::YProfile(map, cursor.Column);
+      break;
+    case TRenderControl::ProfileChoice::Dialog:
+      profileDialog_->Prepare(map, factory_.Units(), cursor, marks_->Points().Items());
+      profileDialog_->open();
+      return;
+  }
+  if (!result.Cut) {
+    if (result.Refusal) dialogs_.Error(QString::fromStdString(result.Refusal->Message));
+    return;
+  }
+  ShowCutProfile(std::move(*result.Cut));
+}
+
+void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
+  transformDialog_->reject();
+  cut_ = std::make_unique<viewer::TProfileCut>(std::move(cut));
+  // ToolBox 2D's filter works on the profile shown, not on the map under it.
+  filter2D_->SetHolder(&cut_->Profile.Holder());
+  ShowCutChart();
+  UpdateWindow();
+}
+
+void TMainWindow::ShowCutChart() {
+  const jobfile::TJob& job = factory_.Job();
+  chart_->ShowProfile(cut_->Profile.Holder(), factory_.Units(),
+                      QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name),
+                                                   QString::fromStdString(job.FileName)),
+                      cut_->Profile.Direction());
+}
+
+void TMainWindow::ShowTransformation() {
+  if (!cut_) return;
+  transformDialog_->Prepare(cut_->Profile, transformChoices_ ? transformChoices_() : TransformChoices{});
+  transformDialog_->OnChanged = [this] {
+    ShowCutChart();
+    UpdateWindow();
+  };
+  transformDialog_->open();
+}
+
+void TMainWindow::DropCut() {
+  transformDialog_->reject();
+  filter2D_->SetHolder(&factory_.Holder());
+  cut_.reset();
+}
+
+void TMainWindow::BackTo3D() {
+  if (!cut_) return;
+  DropCut();
+  chart_->Clear();
+  UpdateWindow();
+  area_->Refresh();
+}
+
 void TMainWindow::OnSave() {
   jobfile::TJob& job = factory_.Job();
   if (QString::fromStdString(job.FileName).endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ||
@@ -455,6 +590,12 @@ void TMainWindow::OnSaveAs() {
 void TMainWindow::CloseJob() { factory_.Clear(); }
 
 void TMainWindow::Undo() {
+  if (cut_) {
+    if (!cut_->Profile.UndoProfile()) return;
+    ShowCutChart();
+    UpdateWindow();
+    return;
+  }
   viewer::TZHolder& holder = factory_.Holder();
   if (!holder.Undo()) return;
   factory_.RebuildHolder();
@@ -504,6 +645,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
+  DropCut();
   factory_.Holder().SetColorMap(settings_.ColorMap);
   // The points were made on the previous job's map; its levels went with it.
   marks_->ClearPoints();
@@ -522,6 +664,9 @@ void TMainWindow::OnJobLoaded() {
 }
 
 void TMainWindow::OnJobCleared() {
+  // The dialogs work on the map and the cut; neither outlives the job.
+  profileDialog_->reject();
+  DropCut();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   chart_->Clear();
@@ -574,24 +719,34 @@ void TMainWindow::ChooseColorMap(viewer::ColorMap map) {
 void TMainWindow::UpdateWindow() {
   const AnalysisMode mode = factory_.Mode();
   const bool analysed = mode != AnalysisMode::None;
+  // A profile cut from the map is analysed as a profile until "Back to 3D".
+  const AnalysisMode shown = cut_ ? AnalysisMode::Profile : mode;
   setWindowTitle(analysed ? QStringLiteral("Viewer - %1").arg(QString::fromStdString(factory_.Job().FileName))
                           : QStringLiteral("Viewer"));
-  for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties"}) {
+  for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties", "exportWizard"}) {
     Action(QString::fromLatin1(name))->setEnabled(analysed);
   }
   if (QMenu* job = menuBar()->findChild<QMenu*>(QStringLiteral("jobMenu"))) job->setEnabled(analysed);
-  Action(QStringLiteral("reportWizard"))->setEnabled(mode == AnalysisMode::Area);
-  Action(QStringLiteral("undo"))->setEnabled(analysed && factory_.Holder().HasUndo());
+  Action(QStringLiteral("reportWizard"))->setEnabled(shown == AnalysisMode::Area);
+  const bool undoable = cut_ ? cut_->Profile.Holder().HasUndo() : factory_.Holder().HasUndo();
+  Action(QStringLiteral("undo"))->setEnabled(analysed && undoable);
   readouts_->setVisible(analysed);
-  if (mode == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
+  if (shown == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
+  if (cut_) {
+    readouts_->SetFirstLabel(cut_->Profile.Direction() == viewer::kFree ? QStringLiteral("L") : QStringLiteral("X"));
+  }
   rightColumn_->setVisible(analysed);
-  thumbnail_->setVisible(mode == AnalysisMode::Area);
-  pages_->ShowFor(mode);
-  stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
+  thumbnail_->setVisible(shown == AnalysisMode::Area);
+  pages_->ShowFor(shown);
+  stack_->setCurrentIndex(shown == AnalysisMode::Area      ? kAreaPage
+                          : shown == AnalysisMode::Profile ? kProfilePage
+                                                           : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
   preview_->setVisible(false);
-  toolBox3D_->setVisible(mode == AnalysisMode::Area);
-  toolBox2D_->setVisible(mode == AnalysisMode::Profile);
+  toolBox3D_->setVisible(shown == AnalysisMode::Area);
+  toolBox2D_->setVisible(shown == AnalysisMode::Profile);
+  toolBox2D_->BackTo3DAction()->setEnabled(cut_ != nullptr);
+  toolBox2D_->TransformationAction()->setEnabled(cut_ != nullptr);
   const bool lineData = mode == AnalysisMode::Profile && (factory_.Job().DataFlags & jobfile::kDataLine) != 0 &&
                         !factory_.Job().LineData.empty();
   distance_->setVisible(lineData);

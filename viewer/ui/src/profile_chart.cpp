@@ -32,21 +32,26 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
 }
 
 void TProfileChart::ShowProfile(const viewer::TZHolder& holder, const DisplayUnits& units,
-                                const QString& title) {
-  const auto count = static_cast<std::size_t>(std::max(0, holder.PointsX));
+                                const QString& title, int direction) {
+  const bool alongY = direction == viewer::kAlongY;
+  const std::vector<float>& abscissae = alongY ? holder.Y() : holder.X();
+  const auto count = static_cast<std::size_t>(std::max(0, alongY ? holder.PointsY : holder.PointsX));
   QVector<double> keys;
   QVector<double> values;
   keys.reserve(static_cast<qsizetype>(count));
   values.reserve(static_cast<qsizetype>(count));
-  for (std::size_t i = 0; i < count && i < holder.Z().size() && i < holder.X().size(); ++i) {
-    keys.push_back(static_cast<double>(holder.X()[i]) * units.Factor);
+  for (std::size_t i = 0; i < count && i < holder.Z().size() && i < abscissae.size(); ++i) {
+    keys.push_back(static_cast<double>(abscissae[i]) * units.Factor);
     const float z = holder.Z()[i];
     // A NaN value makes a gap in the line where the point is bad.
     values.push_back(jobfile::IsBadZ(z) ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(z) * units.Factor);
   }
   plot_->graph(0)->setData(keys, values, true);
   const QString unit = QString::fromStdString(units.LengthUnit);
-  plot_->xAxis->setLabel(QStringLiteral("X [%1]").arg(unit));
+  const QString axis = alongY                        ? QStringLiteral("Y")
+                       : direction == viewer::kFree ? QStringLiteral("L")
+                                                    : QStringLiteral("X");
+  plot_->xAxis->setLabel(QStringLiteral("%1 [%2]").arg(axis, unit));
   plot_->yAxis->setLabel(QStringLiteral("Z [%1]").arg(unit));
   title_ = title;
   ShowTitle();

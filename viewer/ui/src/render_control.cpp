@@ -43,8 +43,9 @@ void TRenderControl::CreatePopupMenu() {
   popup_->addSeparator();
   QAction* exportView = popup_->addAction(QStringLiteral("Export..."));
   exportView->setObjectName(QStringLiteral("export"));
-  exportView->setEnabled(false);
-  exportView->setToolTip(QStringLiteral("Exporting the view as a picture or a job file is not available yet"));
+  connect(exportView, &QAction::triggered, this, [this] {
+    if (OnExport) OnExport();
+  });
   popup_->addSeparator();
   QAction* cancel = popup_->addAction(QStringLiteral("Cancel"));
   cancel->setObjectName(QStringLiteral("cancel"));
@@ -194,6 +195,11 @@ void TRenderControl::ShowPopupMenu(QPoint globalPx) {
     if (action == nullptr) continue;
     action->setEnabled(profiles);
     action->setToolTip(profiles ? QString() : QStringLiteral("Profiles of the map are not available yet"));
+  }
+  if (QAction* exportView = popup_->findChild<QAction*>(QStringLiteral("export"))) {
+    const bool exports = static_cast<bool>(OnExport);
+    exportView->setEnabled(exports);
+    exportView->setToolTip(exports ? QString() : QStringLiteral("Export is not available here"));
   }
   popup_->popup(globalPx);
 }

@@ -241,9 +241,11 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
   addSeparator();
   filter_ = addAction(QStringLiteral("Filter"));
   connect(filter_, &QAction::triggered, this, &TToolBox2D::FilterChosen);
-  QAction* transformation = addAction(QStringLiteral("Transformation"));
-  transformation->setEnabled(false);
-  transformation->setToolTip(kLater);
+  // Moves and rotations act on a profile of its own, cut from the map; the
+  // window enables the item while one is shown.
+  transformation_ = addAction(QStringLiteral("Transformation"));
+  transformation_->setEnabled(false);
+  connect(transformation_, &QAction::triggered, this, &TToolBox2D::TransformationChosen);
   auto* processing = new QMenu(this);
   for (const char* text : {"&Add...", "&Calculate...", "C&lear"}) processing->addAction(QString::fromLatin1(text));
   QToolButton* processingButton = MenuButton(QStringLiteral("Processing"), processing);

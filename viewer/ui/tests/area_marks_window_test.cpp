@@ -259,10 +259,17 @@ class AreaMarksWindowTest : public QObject {
     }
     QCOMPARE(texts, (QStringList{"X profile...", "Y profile...", "Profile...", "Export...", "Cancel"}));
 
+    const auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
+    // The window answers every item.
     s.Click(6, 2, Qt::RightButton);
     QTRY_VERIFY(menu->isVisible());
-    const auto item = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
-    // Without a profile analysis behind it the profile items say why they wait.
+    for (const char* name : {"profileX", "profileY", "profileDialog", "export"}) QVERIFY2(item(name)->isEnabled(), name);
+    menu->close();
+    // Without a handler behind them the items say why they wait.
+    s.topView->OnProfile = nullptr;
+    s.topView->OnExport = nullptr;
+    s.Click(6, 2, Qt::RightButton);
+    QTRY_VERIFY(menu->isVisible());
     QVERIFY(!item("profileX")->isEnabled());
     QVERIFY(!item("profileX")->toolTip().isEmpty());
     QVERIFY(!item("export")->isEnabled());

@@ -21,6 +21,7 @@ namespace viewer { class TZHolder; }
 namespace viewer_ui {
 
 class OperatorDialogs;
+class THelpBrowser;
 
 // "Export Wizard": step 1 the format and the file, step 2 what to write,
 // step 3 the summary; Finish exports and closes, or shows the refusal and
@@ -32,6 +33,10 @@ class TExportWizardDialog : public QDialog {
  public:
   TExportWizardDialog(const jobfile::TJob& job, const viewer::TZHolder& holder, OperatorDialogs& dialogs,
                       std::filesystem::path exportFolder, QWidget* parent = nullptr);
+
+  // Shows the "&Help" button, which opens the wizard's page in `help`.
+  void SetHelp(THelpBrowser* help);
+  static QString HelpTopic() { return QStringLiteral("Export_Wizard"); }
 
   int Step() const { return step_; }
   void ChooseFormat(viewer_output::ExportFormat format);
@@ -78,6 +83,8 @@ class TExportWizardDialog : public QDialog {
   QPlainTextEdit* summary_;
   QPushButton* backButton_;
   QPushButton* nextButton_;
+  QPushButton* helpButton_;
+  THelpBrowser* help_ = nullptr;
 };
 
 }  // namespace viewer_ui

@@ -4,11 +4,15 @@
 #include <QStringList>
 #include <filesystem>
 #include <future>
+#include <memory>
 
 #include "jobfile/job.h"
 #include "jobfile/result.h"
+#include "viewer/profile_cut.h"
 
 #include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/transformation_rules.h"
+#include "viewer_ui/view_geometry.h"
 #include "viewer_ui/viewer_factory.h"
 #include "viewer_ui/viewer_settings.h"
 #include "viewer_ui/working_folder.h"
@@ -28,6 +32,8 @@ class THelpBrowser;
 class TLevelCommands;
 class TPreViewControl;
 class TProfileChart;
+class TProfileDialog;
+class TTransformationDialog;
 class TReadoutBar;
 class TThumbNailControl;
 class TToolBox2D;
@@ -63,6 +69,19 @@ class TMainWindow : public QMainWindow {
   bool OpenJob(const QString& fileName, std::future<TPreparedJob> preloaded = {});
   void CloseJob();
   void Undo();
+  // Reads a text height grid the way "&Import..." does after the file was
+  // chosen and shows it as the job. A file that is refused leaves the open
+  // job as it was and tells the operator why.
+  bool ImportFile(const QString& fileName);
+
+  // Shows a profile cut from the map in the profile page, until "Back to
+  // 3D" or another job.
+  void ShowCutProfile(viewer::TProfileCut cut);
+  // The cut shown, or null.
+  const viewer::TProfileCut* CutProfile() const { return cut_.get(); }
+  // Where the Transformation dialog finds the shown profile's points and
+  // line objects; without one it offers only "Home" and "Base".
+  void SetTransformChoices(TransformChoicesProvider provider) { transformChoices_ = std::move(provider); }
 
   // What a batch render writes, `size` pixels: the whole map with axes,
   // colour bar and scale bar as the holder is coloured now, or the profile
@@ -83,6 +102,8 @@ class TMainWindow : public QMainWindow {
   TFilterDialog* Filter2D() { return filter2D_; }
   TLevelCommands* Level() { return level_; }
   THelpBrowser* Help() { return help_; }
+  TProfileDialog* ProfileDialog() { return profileDialog_; }
+  TTransformationDialog* TransformationDialog() { return transformDialog_; }
   QAction* Action(const QString& objectName) const;
   AnalysisMode Mode() const;
   QString InfoText() const;
@@ -97,6 +118,16 @@ class TMainWindow : public QMainWindow {
   void ConnectMarks();
 
   void OnOpen();
+  void OnImport();
+  void ShowExportWizard();
+  // The top view's popup: 0 along X, 1 along Y at the cursor, 2 the dialog.
+  void OnAreaProfile(int choice, GridCell cursor);
+  void ShowTransformation();
+  void ShowCutChart();
+  void BackTo3D();
+  // Leaves the cut profile: its dialogs close and the profile filter acts
+  // on the job's own holder again.
+  void DropCut();
   void OnSave();
   void OnSaveAs();
   void OnJobLoaded();
@@ -137,6 +168,10 @@ class TMainWindow : public QMainWindow {
   TFilterDialog* filter2D_ = nullptr;
   TLevelCommands* level_ = nullptr;
   THelpBrowser* help_ = nullptr;
+  TProfileDialog* profileDialog_ = nullptr;
+  TTransformationDialog* transformDialog_ = nullptr;
+  TransformChoicesProvider transformChoices_;
+  std::unique_ptr<viewer::TProfileCut> cut_;
   QToolBar* mainToolBar_ = nullptr;
   QLabel* info_ = nullptr;
   QLabel* distance_ = nullptr;

@@ -23,8 +23,11 @@ class TProfileChart : public QWidget {
  public:
   explicit TProfileChart(QWidget* parent = nullptr);
 
-  // Draws the holder's first line; `title` is shown above the chart.
-  void ShowProfile(const viewer::TZHolder& holder, const DisplayUnits& units, const QString& title);
+  // Draws the holder's heights over its abscissae (X; Y for a profile
+  // along Y, direction 1; L, the distance along a free one, direction 2);
+  // `title` is shown above the chart.
+  void ShowProfile(const viewer::TZHolder& holder, const DisplayUnits& units, const QString& title,
+                   int direction = 0);
   void Clear();
   QCustomPlot* Plot() { return plot_; }
   int PointCount() const;

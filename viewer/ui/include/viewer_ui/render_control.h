@@ -61,6 +61,8 @@ class TRenderControl : public QWidget {
   // The popup menu; its profile items act only once a handler is set.
   QMenu* PopupMenu() const { return popup_; }
   std::function<void(ProfileChoice choice, GridCell cursor)> OnProfile;
+  // "Export..."; the item acts only once a handler is set.
+  std::function<void()> OnExport;
 
   // Square for the percent zooms, the map's aspect for "Fit"; the area view
   // decides. A new size clears the picture until the next Refresh.

@@ -77,6 +77,7 @@ class TToolBox2D : public QToolBar {
   explicit TToolBox2D(QWidget* parent = nullptr);
   QAction* FilterAction() const { return filter_; }
   QAction* BackTo3DAction() const { return back_; }
+  QAction* TransformationAction() const { return transformation_; }
   QAction* ToolAction(int tool) const;
   QAction* ExtendedCircleAction() const { return extendedCircle_; }
   QAction* SourceProfileAction() const { return source_; }
@@ -97,6 +98,7 @@ class TToolBox2D : public QToolBar {
   void ZoomChosen(int zoom);
   void FilterChosen();
   void BackTo3DChosen();
+  void TransformationChosen();
 
  private:
   QToolButton* MenuButton(const QString& text, QMenu* menu);
@@ -112,6 +114,7 @@ class TToolBox2D : public QToolBar {
   QToolButton* zoomButton_;
   QAction* filter_;
   QAction* back_;
+  QAction* transformation_;
 };
 
 }  // namespace viewer_ui
