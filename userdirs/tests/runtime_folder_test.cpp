@@ -1,8 +1,9 @@
+#include "userdirs/runtime_folder.h"
+
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "userdirs/runtime_folder.h"
 
 namespace userdirs {
 namespace {
@@ -61,11 +60,12 @@ TEST_F(RuntimeFolderTest, TakesOnlyAFolderNoOneElseCanReach) {
     std::string error;
   } const cases[] = {
       {"private", (scratch_ / "private/").string(), ""},
-      {"shared", "", "the runtime folder " + (scratch_ / "shared").string() + " is open to other users (its mode must be 0700)"},
+      {"shared", "",
+       "the runtime folder " + (scratch_ / "shared").string() + " is open to other users (its mode must be 0700)"},
       {"link", "", "the runtime folder " + (scratch_ / "link").string() + " is not a folder"},
       {"file-parent/plain", "", "the runtime folder " + (scratch_ / "file-parent/plain").string() + " is not a folder"},
-      {"missing", "", "the runtime folder " + (scratch_ / "missing").string() +
-                          " cannot be used: No such file or directory"},
+      {"missing", "",
+       "the runtime folder " + (scratch_ / "missing").string() + " cannot be used: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg);

@@ -78,8 +78,7 @@ const Command* FindCommand(std::string_view word) {
 }
 
 // A switch's value, given as "--name=value" or as the next argument.
-std::optional<std::string_view> SwitchValue(std::string_view name, int argc, char** argv, int& i,
-                                            bool& matched) {
+std::optional<std::string_view> SwitchValue(std::string_view name, int argc, char** argv, int& i, bool& matched) {
   const std::string_view argument = argv[i];
   matched = false;
   if (argument == name) {
@@ -121,7 +120,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool& help) {
         if (!folder || folder->empty()) return refuse("--config-dir needs a settings folder");
         arguments.configDir = std::filesystem::path(*folder);
       } else if (const auto timeout = SwitchValue("--timeout-ms", argc, argv, i, matched); matched) {
-        const std::optional<std::int64_t> ms = timeout ? cli::WholeNumber(*timeout, 1, kLongestTimeoutMs) : std::nullopt;
+        const std::optional<std::int64_t> ms =
+            timeout ? cli::WholeNumber(*timeout, 1, kLongestTimeoutMs) : std::nullopt;
         if (!ms) return refuse(cli::RangeError("--timeout-ms", timeout.value_or(""), 1, kLongestTimeoutMs));
         arguments.timeoutMs = static_cast<int>(*ms);
       } else {
@@ -132,17 +132,19 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool& help) {
     if (command == nullptr) {
       command = FindCommand(argument);
       if (command == nullptr) {
-        return refuse(cli::ChoiceError("command", argument,
-                                       {"show", "hide", "open", "save", "close", "run", "stop", "viewer"}));
+        return refuse(
+            cli::ChoiceError("command", argument, {"show", "hide", "open", "save", "close", "run", "stop", "viewer"}));
       }
       arguments.request.message = command->message;
       arguments.request.parameter = command->parameter;
       continue;
     }
-    if (!command->takesText) return refuse("\"" + std::string(command->word) + "\" takes nothing after it: \"" +
-                                           std::string(argument) + "\"");
+    if (!command->takesText) {
+      return refuse("\"" + std::string(command->word) + "\" takes nothing after it: \"" + std::string(argument) + "\"");
+    }
     if (textGiven) {
-      return refuse("\"" + std::string(command->word) + "\" takes one text; a second: \"" + std::string(argument) + "\"");
+      return refuse("\"" + std::string(command->word) + "\" takes one text; a second: \"" + std::string(argument) +
+                    "\"");
     }
     arguments.request.text = std::string(argument);
     textGiven = true;
@@ -150,8 +152,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, bool& help) {
   if (command == nullptr) return refuse("a command is missing");
   if (command->needsText && arguments.request.text.empty()) return refuse("\"open\" needs the job file's path");
   if (arguments.lpt && arguments.socket) return refuse("--port and --socket name the scanner twice; give one");
-  if (const std::optional<std::string> problem =
-          scanner::RemoteRequestProblem(static_cast<std::uint32_t>(arguments.request.message), arguments.request.text)) {
+  if (const std::optional<std::string> problem = scanner::RemoteRequestProblem(
+          static_cast<std::uint32_t>(arguments.request.message), arguments.request.text)) {
     return refuse(*problem);
   }
   return arguments;

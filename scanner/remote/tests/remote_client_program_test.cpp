@@ -74,8 +74,8 @@ TEST_F(RemoteClientProgramTest, WithoutAPortTheSettingsChooseIt) {
 
 TEST_F(RemoteClientProgramTest, ExitCodesSayWhatWentWrong) {
   ASSERT_EQ(server_.Listen(1), std::nullopt);
-  const std::string noScanner = "scanner-remote: no scanner is listening at " + (Runtime() / "ScannerRemote2").string() +
-                                " (is a scanner running on that port?)\n";
+  const std::string noScanner = "scanner-remote: no scanner is listening at " +
+                                (Runtime() / "ScannerRemote2").string() + " (is a scanner running on that port?)\n";
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
@@ -83,9 +83,12 @@ TEST_F(RemoteClientProgramTest, ExitCodesSayWhatWentWrong) {
   } const cases[] = {
       {{"--help"}, 0, ""},
       {{"--port", "2", "save"}, 1, noScanner},
-      {{"--socket", "/nonexistent/socket", "save"}, 1, "scanner-remote: no scanner is listening at /nonexistent/socket"},
+      {{"--socket", "/nonexistent/socket", "save"},
+       1,
+       "scanner-remote: no scanner is listening at /nonexistent/socket"},
       {{}, 2, "scanner-remote: a command is missing\nusage: scanner-remote"},
-      {{"--port", "1", "reboot"}, 2,
+      {{"--port", "1", "reboot"},
+       2,
        "scanner-remote: command \"reboot\" must be one of: show, hide, open, save, close, run, stop, viewer"},
       {{"--port", "1", "open"}, 2, "scanner-remote: \"open\" needs the job file's path"},
       {{"--port", "1", "open", ""}, 2, "scanner-remote: \"open\" needs the job file's path"},
@@ -96,7 +99,8 @@ TEST_F(RemoteClientProgramTest, ExitCodesSayWhatWentWrong) {
       {{"--timeout-ms=0", "save"}, 2, "scanner-remote: --timeout-ms \"0\" must be a whole number from 1 to 86400000"},
       {{"--port", "1", "--socket", "/x", "save"}, 2, "scanner-remote: --port and --socket name the scanner twice"},
       {{"--fast", "save"}, 2, "scanner-remote: unknown switch \"--fast\""},
-      {{"--port", "1", "open", std::string(5000, 'a')}, 2,
+      {{"--port", "1", "open", std::string(5000, 'a')},
+       2,
        "scanner-remote: the text of message 0x1401 (open) has 5000 bytes; at most 4096 are taken"},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
+#include "scanner/remote_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "scanner/remote_codec.h"
 
 namespace scanner {
 namespace {
@@ -23,7 +23,8 @@ Bytes Frame(std::uint32_t declaredLength, const Bytes& body) {
 Bytes Body(std::uint32_t message, std::int64_t parameter, const std::string& text) {
   Bytes body;
   for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(message >> (8 * i)));
-  for (int i = 0; i < 8; ++i) body.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(parameter) >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    body.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(parameter) >> (8 * i)));
   body.insert(body.end(), text.begin(), text.end());
   return body;
 }
@@ -40,9 +41,8 @@ TEST(RemoteCodecTest, ReadsEveryMessageWithItsParameterAndText) {
     std::int64_t parameter;
     std::string text;
   } const cases[] = {
-      {0x1400, 0, ""},           {0x1400, -1, ""},   {0x1401, 0, awkward}, {0x1402, 0, ""},
-      {0x1403, 0, ""},           {0x1404, 0, ""},    {0x1405, 0, ""},      {0x1406, 0, ""},
-      {0x1406, 7, "macro.mcr"},  {0x1400, INT64_MIN, ""},
+      {0x1400, 0, ""}, {0x1400, -1, ""}, {0x1401, 0, awkward}, {0x1402, 0, ""},          {0x1403, 0, ""},
+      {0x1404, 0, ""}, {0x1405, 0, ""},  {0x1406, 0, ""},      {0x1406, 7, "macro.mcr"}, {0x1400, INT64_MIN, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -87,7 +87,8 @@ TEST(RemoteCodecTest, RefusesWhatNoCommandTakes) {
       {"NUL inside", Request(0x1401, 0, std::string("/jobs/a\0b.job", 13)), FrameState::Refused,
        "the text of message 0x1401 (open) holds a NUL byte"},
       {"text where none is taken", Request(0x1402, 0, "x"), FrameState::Refused, "message 0x1402 (save) takes no text"},
-      {"open without a path", Request(0x1401, 0, ""), FrameState::Refused, "message 0x1401 (open) needs the job's path"},
+      {"open without a path", Request(0x1401, 0, ""), FrameState::Refused,
+       "message 0x1401 (open) needs the job's path"},
       {"garbage", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, FrameState::Broken, "not a scanner message"},
       {"garbage after one byte", Bytes{'K', 'x'}, FrameState::Broken, "not a scanner message"},
   };
