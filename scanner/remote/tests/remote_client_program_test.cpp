@@ -1,4 +1,6 @@
 // scanner-remote run as a script would, against a server in this process.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +133,29 @@ TEST_F(RemoteClientProgramTest, ARefusalOrASilentScannerEndsInOne) {
   EXPECT_EQ(outcome.err,
             "scanner-remote: the scanner did not answer within 300 ms (it may be carrying out a command that serves "
             "no messages meanwhile)\n");
+}
+
+// Another user for real: the client run as "nobody". The folder and the
+// socket keep it out; opened wide by hand, the peer check still does.
+TEST_F(RemoteClientProgramTest, AnotherUserIsKeptOutByTheModesAndThenByThePeerCheck) {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv to be another user";
+  ASSERT_EQ(server_.Listen(1), std::nullopt);
+  const std::string socket = server_.SocketPath().string();
+  const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             SCANNER_REMOTE_PROGRAM, "--socket", socket, "save"};
+  ProgramOutcome outcome = RunServed("/usr/bin/setpriv", asNobody);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err, "scanner-remote: cannot connect to " + socket + ": Permission denied\n");
+
+  fs::permissions(Runtime(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(socket, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
+  outcome = RunServed("/usr/bin/setpriv", asNobody);
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.err,
+            "scanner-remote: the scanner refused the message: the scanner takes messages only from programs of the "
+            "user who runs it\n");
+  EXPECT_TRUE(commands_.calls.empty());
 }
 
 TEST_F(RemoteClientProgramTest, ABatchScannerOnTheHardwareIsRefusedWhileThePortIsHeld) {
