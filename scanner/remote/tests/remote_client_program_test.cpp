@@ -1,4 +1,5 @@
 // scanner-remote run as a script would, against a server in this process.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -127,8 +128,19 @@ TEST_F(RemoteClientProgramTest, ARefusalOrASilentScannerEndsInOne) {
   // A command that holds the scanner without serving events: the client
   // gives up instead of waiting for ever.
   ASSERT_EQ(server_.Listen(1), std::nullopt);
-  commands_.whileStopping = [] { ::usleep(1500 * 1000); };
-  outcome = Client({"--port", "1", "--timeout-ms", "300", "stop"});
+  std::int64_t client = 0;
+  commands_.whileStopping = [&client] {
+    // Held until the client has given up (not reaped: no events here).
+    for (int waitedMs = 0; waitedMs < 20000; waitedMs += 20) {
+      siginfo_t ended{};
+      if (::waitid(P_PID, static_cast<id_t>(client), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) {
+        return;
+      }
+      ::usleep(20 * 1000);
+    }
+  };
+  outcome = RunServed(SCANNER_REMOTE_PROGRAM, {"--port", "1", "--timeout-ms", "300", "stop"},
+                      [&client](std::int64_t pid) { client = pid; });
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.err,
             "scanner-remote: the scanner did not answer within 300 ms (it may be carrying out a command that serves "

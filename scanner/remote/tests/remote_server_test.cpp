@@ -121,7 +121,7 @@ TEST_F(RemoteServerTest, ARefusedFrameLeavesTheNextOnTheSameConnection) {
   // RawExchange stops at the first whole reply; the second comes after.
   const Bytes received = WhileServing([socket, both] { return RawExchange(socket, both); });
   EXPECT_TRUE(DecodeRemoteReply(received).reply.refused);
-  ServeUntil([&] { return !commands_.calls.empty(); }, 2000);
+  ServeUntil([&] { return !commands_.calls.empty(); });
   EXPECT_EQ(commands_.calls, (std::vector<Call>{{"CloseJob", ""}}));
 }
 
@@ -242,7 +242,7 @@ TEST_F(RemoteServerTest, AClientThatLeavesDuringARunOrAServerClosedMeanwhileBrea
     ServeUntil([] { return false; }, 100);
   };
   WhileServing([socket, run] { return RawExchange(socket, run, true); });
-  ServeUntil([&] { return !commands_.calls.empty() && server_.SocketPath().empty(); }, 5000);
+  ServeUntil([&] { return !commands_.calls.empty() && server_.SocketPath().empty(); });
   EXPECT_EQ(commands_.calls, (std::vector<Call>{{"RunJob", ""}}));
   EXPECT_FALSE(fs::exists(socket));
   commands_.whileRunning = nullptr;

@@ -112,13 +112,15 @@ std::vector<std::uint8_t> RawExchange(const fs::path& socket, const std::vector<
   return received;
 }
 
-ProgramOutcome RunServed(const std::string& program, const std::vector<std::string>& arguments) {
+ProgramOutcome RunServed(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::function<void(std::int64_t)>& started) {
   QProcess process;
   QStringList list;
   for (const std::string& argument : arguments) list << QString::fromStdString(argument);
   process.start(QString::fromStdString(program), list);
   ProgramOutcome outcome;
   if (!process.waitForStarted(10000)) return outcome;
+  if (started) started(process.processId());
   if (!ServeUntil([&] { return process.state() == QProcess::NotRunning; })) {
     process.kill();
     process.waitForFinished();

@@ -86,7 +86,9 @@ struct ProgramOutcome {
   std::string err;
 };
 
-// Runs a program while this thread serves events (the server lives here).
-ProgramOutcome RunServed(const std::string& program, const std::vector<std::string>& arguments);
+// Runs a program while this thread serves events (the server lives here);
+// `started` learns its process id.
+ProgramOutcome RunServed(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::function<void(std::int64_t)>& started = {});
 
 }  // namespace scanner::test
