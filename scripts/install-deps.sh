@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev                       # unit tests
   libbenchmark-dev                                # benchmarks under bench/
   clang-14 libclang-rt-14-dev                     # the fuzz preset (libFuzzer, sanitizers)
-  qt6-base-dev libgl-dev                          # the programs' windows (Qt 6 Widgets)
+  qt6-base-dev libgl-dev                          # the programs' windows (Qt 6 Widgets), the automation socket (Qt Network)
   qt6-qpa-plugins                                 # offscreen platform for UI tests and --batch
   libqcustomplot-dev                              # charts: profiles, probe signals
   qt6-multimedia-dev                              # the scanner's camera picture (V4L2 through Qt)

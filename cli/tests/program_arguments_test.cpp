@@ -68,6 +68,7 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
   const std::string jobtool = JOBTOOL_PROGRAM;
   const std::string viewer = VIEWER_PROGRAM;
   const std::string scanner = SCANNER_PROGRAM;
+  const std::string remote = SCANNER_REMOTE_PROGRAM;
   const std::string demoJob = DEMO_JOB_PROGRAM;
   const std::string fifotool = FIFOTOOL_PROGRAM;
   const std::string linescan = LINESCAN_PROGRAM;
@@ -163,6 +164,14 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {demoJob.c_str(), {"{dir}/never.job", "--scan", "--path"}, 2, "--path needs a value"},
       {demoJob.c_str(), {"{dir}/never.job", "--scan", "--line"}, 2, "--scan and --line do not go together"},
       {demoJob.c_str(), {"{dir}/never.job", "--colour"}, 2, "switch \"--colour\" must be one of: --points-x"},
+
+      {remote.c_str(), {"--help"}, 0, "usage: scanner-remote [--port N | --socket PATH]"},
+      {remote.c_str(), {"-h"}, 0, "show | hide | open PATH | save | close | run | stop | viewer [TEXT]"},
+      {remote.c_str(), {}, 2, "a command is missing"},
+      {remote.c_str(), {"reboot"}, 2, "command \"reboot\" must be one of: show, hide, open, save, close, run, stop, viewer"},
+      {remote.c_str(), {"--port", "3", "save"}, 2, "--port \"3\" must be a whole number from 1 to 2"},
+      {remote.c_str(), {"--socket"}, 2, "--socket needs the path of the scanner's socket"},
+      {remote.c_str(), {"save", "{dir}/demo.job"}, 2, "\"save\" takes nothing after it"},
 
       {fifotool.c_str(), {"--help"}, 0, "usage: fifotool [--port auto|0x378|0x278|ADDRESS]"},
       {fifotool.c_str(), {"-h"}, 0, "CC is a command of two letters"},

@@ -17,6 +17,7 @@
 #include "jobfile/job_lock.h"
 #include "scanner/fifo_failure.h"
 #include "scanner/fifo_wrapper.h"
+#include "scanner/instance_lock.h"
 #include "scanner/scan_plan.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/serial_port_settings.h"
@@ -46,8 +47,11 @@ constexpr const char* kUsage =
     "             (the probe option \"DoublePeak Analysis\"); refused before anything\n"
     "             moves when the probe does not offer it or its analysis cannot start.\n"
     "  --help, -h prints this text.\n"
-    "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed,\n"
-    "  2 bad arguments, 3 the run completed and was saved but lost records.\n";
+    "  On the hardware the probe port is held while the program runs: a second\n"
+    "  scanner on the same port (window or batch) is refused before it starts.\n"
+    "  Exit status: 0 done, 1 a start-up step, the job, the run or the save failed\n"
+    "  (or another scanner runs on the probe port), 2 bad arguments, 3 the run\n"
+    "  completed and was saved but lost records.\n";
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -282,6 +286,18 @@ int Run(int argc, char** argv) {
   if (!factory.LoadSettings()) {
     std::fputs(kNothingStarted, stderr);
     return kExitFailed;
+  }
+  // Two scanners on one probe port would fight over the probe and the
+  // table, so the port is held as the window holds it. Every program on
+  // the virtual station has a station of its own: nothing to fight over.
+  std::optional<scanner::TInstanceLock> portHold;
+  if (!choice->isVirtual) {
+    std::string refusal;
+    portHold = scanner::TInstanceLock::Take(factory.Probe.ProbePort, refusal);
+    if (!portHold) {
+      std::fprintf(stderr, "scanner: %s\nscanner: nothing was started\n", refusal.c_str());
+      return kExitFailed;
+    }
   }
   factory.CreateScanTable();
   const bool ready = factory.InitProbe() && factory.InitTable() && factory.InitVideo() &&
