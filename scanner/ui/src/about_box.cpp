@@ -14,7 +14,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About"));
   auto* picture = new QLabel;
   const int side = 2 * style()->pixelMetric(QStyle::PM_LargeIconSize);
-  picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(side, side));
+  picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
   auto* name = new QLabel(QStringLiteral("Scanner"));
   name->setObjectName(QStringLiteral("ProductLabel"));
   QFont large = name->font();

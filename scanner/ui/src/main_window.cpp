@@ -126,7 +126,8 @@ TMainForm::TMainForm(scanner::TScannerFactory& factory, scanner::OperatorMessage
 
   // The width of the task list's columns; a wider font may need more to
   // show the tool bar whole.
-  const int width = std::max(kDefaultWidth, toolBar_->sizeHint().width() + 8);
+  const int width =
+      std::max({kDefaultWidth, toolBar_->sizeHint().width() + 8, statusView_->ColumnsWidth() + 2 * statusView_->frameWidth() + 4});
   const int height = std::max(kDefaultHeight, sizeHint().height());
   setFixedWidth(width);
   setMinimumHeight(std::max(kLeastHeight, minimumSizeHint().height()));

@@ -10,9 +10,15 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // Column widths at the default font, in its average character widths so a
 // larger font widens them alike: Task, Information, Time left, Status.
-constexpr std::array<int, 4> kColumnChars = {42, 19, 10, 13};
+constexpr std::array<int, 4> kColumnChars = {42, 26, 10, 13};
 
 }  // namespace
+
+int TStatusListView::ColumnsWidth() const {
+  int width = header()->minimumSectionSize();
+  for (int column = 0; column < 3; ++column) width += columnWidth(column);
+  return width;
+}
 
 TStatusListView::TStatusListView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("StatusListView"));
@@ -61,6 +67,12 @@ void TStatusListView::Show(const scanner::TStatusList& list) {
       item->setData(0, Qt::UserRole, image);
       item->setIcon(0, StatusIcon(row.image));
     }
+  }
+  // A text wider than its column widens it rather than being cut short;
+  // the list scrolls sideways when the window is too narrow for all.
+  for (int column = 0; column < 3; ++column) {
+    const int needed = sizeHintForColumn(column);
+    if (needed > columnWidth(column)) setColumnWidth(column, needed);
   }
   if (grew && !rows.empty()) scrollToItem(topLevelItem(topLevelItemCount() - 1));
 }

@@ -20,6 +20,8 @@ class TStatusListView : public QTreeWidget {
   // into view.
   void Show(const scanner::TStatusList& list);
   QIcon StatusIcon(scanner::TaskStatus status) const;
+  // The columns' width at the list's font.
+  int ColumnsWidth() const;
 
  private:
   std::array<QIcon, 5> icons_;
