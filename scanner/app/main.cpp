@@ -309,8 +309,11 @@ int RunWindow(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Scanner"));
   scanner_ui::QtOperatorBoxes boxes;
   scanner_ui::QtWindowDialogs dialogs;
-  scanner::TScannerFactory factory(folder, boxes, binding->Tables());
+  scanner::ServingClock clock(binding->Tables().Clock);
+  scanner::TableEnvironment tables = scanner::WithClock(binding->Tables(), clock);
+  scanner::TScannerFactory factory(folder, boxes, tables);
   scanner_ui::TMainForm window(factory, boxes, boxes, dialogs);
+  window.SetServingClock(&clock);
   boxes.SetParent(&window);
   dialogs.SetParent(&window);
   dialogs.ShowHelp = [&window](const QString& topic) { window.Help().ShowTopic(topic); };

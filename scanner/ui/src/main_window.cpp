@@ -340,6 +340,10 @@ void TMainForm::UpdateCaption() {
 void TMainForm::ProcessMessages() {
   statusView_->Show(factory_.StatusList);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (stopPending_) {
+    stopPending_ = false;
+    factory_.Job.Stop();
+  }
 }
 
 bool TMainForm::StartUp(const std::vector<std::string>& arguments) {
@@ -481,7 +485,15 @@ void TMainForm::RunCommand() {
   statusBar()->showMessage(QStringLiteral("Running the job"));
   factory_.StatusList.Clear();
   statusView_->Show(factory_.StatusList);
+  if (servingClock_ != nullptr) {
+    servingClock_->Serve = [this] {
+      statusView_->Show(factory_.StatusList);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    };
+  }
   const bool started = job.Run();
+  if (servingClock_ != nullptr) servingClock_->Serve = nullptr;
+  stopPending_ = false;
   rules_.SetRunning(false);
   UpdateCommands();
   statusBar()->showMessage(QStringLiteral("Ready"));
@@ -506,7 +518,16 @@ void TMainForm::RunCommand() {
   RestoreCommands();
 }
 
-void TMainForm::StopCommand() { factory_.Job.Stop(); }
+void TMainForm::StopCommand() {
+  // Stopping sends to the table and the probe, which must not happen in
+  // the middle of an exchange with them; a timer's Stop waits for the
+  // task list's next update, within the line.
+  if (servingClock_ != nullptr && servingClock_->Serving()) {
+    stopPending_ = true;
+    return;
+  }
+  factory_.Job.Stop();
+}
 
 void TMainForm::ResetCommand() {
   DisableCommands();

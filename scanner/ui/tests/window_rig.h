@@ -74,7 +74,9 @@ class WindowRig {
         << (folder_ / "work").string() << "/\r\n";
     binding_ = scanner::BindStation(scanner::StationChoice{true, station}, scanner::SerialPortMap{}, error_);
     if (!binding_) return;
-    factory_.emplace(folder_, op_, binding_->Tables());
+    clock_ = std::make_unique<scanner::ServingClock>(binding_->Tables().Clock);
+    tables_.emplace(scanner::WithClock(binding_->Tables(), *clock_));
+    factory_.emplace(folder_, op_, *tables_);
     MakeWindow();
   }
   ~WindowRig() {
@@ -96,6 +98,7 @@ class WindowRig {
     }
     window_.reset();
     window_ = std::make_unique<TMainForm>(*factory_, op_, files_, dialogs_);
+    window_->SetServingClock(clock_.get());
     MainFormPrograms& programs = window_->Programs();
     programs.Launch = [this](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
       launched.push_back({program, arguments});
@@ -132,6 +135,8 @@ class WindowRig {
   ScriptedFiles files_;
   ScriptedWindowDialogs dialogs_;
   std::unique_ptr<scanner::StationBinding> binding_;
+  std::unique_ptr<scanner::ServingClock> clock_;
+  std::optional<scanner::TableEnvironment> tables_;
   std::optional<scanner::TScannerFactory> factory_;
   std::unique_ptr<TMainForm> window_;
 };

@@ -9,6 +9,9 @@
 // the table are single-threaded and the operator's questions of a run are
 // message boxes, which must open on this thread; a worker thread would
 // have to hand every one of them back. Stop arrives inside that callback.
+// Between two updates the table's waits repaint the window and run its
+// timers (ServingClock), but keep clicks and the script's messages for the
+// next update: a command then never cuts into an exchange with the table.
 #pragma once
 
 #include <QMainWindow>
@@ -23,6 +26,7 @@
 #include "scanner/operator_messages.h"
 #include "scanner/remote_commands.h"
 #include "scanner/scanner_factory.h"
+#include "scanner/serving_clock.h"
 #include "scanner_ui/operator_boxes.h"
 #include "scanner_ui/window_dialogs.h"
 
@@ -70,6 +74,9 @@ class TMainForm : public QMainWindow, public scanner::JobCommandsView, public sc
   bool StartUp(const std::vector<std::string>& arguments);
 
   MainFormPrograms& Programs() { return programs_; }
+  // The clock of the factory's table: during a run its waits repaint the
+  // window and run its timers between the task list's updates.
+  void SetServingClock(scanner::ServingClock* clock) { servingClock_ = clock; }
   const scanner::TMainWindowRules& Rules() const { return rules_; }
   QAction* Action(scanner::WindowCommand command) const;
   QComboBox* LensBox() const { return lensBox_; }
@@ -149,6 +156,9 @@ class TMainForm : public QMainWindow, public scanner::JobCommandsView, public sc
   std::unique_ptr<THelpWindow> help_;
   TJobPropertiesForm* properties_ = nullptr;
   QString jobsFolder_;
+  scanner::ServingClock* servingClock_ = nullptr;
+  // A Stop that came inside a wait of the table, for the next update.
+  bool stopPending_ = false;
   bool fillingLenses_ = false;
 };
 
