@@ -150,6 +150,7 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, co
 
   // The event loop's passes while the scan runs, up to Stop.
   Clock::duration longestGap{};
+  int longestGapLine = -1;
   std::optional<Clock::time_point> lastPass;
   QTimer pass;
   pass.setInterval(0);
@@ -161,7 +162,10 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, co
       lastPass.reset();
       return;
     }
-    if (lastPass) longestGap = std::max(longestGap, now - *lastPass);
+    if (lastPass && now - *lastPass > longestGap) {
+      longestGap = now - *lastPass;
+      longestGapLine = lines;
+    }
     lastPass = now;
     if (lines * 100 >= options.stopAt * job.PointsY) {
       linesAtStop = lines;
@@ -191,8 +195,9 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, co
               job.Frequency, linesAtStop, wallS);
   std::printf("  task list's update period: %.1f ms (median time between two changes of the scan's progress)\n",
               periodMs);
-  std::printf("  longest wait of the event loop (repaints, timers): %.1f ms = %.2f x the update period (goal <= 1)\n",
-              Ms(longestGap), Ms(longestGap) / periodMs);
+  std::printf("  longest wait of the event loop (repaints, timers): %.1f ms = %.2f x the update period (goal <= 1),\n"
+              "    ending after line %d\n",
+              Ms(longestGap), Ms(longestGap) / periodMs, longestGapLine);
   std::printf("  longest wait of a click (served at the task list's updates): %.1f ms = %.2f x the update period\n",
               Ms(longestInputWait), Ms(longestInputWait) / periodMs);
   std::printf("  Stop's latency: %d line(s) measured after Stop (goal <= 1)\n", linesAfterStop - linesAtStop);

@@ -31,9 +31,15 @@ void ServingClock::SleepUs(std::int64_t us) {
 }
 
 bool ServingClock::WaitReadable(int fd, std::int32_t ms) {
-  const bool readable = inner_.WaitReadable(fd, ms);
-  MaybeServe();
-  return readable;
+  // A controller's reply may take its whole time-out; the wait is cut into
+  // slices like a sleep.
+  do {
+    const std::int32_t slice = std::min(ms, kServeIntervalMs);
+    if (inner_.WaitReadable(fd, slice)) return true;
+    ms -= slice;
+    MaybeServe();
+  } while (ms > 0);
+  return false;
 }
 
 TableEnvironment WithClock(const TableEnvironment& from, MotionClock& clock) {
