@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,6 +21,7 @@
 #include "jobfile/job.h"
 #include "scanner_ui/help_window.h"
 #include "scanner_ui/job_properties_dialog.h"
+#include "scanner_ui/start_with_dialog.h"
 #include "scanner_ui/status_list_view.h"
 #include "window_rig.h"
 
@@ -413,6 +416,37 @@ class MainWindowTest : public QObject {
     QVERIFY(!W().isVisible());
     W().ShowWindow(true);
     QVERIFY(W().isVisible());
+  }
+
+  void theStartWithDialogRecordsTheChosenEntry() {
+    struct Case {
+      const char* how;
+      int row;
+      bool doubleClick;
+      scanner_ui::StartChoice choice;
+    };
+    for (const Case& c : {Case{"OK on the first", 0, false, scanner_ui::StartChoice::NewJob},
+                          Case{"OK on the second", 1, false, scanner_ui::StartChoice::OpenJob},
+                          Case{"double click on the second", 1, true, scanner_ui::StartChoice::OpenJob}}) {
+      scanner_ui::TStartWithForm form(&W());
+      auto* list = form.findChild<QListWidget*>(QStringLiteral("StartList"));
+      QCOMPARE(list->currentRow(), 0);
+      list->setCurrentRow(c.row);
+      if (c.doubleClick) {
+        emit list->itemDoubleClicked(list->item(c.row));
+      } else {
+        ClickIn(&form, "OkButton");
+      }
+      QVERIFY2(form.result() == QDialog::Accepted, c.how);
+      QVERIFY2(form.Choice() == c.choice, c.how);
+    }
+    scanner_ui::TStartWithForm form(&W());
+    QSignalSpy help(&form, &scanner_ui::TStartWithForm::HelpRequested);
+    ClickIn(&form, "HelpButton");
+    QCOMPARE(help.size(), 1);
+    QCOMPARE(help.front().front().toString(), QStringLiteral("Start_With"));
+    QVERIFY(W().Help().ShowTopic(QStringLiteral("Start_With")));
+    W().Help().close();
   }
 
   void helpAndToggles() {
