@@ -136,7 +136,7 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
        "\"moon\" is not a station: use hardware, virtual or virtual:FILE"},
       {scanner.c_str(), {"--batch", "{dir}/notes.txt"}, 2, "not a job file (the name must end in .job)"},
       {scanner.c_str(), {"--batch", "-r", in}, 2, "\"-r\" must follow the job file"},
-      {scanner.c_str(), {in}, 2, "the scanner's window is not part of this build yet"},
+      {scanner.c_str(), {in}, 1, "there is no display to open the window on"},
       {scanner.c_str(), {"--batch", "--station=virtual", "--config-dir={dir}/refused"}, 1,
        "scanner: error: {dir}/refused/scanner.ini [Calibration] ZFactor=nan: must be a number from 0.001 to 1000\n"
        "scanner: nothing was started: mend the settings named above and start again\n"},

@@ -1,7 +1,7 @@
-// The scanner program. Today it runs headless only (--batch): it brings the
-// station into service step by step and prints the status list; given a job
-// and "-r" it also runs the job, saves it and says whether the run
-// completed.
+// The scanner program. Without --batch it opens the main window. With
+// --batch it runs headless: it brings the station into service step by step
+// and prints the status list; given a job and "-r" it also runs the job,
+// saves it and says whether the run completed.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
 
 #include "cli/arguments.h"
 #include "cli/program_guard.h"
@@ -22,9 +26,20 @@
 #include "scanner/scanner_factory.h"
 #include "scanner/serial_port_settings.h"
 #include "scanner/station_binding.h"
+#include "scanner_ui/help_window.h"
+#include "scanner_ui/main_window.h"
+#include "scanner_ui/operator_boxes.h"
+#include "scanner_ui/window_dialogs.h"
 #include "userdirs/user_folders.h"
 
 namespace {
+
+constexpr const char* kWindowUsage =
+    "usage: scanner [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [FILE [-r]]\n"
+    "  Opens the scanner's window, brings the station into service and then, for a\n"
+    "  job file (.job), opens it (and with \"-r\" runs it at once); without a job\n"
+    "  file it asks whether to start with a new job or an existing one.\n"
+    "\n";
 
 constexpr const char* kUsage =
     "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [--double-peak]\n"
@@ -224,19 +239,140 @@ int RunAndSave(scanner::TScannerFactory& factory, const std::filesystem::path& j
   return 0;
 }
 
+// The station the switches or the settings file choose, brought up; the
+// exit status when it cannot be, with the reason on standard error.
+std::optional<int> BindFromSettings(const Arguments& arguments, const std::filesystem::path& folder,
+                                    const char* usage, std::unique_ptr<scanner::StationBinding>& binding) {
+  const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
+  const std::string stationText =
+      arguments.station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
+  const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
+  if (!choice) {
+    // From the switch it is a usage error; from the settings file it is
+    // the file that needs mending, so the message says where.
+    const std::string where =
+        arguments.station ? std::string() : " (key Station of [General] in " + (folder / "scanner.ini").string() + ")";
+    std::fprintf(stderr, "scanner: \"%s\"%s is not a station: use hardware, virtual or virtual:FILE\n%s",
+                 stationText.c_str(), where.c_str(), arguments.station ? usage : "");
+    return arguments.station ? kExitUsage : kExitFailed;
+  }
+  // Every other setting comes from this file: one that is missing or cannot
+  // be read (a FIFO, a folder, no permission) would quietly give every
+  // default. Checked once the switches are known good.
+  if (const std::optional<std::string> problem = scannerIni.ReadProblem()) {
+    std::fprintf(stderr, "scanner: error: %s\n%s", problem->c_str(), kNothingStarted);
+    return kExitFailed;
+  }
+  std::string error;
+  binding = scanner::BindStation(*choice, scanner::ReadSerialPortMap(scannerIni), error);
+  if (!binding) {
+    std::fprintf(stderr, "scanner: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  return std::nullopt;
+}
+
+// The window's command line: the switches of a batch run and a file (any
+// kind: only a job is opened, anything else leads to "Start with") with
+// "-r" after it.
+struct WindowArguments {
+  Arguments common;
+  std::vector<std::string> files;  // the file and "-r", in order
+};
+
+std::optional<WindowArguments> ParseWindowArguments(int argc, char** argv) {
+  WindowArguments arguments;
+  const auto refuse = [](std::string_view why, const char* argument) {
+    std::fprintf(stderr, "scanner: %.*s \"%s\"\n%s", static_cast<int>(why.size()), why.data(), argument,
+                 kWindowUsage);
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (cli::IsHelp(argument)) {
+      arguments.common.help = true;
+      return arguments;
+    }
+    if (argument.rfind(scanner::kStationSwitch, 0) == 0) {
+      arguments.common.station = std::string(argument.substr(scanner::kStationSwitch.size()));
+    } else if (argument.rfind("--config-dir=", 0) == 0) {
+      if (argument.size() == 13) return refuse("a settings folder is missing after", argv[i]);
+      arguments.common.configDir = Absolute(argument.substr(13));
+    } else if (argument == "-r") {
+      if (arguments.files.size() != 1) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
+      arguments.files.emplace_back(argument);
+    } else if (!argument.empty() && argument[0] != '-' && arguments.files.empty()) {
+      arguments.files.emplace_back(argument);
+    } else {
+      return refuse("unknown argument", argv[i]);
+    }
+  }
+  return arguments;
+}
+
+// Qt ends the program when its platform has no display; a clear refusal
+// says what runs without one.
+bool HasDisplay() {
+  for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+int RunWindow(int argc, char** argv) {
+  const std::optional<WindowArguments> arguments = ParseWindowArguments(argc, argv);
+  if (!arguments) return kExitUsage;
+  if (arguments->common.help) return cli::PrintHelp(std::string(kWindowUsage) + kUsage);
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "scanner: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                 "scanner --batch runs without one\n");
+    return kExitFailed;
+  }
+  const std::filesystem::path folder = userdirs::SettingsFolder(arguments->common.configDir);
+  std::unique_ptr<scanner::StationBinding> binding;
+  if (const std::optional<int> refused = BindFromSettings(arguments->common, folder, kWindowUsage, binding)) {
+    return *refused;
+  }
+
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+  QApplication::setApplicationName(QStringLiteral("Scanner"));
+  scanner_ui::QtOperatorBoxes boxes;
+  scanner_ui::QtWindowDialogs dialogs;
+  scanner::ServingClock clock(binding->Tables().Clock);
+  scanner::TableEnvironment tables = scanner::WithClock(binding->Tables(), clock);
+  scanner::TScannerFactory factory(folder, boxes, tables);
+  scanner_ui::TMainForm window(factory, boxes, boxes, dialogs);
+  window.SetServingClock(&clock);
+  boxes.SetParent(&window);
+  dialogs.SetParent(&window);
+  dialogs.ShowHelp = [&window](const QString& topic) { window.Help().ShowTopic(topic); };
+  window.show();
+  // The start-up runs inside the event loop, so the window is on screen
+  // while the station comes into service.
+  QTimer::singleShot(0, &window, [&] {
+    if (!window.StartUp(arguments->files)) {
+      window.Programs().ShutDown();
+      QCoreApplication::exit(kExitFailed);
+    }
+  });
+  return QApplication::exec();
+}
+
 }  // namespace
 
 namespace {
 
 // The program; main runs it guarded.
 int Run(int argc, char** argv) {
+  bool batch = false;
+  for (int i = 1; i < argc; ++i) batch = batch || std::string_view(argv[i]) == "--batch";
+  if (!batch) return RunWindow(argc, argv);
   const std::optional<Arguments> arguments = ParseArguments(argc, argv);
   if (!arguments) return kExitUsage;
-  if (arguments->help) return cli::PrintHelp(kUsage);
-  if (!arguments->batch) {
-    std::fprintf(stderr, "scanner: the scanner's window is not part of this build yet\n%s", kUsage);
-    return kExitUsage;
-  }
+  if (arguments->help) return cli::PrintHelp(std::string(kWindowUsage) + kUsage);
 
   // A job that is run is held from before its loading to its saving:
   // another program writing it meanwhile would lose its work or the
@@ -253,33 +389,8 @@ int Run(int argc, char** argv) {
   }
 
   const std::filesystem::path folder = userdirs::SettingsFolder(arguments->configDir);
-  const scanner::TZarventIniFile scannerIni(folder / "scanner.ini");
-  const std::string stationText =
-      arguments->station.value_or(scannerIni.ReadString("General", "Station", "hardware"));
-  const std::optional<scanner::StationChoice> choice = scanner::ParseStationChoice(stationText);
-  if (!choice) {
-    // From the switch it is a usage error; from the settings file it is
-    // the file that needs mending, so the message says where.
-    const std::string where =
-        arguments->station ? std::string() : " (key Station of [General] in " + (folder / "scanner.ini").string() + ")";
-    std::fprintf(stderr, "scanner: \"%s\"%s is not a station: use hardware, virtual or virtual:FILE\n%s",
-                 stationText.c_str(), where.c_str(), arguments->station ? kUsage : "");
-    return arguments->station ? kExitUsage : kExitFailed;
-  }
-  // Every other setting comes from this file: one that is missing or cannot
-  // be read (a FIFO, a folder, no permission) would quietly give every
-  // default. Checked once the switches are known good.
-  if (const std::optional<std::string> problem = scannerIni.ReadProblem()) {
-    std::fprintf(stderr, "scanner: error: %s\n%s", problem->c_str(), kNothingStarted);
-    return kExitFailed;
-  }
-  std::string error;
-  const std::unique_ptr<scanner::StationBinding> binding =
-      scanner::BindStation(*choice, scanner::ReadSerialPortMap(scannerIni), error);
-  if (!binding) {
-    std::fprintf(stderr, "scanner: %s\n", error.c_str());
-    return kExitFailed;
-  }
+  std::unique_ptr<scanner::StationBinding> binding;
+  if (const std::optional<int> refused = BindFromSettings(*arguments, folder, kUsage, binding)) return *refused;
 
   scanner::ConsoleOperator console;
   scanner::TScannerFactory factory(folder, console, binding->Tables());

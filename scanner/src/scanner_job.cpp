@@ -97,7 +97,13 @@ bool TJob::LoadFromFile(const fs::path& path) {
     std::error_code ignored;
     fs::current_path(FolderOf(FileName), ignored);
   }
-  RunState = 0;
+  // What the scanner kept about the previous job's runs is not this job's.
+  MeasurementFile.clear();
+  RunState = kRunIdle;
+  RunOutcome = TaskStatus::Executing;
+  RunLosses = {};
+  VelocityRefusal.reset();
+  ScanCopies.clear();
   station_.SetJobAvailable(true);
   return true;
 }
@@ -108,7 +114,14 @@ bool TJob::SaveToFile(const fs::path& path) {
   ProbeSN = station_.HeadSN();
   RadiusFactor = station_.RadiusFactor();
   ZFactor = station_.ZFactor();
+  // A raw-signal box ticked before any run asks the next run to record the
+  // signals; there are none to store yet, and the file keeps a raw block
+  // only with its records. The open job keeps the tick for its run.
+  const std::uint8_t rawFlags = RawFlags;
+  if (RawA.empty()) RawFlags &= static_cast<std::uint8_t>(~jobfile::kRawA);
+  if (RawB.empty()) RawFlags &= static_cast<std::uint8_t>(~jobfile::kRawB);
   const jobfile::Status saved = jobfile::SaveToFile(*this, path, jobfile::ScannerSaveOptions());
+  RawFlags = rawFlags;
   if (!saved) {
     messages_.ShowError(saved.error().message);
     return false;

@@ -157,6 +157,39 @@ TEST_F(ScannerJobTest, SavedJobReloadsWithRawSignalsAndXValuesAndTheStationsHead
   EXPECT_EQ(fs::canonical(fs::current_path()), fs::canonical(folder_));
 }
 
+// A raw-signal box ticked on a job not yet run: nothing to store, and the
+// save must neither fail nor lose the tick the next run needs.
+TEST_F(ScannerJobTest, ARawSignalTickWithoutRecordsSavesAndStaysForTheRun) {
+  for (const std::uint8_t flags : {jobfile::kRawA, jobfile::kRawB, std::uint8_t(jobfile::kRawA | jobfile::kRawB)}) {
+    SCOPED_TRACE(int{flags});
+    job_.Close();
+    job_.NewJob(std::chrono::system_clock::now());
+    job_.RawFlags = flags;
+    const fs::path path = folder_ / "unmeasured.job";
+    EXPECT_TRUE(job_.SaveToFile(path));
+    EXPECT_TRUE(op_.Shown().empty()) << op_.Shown().front().text;
+    EXPECT_TRUE(job_.Saved);
+    EXPECT_EQ(job_.RawFlags, flags);
+    TJob loaded(station_, op_);
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_EQ(loaded.PointsX, job_.PointsX);
+    EXPECT_TRUE(loaded.RawA.empty());
+  }
+}
+
+TEST_F(ScannerJobTest, AJobOpenedOverAnotherForgetsTheOtherOnesRun) {
+  job_.NewJob(std::chrono::system_clock::now());
+  const fs::path path = folder_ / "plain.job";
+  ASSERT_TRUE(job_.SaveToFile(path));
+  job_.RunOutcome = TaskStatus::Stopped;
+  job_.MeasurementFile = "weights.txt";
+  job_.ScanCopies.resize(2);
+  ASSERT_TRUE(job_.LoadFromFile(path));
+  EXPECT_EQ(job_.RunOutcome, TaskStatus::Executing);
+  EXPECT_TRUE(job_.MeasurementFile.empty());
+  EXPECT_TRUE(job_.ScanCopies.empty());
+}
+
 TEST_F(ScannerJobTest, RefusedFilesShowTheFormatsMessageAndLeaveTheJobAsItWas) {
   struct Case {
     const char* name;
