@@ -29,6 +29,7 @@
 #include "scanner_ui/help_window.h"
 #include "scanner_ui/main_window.h"
 #include "scanner_ui/operator_boxes.h"
+#include "scanner_ui/window_automation.h"
 #include "scanner_ui/window_dialogs.h"
 #include "userdirs/user_folders.h"
 
@@ -346,6 +347,7 @@ int RunWindow(int argc, char** argv) {
   scanner::TScannerFactory factory(folder, boxes, tables);
   scanner_ui::TMainForm window(factory, boxes, boxes, dialogs);
   window.SetServingClock(&clock);
+  scanner_ui::TWindowAutomation automation(window);
   boxes.SetParent(&window);
   dialogs.SetParent(&window);
   dialogs.ShowHelp = [&window](const QString& topic) { window.Help().ShowTopic(topic); };
@@ -402,7 +404,7 @@ int Run(int argc, char** argv) {
   // table, so the port is held as the window holds it. Every program on
   // the virtual station has a station of its own: nothing to fight over.
   std::optional<scanner::TInstanceLock> portHold;
-  if (!choice->isVirtual) {
+  if (!binding->IsVirtual()) {
     std::string refusal;
     portHold = scanner::TInstanceLock::Take(factory.Probe.ProbePort, refusal);
     if (!portHold) {

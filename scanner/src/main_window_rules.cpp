@@ -1,5 +1,7 @@
 #include "scanner/main_window_rules.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "scanner/scanner_factory.h"
@@ -63,7 +65,17 @@ StartRequest DecideStart(const std::vector<std::string>& arguments, const fs::pa
                          const fs::path& jobsFolder) {
   if (arguments.empty()) return {};
   const fs::path named(arguments.front());
-  if (named.extension() != ".job") return {};
+  if (named.extension() != ".job") {
+    const fs::path program = named.is_absolute() ? named : currentFolder / named;
+    std::error_code error;
+    if (fs::is_regular_file(program, error) && ::access(program.c_str(), X_OK) == 0) {
+      StartRequest request;
+      request.kind = StartRequest::Kind::StartClient;
+      request.client = program;
+      return request;
+    }
+    return {};
+  }
   StartRequest request;
   request.kind = StartRequest::Kind::OpenJob;
   request.run = arguments.size() > 1 && arguments[1] == "-r";

@@ -43,6 +43,7 @@ class HardwareBinding final : public StationBinding {
     tables_.Ports = ports_.get();
   }
   TableEnvironment& Tables() override { return tables_; }
+  bool IsVirtual() const override { return false; }
 
  private:
   SteadyMotionClock clock_;
@@ -123,6 +124,7 @@ class VirtualBinding final : public StationBinding {
     return true;
   }
   TableEnvironment& Tables() override { return tables_; }
+  bool IsVirtual() const override { return true; }
 
  private:
   StationFunctions station_;

@@ -124,6 +124,9 @@ class DecideStartTest : public ::testing::Test {
     fs::create_directories(root_ / "here");
     fs::create_directories(root_ / "Jobs");
     std::ofstream(root_ / "here" / "local.job") << "x";
+    std::ofstream(root_ / "here" / "client") << "#!/bin/sh\n";
+    fs::permissions(root_ / "here" / "client", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(root_ / "here" / "plain") << "x";
   }
   void TearDown() override { fs::remove_all(root_); }
   fs::path root_;
@@ -148,6 +151,9 @@ TEST_F(DecideStartTest, TheFirstArgumentDecides) {
       {{"other.job", "-r"}, K::OpenJob, "Jobs/other.job", true},
       {{"sub/part.job", "-r"}, K::OpenJob, "here/sub/part.job", true},
       {{"part.job", "-x"}, K::OpenJob, "Jobs/part.job", false},
+      {{"client"}, K::StartClient, {}, false},
+      {{"plain"}, K::StartWith, {}, false},
+      {{"missing-program"}, K::StartWith, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? std::string("no argument") : c.arguments.front());
@@ -156,6 +162,9 @@ TEST_F(DecideStartTest, TheFirstArgumentDecides) {
     EXPECT_EQ(request.run, c.run);
     if (c.kind == K::OpenJob) {
       EXPECT_EQ(request.job, root_ / c.job);
+    }
+    if (c.kind == K::StartClient) {
+      EXPECT_EQ(request.client, root_ / "here" / c.arguments.front());
     }
   }
   const StartRequest absolute = DecideStart({(root_ / "x.job").string(), "-r"}, root_ / "here", root_ / "Jobs");

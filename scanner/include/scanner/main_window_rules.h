@@ -94,14 +94,17 @@ std::vector<std::string> LensBoxEntries(const TScannerFactory& factory);
 
 // What the command line asks once the station is in service.
 struct StartRequest {
-  enum class Kind { StartWith, OpenJob };
+  enum class Kind { StartWith, OpenJob, StartClient };
   Kind kind = Kind::StartWith;
-  std::filesystem::path job;  // OpenJob: the file to open
-  bool run = false;           // OpenJob: run it at once ("-r" after it)
+  std::filesystem::path job;     // OpenJob: the file to open
+  bool run = false;              // OpenJob: run it at once ("-r" after it)
+  std::filesystem::path client;  // StartClient: the program to start
 };
 
 // arguments: the program's arguments without the switches. A job named
-// without a folder is looked for in currentFolder, then in jobsFolder.
+// without a folder is looked for in currentFolder, then in jobsFolder. A
+// program (an executable file that is not a job) is an automation client:
+// it is started with the scanner's socket to drive it through.
 StartRequest DecideStart(const std::vector<std::string>& arguments, const std::filesystem::path& currentFolder,
                          const std::filesystem::path& jobsFolder);
 

@@ -34,6 +34,9 @@ class StationBinding {
   // The clock, serial devices, port space and vendor libraries the scan
   // tables use.
   virtual TableEnvironment& Tables() = 0;
+  // Every program on the virtual station has a station of its own; on the
+  // hardware, programs share the machine's ports.
+  virtual bool IsVirtual() const = 0;
 };
 
 // Hardware: the machine's clock, `serialPorts`, raw port I/O. Virtual:

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -54,7 +55,11 @@ std::optional<int> RunProgramToEnd(const fs::path& program, const std::vector<st
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(NameOf(program), list);
   if (!process.waitForStarted()) return std::nullopt;
-  process.waitForFinished(-1);
+  // Waiting in an event loop keeps the window painted and a script's Stop
+  // served while the viewer is open; the caller keeps commands disabled.
+  QEventLoop wait;
+  QObject::connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
+  if (process.state() != QProcess::NotRunning) wait.exec();
   if (process.exitStatus() != QProcess::NormalExit) return std::nullopt;
   return process.exitCode();
 }
@@ -348,6 +353,12 @@ void TMainForm::ProcessMessages() {
 
 bool TMainForm::StartUp(const std::vector<std::string>& arguments) {
   if (!factory_.LoadSettings()) return false;
+  if (ClaimProbePort) {
+    if (const std::optional<std::string> refusal = ClaimProbePort(factory_.Probe.ProbePort)) {
+      messages_.ShowError(*refusal);
+      return false;
+    }
+  }
   jobsFolder_ = NameOf(factory_.WorkingDir / "Jobs");
   factory_.CreateScanTable();
   if (factory_.ScanTable == nullptr) {
@@ -372,6 +383,15 @@ bool TMainForm::StartUp(const std::vector<std::string>& arguments) {
   if (request.kind == scanner::StartRequest::Kind::OpenJob) {
     jobsFolder_ = NameOf(request.job.parent_path());
     if (OpenJobFile(NameOf(request.job)) && request.run) RunCommand();
+    return true;
+  }
+  if (request.kind == scanner::StartRequest::Kind::StartClient) {
+    if (AutomationSocket.empty()) {
+      messages_.ShowError("The program " + request.client.string() +
+                          " was not started: the scanner's automation socket is not open.");
+    } else if (!programs_.Launch(request.client, {AutomationSocket.string()})) {
+      messages_.ShowError(StartFailure(request.client));
+    }
     return true;
   }
   if (const std::optional<StartChoice> choice = dialogs_.ChooseStart()) {
@@ -660,7 +680,9 @@ std::int64_t TMainForm::RunViewer(const std::string& argument) {
   if (!rules_.Enabled(WindowCommand::Viewer) || !HasHeights()) return 0;
   if (!factory_.Job.Saved && !SaveCommand()) return 0;
   if (factory_.Job.FileName.empty()) return 0;
+  DisableCommands();
   const std::optional<int> code = programs_.RunToEnd(programs_.Viewer, {factory_.Job.FileName, argument});
+  RestoreCommands();
   if (!code) {
     messages_.ShowError(StartFailure(programs_.Viewer));
     return 0;

@@ -17,12 +17,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "jobfile/job.h"
+#include "scanner/instance_lock.h"
+#include "scanner/remote_client.h"
 #include "scanner_ui/help_window.h"
 #include "scanner_ui/job_properties_dialog.h"
 #include "scanner_ui/start_with_dialog.h"
 #include "scanner_ui/status_list_view.h"
+#include "scanner_ui/window_automation.h"
 #include "window_rig.h"
 
 using scanner::BoxKind;
@@ -86,6 +90,8 @@ class MainWindowTest : public QObject {
 
  private:
   std::unique_ptr<WindowRig> rig_;
+  std::unique_ptr<scanner_ui::TWindowAutomation> automation_;
+  fs::path runtime_;
   fs::path jobPath_;
 
   scanner_ui::TMainForm& W() { return rig_->Window(); }
@@ -130,10 +136,39 @@ class MainWindowTest : public QObject {
   void initTestCase() {
     rig_ = std::make_unique<WindowRig>();
     QVERIFY2(rig_->Bound(), rig_->Error().c_str());
+    // The port's lock and the script's socket live in a runtime folder of
+    // this test's own.
+    runtime_ = fs::temp_directory_path() / ("scanner-window-runtime-" + std::to_string(::getpid()));
+    fs::create_directories(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    automation_ = std::make_unique<scanner_ui::TWindowAutomation>(W());
     W().show();
     QVERIFY(QTest::qWaitForWindowExposed(&W()));
   }
-  void cleanupTestCase() { rig_.reset(); }
+  void cleanupTestCase() {
+    automation_.reset();
+    rig_.reset();
+    fs::remove_all(runtime_);
+  }
+
+  // Another scanner holds the probe port: this one says so and goes no
+  // further than the settings.
+  void aSecondScannerOnTheSamePortIsRefused() {
+    std::string refusal;
+    std::optional<scanner::TInstanceLock> other1 = scanner::TInstanceLock::Take(1, refusal);
+    std::optional<scanner::TInstanceLock> other2 = scanner::TInstanceLock::Take(2, refusal);
+    QVERIFY(other1 && other2);
+    QVERIFY(!W().StartUp({}));
+    QVERIFY(rig_->Factory().StatusList.Rows().empty());
+    const auto& shown = rig_->Operator().Shown();
+    QVERIFY(!shown.empty());
+    QVERIFY2(shown.back().text.rfind("Scanner application is already running on the LPT", 0) == 0 &&
+                 shown.back().text.find(" port.") != std::string::npos,
+             shown.back().text.c_str());
+    QVERIFY(!On(WindowCommand::New));
+    rig_->Operator().ClearShown();
+  }
 
   void startUpCompletesEveryRowAndFillsTheLensBox() {
     QVERIFY(!On(WindowCommand::New));
@@ -289,6 +324,49 @@ class MainWindowTest : public QObject {
     QVERIFY(rig_->launched.empty());
     QCOMPARE(rig_->Operator().Shown().back().text,
              std::string("Please perform a scan in order to complete this operation."));
+  }
+
+  // A script's Stop, through the socket, while the scan runs: served from
+  // inside the run and ending it "Stopped" within one line.
+  void stopFromTheSocketEndsTheScanWithinALine() {
+    QVERIFY(!W().AutomationSocket.empty());
+    QVERIFY(fs::exists(W().AutomationSocket));
+    DefineJob(40);
+    int linesAtStop = -1;
+    int linesAfterStop = -1;
+    std::thread script;
+    scanner::RemoteExchange answer;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+      const scanner::StatusRow* row = ScanRow();
+      if (row == nullptr) return;
+      const int lines = LinesDone(*row, Job().PointsY);
+      if (linesAtStop >= 0) {
+        linesAfterStop = std::max(linesAfterStop, lines);
+        return;
+      }
+      if (lines < 3) return;
+      linesAtStop = lines;
+      linesAfterStop = lines;
+      const fs::path socket = W().AutomationSocket;
+      script = std::thread([socket, &answer] {
+        answer = scanner::SendRemoteRequest(socket, {scanner::RemoteMessage::StopJob, 0, {}}, 20000);
+      });
+    });
+    watch.start();
+    ToolButton("RunToolButton")->click();
+    watch.stop();
+    if (script.joinable()) script.join();
+
+    QVERIFY2(linesAtStop >= 3, qPrintable(Rows()));
+    QVERIFY2(answer.reply.has_value(), answer.error.c_str());
+    QVERIFY(!answer.reply->refused);
+    QCOMPARE(answer.reply->result, std::int64_t{1});
+    QCOMPARE(Job().RunOutcome, TaskStatus::Stopped);
+    QVERIFY2(linesAfterStop - linesAtStop <= 1,
+             qPrintable(QStringLiteral("stopped at line %1, the scan went on to line %2").arg(linesAtStop).arg(linesAfterStop)));
+    rig_->Operator().ClearShown();
   }
 
   // A run that fails (the probe refuses the power and the operator does

@@ -74,6 +74,13 @@ class TMainForm : public QMainWindow, public scanner::JobCommandsView, public sc
   bool StartUp(const std::vector<std::string>& arguments);
 
   MainFormPrograms& Programs() { return programs_; }
+  // Claims the probe port once the settings are read: nothing when this
+  // scanner may go on, else why not (another scanner has the port). The
+  // start-up ends after showing it. Unset, nothing is claimed.
+  std::function<std::optional<std::string>(std::int32_t probePort)> ClaimProbePort;
+  // The socket scripts drive this scanner through, once it listens; an
+  // automation client named on the command line is started with it.
+  std::filesystem::path AutomationSocket;
   // The clock of the factory's table: during a run its waits repaint the
   // window and run its timers between the task list's updates.
   void SetServingClock(scanner::ServingClock* clock) { servingClock_ = clock; }
