@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "jobfile/job.h"
 
@@ -281,6 +282,34 @@ bool TProfileMarks::EndDrag() {
   const bool was = Dragging();
   pending_ &= static_cast<std::uint8_t>(~(kShiftDragBit | kCtrlDragBit));
   return was;
+}
+
+TProfile CopyProfile(const TZHolder& holder, int direction) {
+  auto copy = std::make_unique<TZHolder>();
+  THolderArrays& own = copy->Own();
+  own.X = holder.X();
+  own.Y = holder.Y();
+  own.Z = holder.Z();
+  own.Snr = holder.Snr();
+  own.Total = holder.Total();
+  own.LineData = holder.LineData();
+  copy->PointsX = holder.PointsX;
+  copy->PointsY = holder.PointsY;
+  copy->StepX = holder.StepX;
+  copy->StepY = holder.StepY;
+  copy->LengthX = holder.LengthX;
+  copy->WidthY = holder.WidthY;
+  copy->StartX = holder.StartX;
+  copy->StartY = holder.StartY;
+  copy->DataFlags = holder.DataFlags;
+  copy->DistanceMax = holder.DistanceMax;
+  copy->DistanceMin = holder.DistanceMin;
+  copy->RadiusFactor = holder.RadiusFactor;
+  copy->ScanTableKind = holder.ScanTableKind;
+  copy->Units = holder.Units;
+  TProfile profile(std::move(copy), direction);
+  profile.Rebuild();
+  return profile;
 }
 
 // --- bitmap -------------------------------------------------------------------------

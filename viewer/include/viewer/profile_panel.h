@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "viewer/area_points.h"
+#include "viewer/profile.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 
@@ -196,6 +197,11 @@ class TProfileMarks {
   std::optional<TPointEx> markers_[2];
   std::uint8_t pending_ = 0;
 };
+
+// A profile of its own holding a copy of a one-line holder's arrays and
+// settings, built: the main holder shown as a profile is saved and exported
+// through it.
+TProfile CopyProfile(const TZHolder& holder, int direction);
 
 // --- bitmap -------------------------------------------------------------------
 

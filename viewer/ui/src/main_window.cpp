@@ -51,6 +51,8 @@ namespace viewer_ui {
 namespace {
 
 const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
+const QString kProfileFilter = QStringLiteral("Profile file (*.prf);;All files (*)");
+const QString kProfileExportFilter = QStringLiteral("Bitmap file (*.bmp);;Job file (*.job)");
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 std::filesystem::path ToPath(const QString& text) { return viewer_render::PathFromFileName(text); }
@@ -98,6 +100,7 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   };
   ConnectToolBoxes();
   ConnectMarks();
+  ConnectProfilePanel();
 
   connect(&factory_, &TViewerFactory::JobLoaded, this, &TMainWindow::OnJobLoaded);
   connect(&factory_, &TViewerFactory::JobCleared, this, &TMainWindow::OnJobCleared);
@@ -262,23 +265,25 @@ void TMainWindow::CreateCentre() {
 
   auto* profilePage = new QWidget(stack_);
   chart_ = new TProfileChart(profilePage);
-  preview_ = new TPreViewControl(profilePage);
-  preview_->SetHolder(&factory_.Holder());
   auto* profileLayout = new QHBoxLayout(profilePage);
   profileLayout->setContentsMargins(4, 4, 4, 4);
   profileLayout->addWidget(chart_, 1);
-  profileLayout->addWidget(preview_, 0, Qt::AlignTop);
   stack_->addWidget(profilePage);
 
   // The thumbnail lives in the right column; the area view only points at
-  // it. In a small window the column scrolls rather than cut the tool pages.
+  // it. A profile cut from the map shows the preview in its place, so the
+  // chart keeps the whole page. In a small window the column scrolls
+  // rather than cut the tool pages.
   auto* column = new QWidget;
   thumbnail_ = new TThumbNailControl(column);
   thumbnail_->SetHolder(&factory_.Holder(), &factory_.Units());
+  preview_ = new TPreViewControl(column);
+  preview_->SetHolder(&factory_.Holder());
   pages_ = new TToolPages(column);
   auto* right = new QVBoxLayout(column);
   right->setContentsMargins(4, 4, 4, 4);
   right->addWidget(thumbnail_);
+  right->addWidget(preview_);
   right->addWidget(pages_, 1);
   auto* scroller = new QScrollArea(centre);
   scroller->setWidget(column);
@@ -291,6 +296,8 @@ void TMainWindow::CreateCentre() {
 
   // The read-outs head the analysis, across the whole window.
   readouts_ = new TReadoutBar(centre);
+  chart_->SetReadouts(readouts_);
+  chart_->SetPreview(preview_);
   area_ = new TAreaView(thumbnail_, readouts_, stack_);
   area_->SetHolder(&factory_.Holder(), &factory_.Units());
   stack_->addWidget(area_);
@@ -336,10 +343,59 @@ void TMainWindow::ConnectMarks() {
     RestretchAndRefresh(true);
     pages_->ShowLevels(holder.Levels, factory_.Units());
   });
-  connect(pages_->Points(), &TPointsToolForm::DeleteRequested, marks_, &TAreaMarks::DeletePoint);
-  connect(pages_->Points(), &TPointsToolForm::ClearRequested, marks_, &TAreaMarks::ClearPoints);
+  // The list shows the points of the analysis shown: the area's or the profile's.
+  connect(pages_->Points(), &TPointsToolForm::DeleteRequested, this, [this](int row) {
+    if (factory_.Mode() == AnalysisMode::Profile) {
+      chart_->DeletePoint(row);
+    } else {
+      marks_->DeletePoint(row);
+    }
+  });
+  connect(pages_->Points(), &TPointsToolForm::ClearRequested, this, [this] {
+    if (factory_.Mode() == AnalysisMode::Profile) {
+      chart_->ClearMarks();
+    } else {
+      marks_->ClearPoints();
+    }
+  });
   connect(pages_->Levels(), &TLevelsToolForm::DeleteRequested, marks_, &TAreaMarks::DeleteLevel);
   connect(pages_->Levels(), &TLevelsToolForm::ClearRequested, marks_, &TAreaMarks::ClearLevels);
+}
+
+void TMainWindow::ConnectProfilePanel() {
+  connect(toolBox2D_, &TToolBox2D::ToolChosen, chart_, &TProfileChart::SetTool);
+  connect(toolBox2D_, &TToolBox2D::ScaleChosen, chart_, &TProfileChart::SetScale);
+  connect(toolBox2D_, &TToolBox2D::ZoomChosen, chart_, &TProfileChart::SetZoom);
+  connect(chart_, &TProfileChart::ZoomChanged, toolBox2D_, &TToolBox2D::ShowZoom);
+  connect(toolBox2D_, &TToolBox2D::BackTo3DChosen, this, &TMainWindow::BackTo3D);
+  connect(toolBox2D_, &TToolBox2D::SeriesChosen, this, [this](bool compare) {
+    if (compare && !chart_->HasCompare()) {
+      LoadCompareProfile();
+      return;
+    }
+    chart_->SetCurrentSeries(compare ? viewer::ProfileSeries::Compare : viewer::ProfileSeries::Source);
+  });
+  connect(chart_, &TProfileChart::SeriesChanged, this, [this](viewer::ProfileSeries series) {
+    toolBox2D_->ShowSeries(series == viewer::ProfileSeries::Compare);
+    // Filters act on the profile the panel works on.
+    viewer::TZHolder* current = chart_->CurrentHolder();
+    filter2D_->SetHolder(current != nullptr ? current : &factory_.Holder());
+    UpdateWindow();
+  });
+  connect(chart_, &TProfileChart::CompareChanged, this,
+          [this] { toolBox2D_->ShowCompareLoaded(chart_->HasCompare()); });
+  connect(chart_, &TProfileChart::PointsChanged, this, [this] {
+    if (factory_.Mode() == AnalysisMode::Profile) pages_->ShowPoints(chart_->Marks().Points(), factory_.Units());
+  });
+  connect(chart_, &TProfileChart::Info, this, &TMainWindow::ShowInfo);
+  connect(chart_, &TProfileChart::HelpRequested, help_, &THelpBrowser::ShowTopic);
+  connect(toolBox2D_->SourceSaveAction(), &QAction::triggered, this, &TMainWindow::SaveSourceProfile);
+  connect(toolBox2D_->SourceExportAction(), &QAction::triggered, this,
+          [this] { ExportProfile(viewer::ProfileSeries::Source); });
+  connect(toolBox2D_->CompareExportAction(), &QAction::triggered, this,
+          [this] { ExportProfile(viewer::ProfileSeries::Compare); });
+  connect(toolBox2D_->CompareClearAction(), &QAction::triggered, chart_, &TProfileChart::ClearCompare);
+  connect(toolBox2D_->CompareLoadAction(), &QAction::triggered, this, &TMainWindow::LoadCompareProfile);
 }
 
 void TMainWindow::ConnectToolBoxes() {
@@ -455,6 +511,10 @@ void TMainWindow::OnSaveAs() {
 void TMainWindow::CloseJob() { factory_.Clear(); }
 
 void TMainWindow::Undo() {
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    if (chart_->Undo()) UpdateWindow();
+    return;
+  }
   viewer::TZHolder& holder = factory_.Holder();
   if (!holder.Undo()) return;
   factory_.RebuildHolder();
@@ -464,8 +524,6 @@ void TMainWindow::Undo() {
     pages_->Histogram()->Refresh(factory_.Units());
     RestretchAndRefresh(false);
     ApplyZoom(thumbnail_->ZoomIndex());
-  } else {
-    ShowProfileJob();
   }
   UpdateWindow();
 }
@@ -504,6 +562,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
+  fromTopView_ = false;
   factory_.Holder().SetColorMap(settings_.ColorMap);
   // The points were made on the previous job's map; its levels went with it.
   marks_->ClearPoints();
@@ -524,27 +583,95 @@ void TMainWindow::OnJobLoaded() {
 void TMainWindow::OnJobCleared() {
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
+  fromTopView_ = false;
   chart_->Clear();
+  filter2D_->SetHolder(&factory_.Holder());
   area_->Refresh();
   UpdateWindow();
 }
 
-void TMainWindow::ShowProfileJob() {
+QString TMainWindow::ProfileTitle() const {
   const jobfile::TJob& job = factory_.Job();
-  chart_->ShowProfile(factory_.Holder(), factory_.Units(),
-                      QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name),
-                                                   QString::fromStdString(job.FileName)));
+  return QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name), QString::fromStdString(job.FileName));
+}
+
+void TMainWindow::ShowProfileJob() {
+  chart_->ShowProfile(factory_.Holder(), viewer::kAlongX, factory_.Units(), ProfileTitle());
+}
+
+void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
+  if (factory_.Mode() == AnalysisMode::None) return;
+  fromTopView_ = true;
+  factory_.SwitchAnalysis(AnalysisMode::Profile);
+  preview_->Refresh();
+  preview_->SetLine(cut.From.Column, cut.From.Line, cut.To.Column, cut.To.Line);
+  chart_->ShowProfile(std::move(cut.Profile), factory_.Units(), ProfileTitle());
+  UpdateWindow();
+}
+
+void TMainWindow::BackTo3D() {
+  if (!fromTopView_) return;
+  fromTopView_ = false;
+  chart_->Clear();
+  filter2D_->SetHolder(&factory_.Holder());
+  factory_.SwitchAnalysis(AnalysisMode::Area);
+  pages_->ShowPoints(marks_->Points(), factory_.Units());
+  UpdateWindow();
+  area_->Refresh();
+}
+
+void TMainWindow::LoadCompareProfile() {
+  const std::optional<QString> chosen =
+      dialogs_.OpenFileName(QStringLiteral("Load Profile"), FromPath(folders_.SubFolder("Profiles")), kProfileFilter);
+  if (chosen) {
+    if (const std::optional<QString> refused = chart_->LoadCompare(ToPath(*chosen))) dialogs_.Error(*refused);
+  }
+  // Without a compare profile the source stays the one worked on.
+  toolBox2D_->ShowSeries(chart_->CurrentSeries() == viewer::ProfileSeries::Compare);
+}
+
+void TMainWindow::SaveSourceProfile() {
+  const std::optional<QString> chosen =
+      dialogs_.SaveFileName(QStringLiteral("Save Profile"), FromPath(folders_.SubFolder("Profiles")), kProfileFilter);
+  if (!chosen) return;
+  if (const std::optional<QString> refused = chart_->SaveProfile(viewer::ProfileSeries::Source, ToPath(*chosen))) {
+    dialogs_.Error(*refused);
+    return;
+  }
+  ShowInfo(QStringLiteral("Profile saved to %1").arg(*chosen));
+}
+
+void TMainWindow::ExportProfile(viewer::ProfileSeries series) {
+  const std::optional<QString> chosen = dialogs_.SaveFileName(
+      QStringLiteral("Export Profile"), FromPath(folders_.SubFolder("Export")), kProfileExportFilter);
+  if (!chosen) return;
+  const QString suffix = QFileInfo(*chosen).suffix().toLower();
+  std::optional<QString> refused;
+  if (suffix == QStringLiteral("job")) {
+    refused = chart_->ExportJob(series, ToPath(*chosen), factory_.Job());
+  } else if (suffix == QStringLiteral("bmp")) {
+    refused = chart_->ExportBitmap(series, ToPath(*chosen));
+  } else {
+    refused = QStringLiteral("A profile is exported as a bitmap (.bmp) or as a job file (.job); "
+                             "\"%1\" names neither.").arg(QFileInfo(*chosen).fileName());
+  }
+  if (refused) {
+    dialogs_.Error(*refused);
+    return;
+  }
+  ShowInfo(QStringLiteral("Profile exported to %1").arg(*chosen));
 }
 
 void TMainWindow::AfterFilter() {
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    // The filter worked on the profile the panel shows, which may be a cut.
+    chart_->Rebuild();
+    return;
+  }
   factory_.RebuildHolder();
   marks_->ClearPoints();
-  if (factory_.Mode() == AnalysisMode::Area) {
-    pages_->Histogram()->Refresh(factory_.Units());
-    RestretchAndRefresh(true);
-  } else {
-    ShowProfileJob();
-  }
+  pages_->Histogram()->Refresh(factory_.Units());
+  RestretchAndRefresh(true);
 }
 
 void TMainWindow::RestretchAndRefresh(bool refreshTopView) {
@@ -581,15 +708,18 @@ void TMainWindow::UpdateWindow() {
   }
   if (QMenu* job = menuBar()->findChild<QMenu*>(QStringLiteral("jobMenu"))) job->setEnabled(analysed);
   Action(QStringLiteral("reportWizard"))->setEnabled(mode == AnalysisMode::Area);
-  Action(QStringLiteral("undo"))->setEnabled(analysed && factory_.Holder().HasUndo());
+  const bool canUndo = mode == AnalysisMode::Profile ? chart_->CanUndo() : factory_.Holder().HasUndo();
+  Action(QStringLiteral("undo"))->setEnabled(analysed && canUndo);
   readouts_->setVisible(analysed);
-  if (mode == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
+  const bool alongLine = mode == AnalysisMode::Profile && chart_->Direction() == viewer::kFree;
+  readouts_->SetFirstLabel(alongLine ? QStringLiteral("L") : QStringLiteral("X"));
   rightColumn_->setVisible(analysed);
   thumbnail_->setVisible(mode == AnalysisMode::Area);
   pages_->ShowFor(mode);
   stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
-  preview_->setVisible(false);
+  preview_->setVisible(mode == AnalysisMode::Profile && fromTopView_);
+  toolBox2D_->BackTo3DAction()->setEnabled(mode == AnalysisMode::Profile && fromTopView_);
   toolBox3D_->setVisible(mode == AnalysisMode::Area);
   toolBox2D_->setVisible(mode == AnalysisMode::Profile);
   const bool lineData = mode == AnalysisMode::Profile && (factory_.Job().DataFlags & jobfile::kDataLine) != 0 &&

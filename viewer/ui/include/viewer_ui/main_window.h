@@ -7,6 +7,8 @@
 
 #include "jobfile/job.h"
 #include "jobfile/result.h"
+#include "viewer/profile_cut.h"
+#include "viewer/profile_panel.h"
 
 #include "viewer_ui/analysis_mode.h"
 #include "viewer_ui/viewer_factory.h"
@@ -63,6 +65,11 @@ class TMainWindow : public QMainWindow {
   bool OpenJob(const QString& fileName, std::future<TPreparedJob> preloaded = {});
   void CloseJob();
   void Undo();
+  // A profile cut from the area shown as the source profile, with the map
+  // and the cut's line in the preview beside it.
+  void ShowCutProfile(viewer::TProfileCut cut);
+  // From a profile cut from the area back to the area.
+  void BackTo3D();
 
   // What a batch render writes, `size` pixels: the whole map with axes,
   // colour bar and scale bar as the holder is coloured now, or the profile
@@ -95,6 +102,7 @@ class TMainWindow : public QMainWindow {
   void CreateStatusBar();
   void ConnectToolBoxes();
   void ConnectMarks();
+  void ConnectProfilePanel();
 
   void OnOpen();
   void OnSave();
@@ -114,6 +122,11 @@ class TMainWindow : public QMainWindow {
   // in the user's "viewer.ini".
   void ChooseColorMap(viewer::ColorMap map);
   void ShowProfileJob();
+  QString ProfileTitle() const;
+  // The tool box's profile file commands.
+  void LoadCompareProfile();
+  void SaveSourceProfile();
+  void ExportProfile(viewer::ProfileSeries series);
 
   TViewerFactory& factory_;
   OperatorDialogs& dialogs_;
@@ -142,6 +155,8 @@ class TMainWindow : public QMainWindow {
   QLabel* distance_ = nullptr;
   QLabel* tolerance_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  // The profile shown was cut from the area: "Back to 3D" returns there.
+  bool fromTopView_ = false;
 };
 
 }  // namespace viewer_ui
