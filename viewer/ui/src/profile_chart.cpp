@@ -81,10 +81,9 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
   }
   plot_->yAxis->setTickLabelRotation(-90);
 
-  plot_->addLayer(QStringLiteral("cursor"), plot_->layer(QStringLiteral("main")), QCustomPlot::limAbove);
-  cursorLayer_ = plot_->layer(QStringLiteral("cursor"));
-  // Its own buffer: moving the cursor repaints two lines, not the profile.
-  cursorLayer_->setMode(QCPLayer::lmBuffered);
+  // The chart's top layer has a buffer of its own: moving the cursor
+  // repaints two lines, not the profile, and a redraw costs no extra buffer.
+  cursorLayer_ = plot_->layer(QStringLiteral("overlay"));
   cursorVertical_ = new QCPItemLine(plot_);
   cursorHorizontal_ = new QCPItemLine(plot_);
   cursorVertical_->setPen(QPen(kCursorColor, 1));
