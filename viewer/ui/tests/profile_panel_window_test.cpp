@@ -380,6 +380,8 @@ class ProfilePanelWindowTest : public QObject {
     // segments reach, and the gap of the bad points stays white.
     const QImage read(bitmap);
     QCOMPARE(read.size(), QSize(outline.Outline->WidthPx, outline.Outline->HeightPx));
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    QVERIFY(read.save(QDir(QStringLiteral(SCREENSHOT_DIR)).filePath(QStringLiteral("viewer-profile-bitmap.png"))));
     const auto columnHasInk = [&read](int x) {
       for (int y = 0; y < read.height(); ++y) {
         if (qGray(read.pixel(x, y)) < 128) return true;
