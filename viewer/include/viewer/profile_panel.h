@@ -54,7 +54,7 @@ struct TProfileTrace {
   bool EndPointAdded = false;
 };
 
-// `lengthPx`: the chart's plot width (its height for a profile along Y).
+// `lengthPx`: the chart's plot width along the abscissae.
 TProfileTrace TraceOf(const TZHolder& holder, int direction, int lengthPx);
 
 // --- axes -------------------------------------------------------------------

@@ -297,10 +297,8 @@ double TProfileChart::PlotAspect() const {
   return rect.width() > 0 ? static_cast<double>(rect.height()) / rect.width() : 1.0;
 }
 
-int TProfileChart::PlotLengthPx() const {
-  const QRect rect = plot_->axisRect()->rect();
-  return direction_ == viewer::kAlongY ? rect.height() : rect.width();
-}
+// Every profile, along Y too, runs along the bottom axis.
+int TProfileChart::PlotLengthPx() const { return plot_->axisRect()->rect().width(); }
 
 void TProfileChart::ApplyAxes() {
   const double factor = units_.Factor;

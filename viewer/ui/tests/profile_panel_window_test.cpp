@@ -21,6 +21,7 @@
 #include "viewer/value_format.h"
 #include "viewer_ui/area_view.h"
 #include "viewer_ui/filter_dialog.h"
+#include "viewer_ui/help_browser.h"
 #include "viewer_ui/mark_tool_forms.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
@@ -312,6 +313,18 @@ class ProfilePanelWindowTest : public QObject {
     undoBegin->trigger();
     QVERIFY(!chart->Marks().BeginMarker(viewer::ProfileSeries::Source));
     QCOMPARE(chart->Marks().PendingBegin(), std::uint8_t{0});
+  }
+
+  void helpKeyOverThePanelOpensItsPage() {
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer.window));
+    QVERIFY(viewer.window.OpenJob(lineJob_));
+    TProfileChart* chart = viewer.window.ProfileChart();
+    chart->Plot()->setFocus();
+    QTest::keyClick(chart->Plot(), Qt::Key_F1);
+    QCOMPARE(viewer.window.Help()->CurrentTopic(), QStringLiteral("Profile_Panel"));
+    QVERIFY(viewer.window.Help()->PageText().contains(QStringLiteral("left drag to the right")));
   }
 
   void compareProfileComesFromAProfileFile() {
