@@ -367,6 +367,7 @@ void TMainWindow::ConnectProfilePanel() {
   connect(toolBox2D_, &TToolBox2D::ScaleChosen, chart_, &TProfileChart::SetScale);
   connect(toolBox2D_, &TToolBox2D::ZoomChosen, chart_, &TProfileChart::SetZoom);
   connect(chart_, &TProfileChart::ZoomChanged, toolBox2D_, &TToolBox2D::ShowZoom);
+  connect(chart_, &TProfileChart::ScaleChanged, toolBox2D_, &TToolBox2D::ShowScale);
   connect(toolBox2D_, &TToolBox2D::BackTo3DChosen, this, &TMainWindow::BackTo3D);
   connect(toolBox2D_, &TToolBox2D::SeriesChosen, this, [this](bool compare) {
     if (compare && !chart_->HasCompare()) {

@@ -157,6 +157,7 @@ void TProfileChart::ResetFor(const DisplayUnits& units, const QString& title) {
   emit CompareChanged();
   emit PointsChanged();
   emit ZoomChanged(axes_.RequestedZoom());
+  emit ScaleChanged(static_cast<int>(axes_.Scale()));
   Redraw();
 }
 
@@ -194,6 +195,7 @@ void TProfileChart::SetCurrentSeries(ProfileSeries series) {
   if (series == ProfileSeries::Compare && !compare_) series = ProfileSeries::Source;
   current_ = series;
   HideCursor();
+  if (source_ == nullptr) return;
   axes_.SetScale(axes_.Scale(), *CurrentHolder(), direction_, PlotAspect());
   emit SeriesChanged(current_);
   Redraw();

@@ -256,6 +256,10 @@ void TToolBox2D::ShowZoom(int zoom) {
   if (QAction* action = ZoomAction(zoom)) action->setChecked(true);
 }
 
+void TToolBox2D::ShowScale(int scale) {
+  if (QAction* action = ScaleAction(scale)) action->setChecked(true);
+}
+
 void TToolBox2D::ShowSeries(bool compare) { (compare ? compare_ : source_)->setChecked(true); }
 
 void TToolBox2D::ShowCompareLoaded(bool loaded) {

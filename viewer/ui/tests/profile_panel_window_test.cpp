@@ -245,6 +245,13 @@ class ProfilePanelWindowTest : public QObject {
     Drag(chart->Plot(), to, from);
     QVERIFY(std::fabs(x->range().upper - length) < 1e-4);
 
+    // A new profile starts at "Fit" and 100 % again.
+    toolBox->ScaleAction(TToolBox2D::kScale5To1)->trigger();
+    QVERIFY(viewer.window.OpenJob(lineJob_));
+    QVERIFY(toolBox->ScaleAction(TToolBox2D::kScaleFit)->isChecked());
+    QVERIFY(toolBox->ZoomAction(TToolBox2D::kZoom100)->isChecked());
+    QCOMPARE(chart->Axes().Scale(), viewer::ProfileScale::Fit);
+
     // The wheel scrolls by a tenth of the range.
     const double lower = x->range().lower;
     QWheelEvent wheel(QPointF(plot.center()), chart->Plot()->mapToGlobal(QPointF(plot.center())), QPoint(),

@@ -112,6 +112,8 @@ class TProfileChart : public QWidget {
 
  signals:
   void ZoomChanged(int requestedZoom);
+  // A new profile starts at "Fit" again.
+  void ScaleChanged(int scaleIndex);
   void SeriesChanged(viewer::ProfileSeries series);
   void PointsChanged();
   void CompareChanged();

@@ -94,6 +94,7 @@ class TToolBox2D : public QToolBar {
   QAction* CompareLoadAction() const { return compareLoad_; }
   // Shows what the panel did, without asking it again.
   void ShowZoom(int zoom);
+  void ShowScale(int scale);
   void ShowSeries(bool compare);
   void ShowCompareLoaded(bool loaded);
   // The pressed tool button, 0 "Point" … 5 "Curve Object".
