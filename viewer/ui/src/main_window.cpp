@@ -601,7 +601,8 @@ void TMainWindow::ShowProfileJob() {
 }
 
 void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
-  if (factory_.Mode() == AnalysisMode::None) return;
+  // Only a map has profiles to cut; a line job is its own profile.
+  if (AnalysisModeOf(factory_.Job()) != AnalysisMode::Area) return;
   fromTopView_ = true;
   factory_.SwitchAnalysis(AnalysisMode::Profile);
   preview_->Refresh();

@@ -122,6 +122,12 @@ class ProfilePanelWindowTest : public QObject {
     QCOMPARE(chart->PointCount(), kLinePoints - (kBadTo - kBadFrom + 1) + 1);
     QVERIFY(!viewer.window.Preview()->isVisible());
     QVERIFY(!toolBox->BackTo3DAction()->isEnabled());
+    // A line job has no map to cut from: a cut offered anyway changes nothing.
+    viewer::TCutResult lineCut = viewer::XProfile(viewer.factory.Holder(), 0);
+    QVERIFY(lineCut.Cut);
+    viewer.window.ShowCutProfile(std::move(*lineCut.Cut));
+    QVERIFY(!chart->ShowsOwnProfile());
+    QVERIFY(!toolBox->BackTo3DAction()->isEnabled());
 
     QVERIFY(viewer.window.OpenJob(mapJob_));
     QCOMPARE(viewer.window.Mode(), AnalysisMode::Area);
