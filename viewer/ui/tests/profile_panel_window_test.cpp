@@ -264,6 +264,18 @@ class ProfilePanelWindowTest : public QObject {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart->Plot(), &wheel);
     QVERIFY(std::fabs(x->range().lower - (lower + length / 10)) < 1e-4);
+
+    // So does a right drag with Shift, and no menu opens after it.
+    const QPoint start = plot.center();
+    const QPoint end = start - QPoint(50, 0);
+    const double lowerBefore = x->range().lower;
+    SendMouse(chart->Plot(), QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+    SendMouse(chart->Plot(), QEvent::MouseMove, end, Qt::NoButton, Qt::RightButton, Qt::ShiftModifier);
+    QCOMPARE(chart->Marks().PendingBegin(), viewer::TProfileMarks::kShiftDragBit);
+    SendMouse(chart->Plot(), QEvent::MouseButtonRelease, end, Qt::RightButton, Qt::NoButton, Qt::ShiftModifier);
+    QVERIFY(x->range().lower > lowerBefore + 0.1);
+    QVERIFY(!chart->Menu()->isVisible());
+    QCOMPARE(chart->Marks().PendingBegin(), std::uint8_t{0});
   }
 
   void pointToolTakesSixteenGoodPoints() {
