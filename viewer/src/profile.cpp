@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "jobfile/job.h"
+#include "viewer/profile_panel.h"
 
 namespace viewer {
 
@@ -21,22 +22,7 @@ const std::vector<float>& TProfile::Abscissae() const {
 std::vector<float>& TProfile::AbscissaArray() { return direction_ == kAlongY ? holder_->Y() : holder_->X(); }
 
 std::int32_t TProfile::NearestIndex(double value) const {
-  const std::vector<float>& abscissae = Abscissae();
-  const std::int32_t count = std::min<std::int32_t>(Points(), static_cast<std::int32_t>(abscissae.size()));
-  if (direction_ > kFree || count <= 0) return 0;
-  std::int32_t b = count - 1;
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (static_cast<double>(abscissae[static_cast<std::size_t>(i)]) >= value) {
-      b = i;
-      break;
-    }
-  }
-  if (b > 0) {
-    const double after = static_cast<double>(abscissae[static_cast<std::size_t>(b)]) - value;
-    const double before = value - static_cast<double>(abscissae[static_cast<std::size_t>(b - 1)]);
-    if (after > before) --b;
-  }
-  return b;
+  return NearestIndexOn(Abscissae(), Points(), direction_, value);
 }
 
 TProfileAnchor TProfile::AnchorAt(std::int32_t index) const {

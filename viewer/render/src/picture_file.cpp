@@ -9,11 +9,13 @@
 
 namespace viewer_render {
 
-jobfile::Status WritePng(const QImage& picture, const std::filesystem::path& path) {
+namespace {
+
+jobfile::Status WritePicture(const QImage& picture, const std::filesystem::path& path, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
+  QImageWriter writer(&buffer, format);
   if (!writer.write(picture)) {
     return jobfile::Error{jobfile::ErrorCode::WriteFailed,
                           "The picture for " + path.string() + " could not be made: " +
@@ -22,6 +24,16 @@ jobfile::Status WritePng(const QImage& picture, const std::filesystem::path& pat
   }
   return jobfile::WriteFileSafely(
       path, std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+}  // namespace
+
+jobfile::Status WritePng(const QImage& picture, const std::filesystem::path& path) {
+  return WritePicture(picture, path, "png");
+}
+
+jobfile::Status WriteBmp(const QImage& picture, const std::filesystem::path& path) {
+  return WritePicture(picture, path, "bmp");
 }
 
 }  // namespace viewer_render

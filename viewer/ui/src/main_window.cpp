@@ -58,6 +58,8 @@ namespace {
 
 const QString kJobFilter = QStringLiteral("Job file (*.job);;All files (*)");
 const QString kImportFilter = QStringLiteral("Text file (*.txt);;All files (*)");
+const QString kProfileFilter = QStringLiteral("Profile file (*.prf);;All files (*)");
+const QString kProfileExportFilter = QStringLiteral("Bitmap file (*.bmp);;Job file (*.job)");
 
 QString FromPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 std::filesystem::path ToPath(const QString& text) { return viewer_render::PathFromFileName(text); }
@@ -96,15 +98,7 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   filter3D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter2D_->OnUndoSaved = [this] { UpdateWindow(); };
   filter3D_->OnFilterDone = [this] { AfterFilter(); };
-  filter2D_->OnFilterDone = [this] {
-    if (!cut_) {
-      AfterFilter();
-      return;
-    }
-    cut_->Profile.Rebuild();
-    ShowCutChart();
-    UpdateWindow();
-  };
+  filter2D_->OnFilterDone = [this] { AfterFilter(); };
   level_ = new TLevelCommands(factory_, dialogs_, this);
   level_->OnLevelled = [this](const QString& summary) {
     UpdateWindow();
@@ -117,6 +111,7 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   transformDialog_ = new TTransformationDialog(help_, this);
   ConnectToolBoxes();
   ConnectMarks();
+  ConnectProfilePanel();
   area_->TopView()->OnProfile = [this](TRenderControl::ProfileChoice choice, GridCell cursor) {
     OnAreaProfile(static_cast<int>(choice), cursor);
   };
@@ -285,23 +280,25 @@ void TMainWindow::CreateCentre() {
 
   auto* profilePage = new QWidget(stack_);
   chart_ = new TProfileChart(profilePage);
-  preview_ = new TPreViewControl(profilePage);
-  preview_->SetHolder(&factory_.Holder());
   auto* profileLayout = new QHBoxLayout(profilePage);
   profileLayout->setContentsMargins(4, 4, 4, 4);
   profileLayout->addWidget(chart_, 1);
-  profileLayout->addWidget(preview_, 0, Qt::AlignTop);
   stack_->addWidget(profilePage);
 
   // The thumbnail lives in the right column; the area view only points at
-  // it. In a small window the column scrolls rather than cut the tool pages.
+  // it. A profile cut from the map shows the preview in its place, so the
+  // chart keeps the whole page. In a small window the column scrolls
+  // rather than cut the tool pages.
   auto* column = new QWidget;
   thumbnail_ = new TThumbNailControl(column);
   thumbnail_->SetHolder(&factory_.Holder(), &factory_.Units());
+  preview_ = new TPreViewControl(column);
+  preview_->SetHolder(&factory_.Holder());
   pages_ = new TToolPages(column);
   auto* right = new QVBoxLayout(column);
   right->setContentsMargins(4, 4, 4, 4);
   right->addWidget(thumbnail_);
+  right->addWidget(preview_);
   right->addWidget(pages_, 1);
   auto* scroller = new QScrollArea(centre);
   scroller->setWidget(column);
@@ -314,6 +311,8 @@ void TMainWindow::CreateCentre() {
 
   // The read-outs head the analysis, across the whole window.
   readouts_ = new TReadoutBar(centre);
+  chart_->SetReadouts(readouts_);
+  chart_->SetPreview(preview_);
   area_ = new TAreaView(thumbnail_, readouts_, stack_);
   area_->SetHolder(&factory_.Holder(), &factory_.Units());
   stack_->addWidget(area_);
@@ -359,17 +358,66 @@ void TMainWindow::ConnectMarks() {
     RestretchAndRefresh(true);
     pages_->ShowLevels(holder.Levels, factory_.Units());
   });
-  connect(pages_->Points(), &TPointsToolForm::DeleteRequested, marks_, &TAreaMarks::DeletePoint);
-  connect(pages_->Points(), &TPointsToolForm::ClearRequested, marks_, &TAreaMarks::ClearPoints);
+  // The list shows the points of the analysis shown: the area's or the profile's.
+  connect(pages_->Points(), &TPointsToolForm::DeleteRequested, this, [this](int row) {
+    if (factory_.Mode() == AnalysisMode::Profile) {
+      chart_->DeletePoint(row);
+    } else {
+      marks_->DeletePoint(row);
+    }
+  });
+  connect(pages_->Points(), &TPointsToolForm::ClearRequested, this, [this] {
+    if (factory_.Mode() == AnalysisMode::Profile) {
+      chart_->ClearMarks();
+    } else {
+      marks_->ClearPoints();
+    }
+  });
   connect(pages_->Levels(), &TLevelsToolForm::DeleteRequested, marks_, &TAreaMarks::DeleteLevel);
   connect(pages_->Levels(), &TLevelsToolForm::ClearRequested, marks_, &TAreaMarks::ClearLevels);
+}
+
+void TMainWindow::ConnectProfilePanel() {
+  connect(toolBox2D_, &TToolBox2D::ToolChosen, chart_, &TProfileChart::SetTool);
+  connect(toolBox2D_, &TToolBox2D::ScaleChosen, chart_, &TProfileChart::SetScale);
+  connect(toolBox2D_, &TToolBox2D::ZoomChosen, chart_, &TProfileChart::SetZoom);
+  connect(chart_, &TProfileChart::ZoomChanged, toolBox2D_, &TToolBox2D::ShowZoom);
+  connect(chart_, &TProfileChart::ScaleChanged, toolBox2D_, &TToolBox2D::ShowScale);
+  connect(toolBox2D_, &TToolBox2D::BackTo3DChosen, this, &TMainWindow::BackTo3D);
+  connect(toolBox2D_, &TToolBox2D::TransformationChosen, this, &TMainWindow::ShowTransformation);
+  connect(toolBox2D_, &TToolBox2D::SeriesChosen, this, [this](bool compare) {
+    if (compare && !chart_->HasCompare()) {
+      LoadCompareProfile();
+      return;
+    }
+    chart_->SetCurrentSeries(compare ? viewer::ProfileSeries::Compare : viewer::ProfileSeries::Source);
+  });
+  connect(chart_, &TProfileChart::SeriesChanged, this, [this](viewer::ProfileSeries series) {
+    toolBox2D_->ShowSeries(series == viewer::ProfileSeries::Compare);
+    // Filters act on the profile the panel works on.
+    viewer::TZHolder* current = chart_->CurrentHolder();
+    filter2D_->SetHolder(current != nullptr ? current : &factory_.Holder());
+    UpdateWindow();
+  });
+  connect(chart_, &TProfileChart::CompareChanged, this,
+          [this] { toolBox2D_->ShowCompareLoaded(chart_->HasCompare()); });
+  connect(chart_, &TProfileChart::PointsChanged, this, [this] {
+    if (factory_.Mode() == AnalysisMode::Profile) pages_->ShowPoints(chart_->Marks().Points(), factory_.Units());
+  });
+  connect(chart_, &TProfileChart::Info, this, &TMainWindow::ShowInfo);
+  connect(chart_, &TProfileChart::HelpRequested, help_, &THelpBrowser::ShowTopic);
+  connect(toolBox2D_->SourceSaveAction(), &QAction::triggered, this, &TMainWindow::SaveSourceProfile);
+  connect(toolBox2D_->SourceExportAction(), &QAction::triggered, this,
+          [this] { ExportProfile(viewer::ProfileSeries::Source); });
+  connect(toolBox2D_->CompareExportAction(), &QAction::triggered, this,
+          [this] { ExportProfile(viewer::ProfileSeries::Compare); });
+  connect(toolBox2D_->CompareClearAction(), &QAction::triggered, chart_, &TProfileChart::ClearCompare);
+  connect(toolBox2D_->CompareLoadAction(), &QAction::triggered, this, &TMainWindow::LoadCompareProfile);
 }
 
 void TMainWindow::ConnectToolBoxes() {
   connect(toolBox3D_, &TToolBox3D::FilterChosen, this, [this] { filter3D_->show(); filter3D_->raise(); });
   connect(toolBox2D_, &TToolBox2D::FilterChosen, this, [this] { filter2D_->show(); filter2D_->raise(); });
-  connect(toolBox2D_, &TToolBox2D::TransformationChosen, this, &TMainWindow::ShowTransformation);
-  connect(toolBox2D_, &TToolBox2D::BackTo3DChosen, this, &TMainWindow::BackTo3D);
   connect(toolBox3D_, &TToolBox3D::ToolChosen, this,
           [this](int tool) { area_->TopView()->SetTool(static_cast<TRenderControl::Tool>(tool)); });
   connect(toolBox3D_, &TToolBox3D::FlipChosen, this, [this](int kind) {
@@ -523,45 +571,19 @@ void TMainWindow::OnAreaProfile(int choice, GridCell cursor) {
   ShowCutProfile(std::move(*result.Cut));
 }
 
-void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
-  transformDialog_->reject();
-  cut_ = std::make_unique<viewer::TProfileCut>(std::move(cut));
-  // ToolBox 2D's filter works on the profile shown, not on the map under it.
-  filter2D_->SetHolder(&cut_->Profile.Holder());
-  ShowCutChart();
-  UpdateWindow();
-}
-
-void TMainWindow::ShowCutChart() {
-  const jobfile::TJob& job = factory_.Job();
-  chart_->ShowProfile(cut_->Profile.Holder(), factory_.Units(),
-                      QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name),
-                                                   QString::fromStdString(job.FileName)),
-                      cut_->Profile.Direction());
-}
-
 void TMainWindow::ShowTransformation() {
-  if (!cut_) return;
-  transformDialog_->Prepare(cut_->Profile, transformChoices_ ? transformChoices_() : TransformChoices{});
+  viewer::TProfile* profile = chart_->CurrentProfile();
+  if (profile == nullptr) return;
+  transformDialog_->Prepare(*profile, transformChoices_ ? transformChoices_() : TransformChoices{});
   transformDialog_->OnChanged = [this] {
-    ShowCutChart();
+    chart_->Redraw();
     UpdateWindow();
   };
   transformDialog_->open();
 }
 
-void TMainWindow::DropCut() {
-  transformDialog_->reject();
-  filter2D_->SetHolder(&factory_.Holder());
-  cut_.reset();
-}
-
-void TMainWindow::BackTo3D() {
-  if (!cut_) return;
-  DropCut();
-  chart_->Clear();
-  UpdateWindow();
-  area_->Refresh();
+const viewer::TProfile* TMainWindow::CutProfile() const {
+  return fromTopView_ ? chart_->SourceProfile() : nullptr;
 }
 
 void TMainWindow::OnSave() {
@@ -590,10 +612,8 @@ void TMainWindow::OnSaveAs() {
 void TMainWindow::CloseJob() { factory_.Clear(); }
 
 void TMainWindow::Undo() {
-  if (cut_) {
-    if (!cut_->Profile.UndoProfile()) return;
-    ShowCutChart();
-    UpdateWindow();
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    if (chart_->Undo()) UpdateWindow();
     return;
   }
   viewer::TZHolder& holder = factory_.Holder();
@@ -605,8 +625,6 @@ void TMainWindow::Undo() {
     pages_->Histogram()->Refresh(factory_.Units());
     RestretchAndRefresh(false);
     ApplyZoom(thumbnail_->ZoomIndex());
-  } else {
-    ShowProfileJob();
   }
   UpdateWindow();
 }
@@ -645,7 +663,7 @@ void TMainWindow::OnPrintAsIs() {
 // --- answers to the document ------------------------------------------------------
 
 void TMainWindow::OnJobLoaded() {
-  DropCut();
+  fromTopView_ = false;
   factory_.Holder().SetColorMap(settings_.ColorMap);
   // The points were made on the previous job's map; its levels went with it.
   marks_->ClearPoints();
@@ -666,30 +684,101 @@ void TMainWindow::OnJobLoaded() {
 void TMainWindow::OnJobCleared() {
   // The dialogs work on the map and the cut; neither outlives the job.
   profileDialog_->reject();
-  DropCut();
+  transformDialog_->reject();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
+  fromTopView_ = false;
   chart_->Clear();
+  filter2D_->SetHolder(&factory_.Holder());
   area_->Refresh();
   UpdateWindow();
 }
 
-void TMainWindow::ShowProfileJob() {
+QString TMainWindow::ProfileTitle() const {
   const jobfile::TJob& job = factory_.Job();
-  chart_->ShowProfile(factory_.Holder(), factory_.Units(),
-                      QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name),
-                                                   QString::fromStdString(job.FileName)));
+  return QStringLiteral("%1 (%2)").arg(QString::fromStdString(job.Name), QString::fromStdString(job.FileName));
+}
+
+void TMainWindow::ShowProfileJob() {
+  chart_->ShowProfile(factory_.Holder(), viewer::kAlongX, factory_.Units(), ProfileTitle());
+}
+
+void TMainWindow::ShowCutProfile(viewer::TProfileCut cut) {
+  // Only a map has profiles to cut; a line job is its own profile.
+  if (AnalysisModeOf(factory_.Job()) != AnalysisMode::Area) return;
+  transformDialog_->reject();
+  fromTopView_ = true;
+  factory_.SwitchAnalysis(AnalysisMode::Profile);
+  preview_->Refresh();
+  preview_->SetLine(cut.From.Column, cut.From.Line, cut.To.Column, cut.To.Line);
+  chart_->ShowProfile(std::move(cut.Profile), factory_.Units(), ProfileTitle());
+  UpdateWindow();
+}
+
+void TMainWindow::BackTo3D() {
+  if (!fromTopView_) return;
+  transformDialog_->reject();
+  fromTopView_ = false;
+  chart_->Clear();
+  filter2D_->SetHolder(&factory_.Holder());
+  factory_.SwitchAnalysis(AnalysisMode::Area);
+  pages_->ShowPoints(marks_->Points(), factory_.Units());
+  UpdateWindow();
+  area_->Refresh();
+}
+
+void TMainWindow::LoadCompareProfile() {
+  const std::optional<QString> chosen =
+      dialogs_.OpenFileName(QStringLiteral("Load Profile"), FromPath(folders_.SubFolder("Profiles")), kProfileFilter);
+  if (chosen) {
+    if (const std::optional<QString> refused = chart_->LoadCompare(ToPath(*chosen))) dialogs_.Error(*refused);
+  }
+  // Without a compare profile the source stays the one worked on.
+  toolBox2D_->ShowSeries(chart_->CurrentSeries() == viewer::ProfileSeries::Compare);
+}
+
+void TMainWindow::SaveSourceProfile() {
+  const std::optional<QString> chosen =
+      dialogs_.SaveFileName(QStringLiteral("Save Profile"), FromPath(folders_.SubFolder("Profiles")), kProfileFilter);
+  if (!chosen) return;
+  if (const std::optional<QString> refused = chart_->SaveProfile(viewer::ProfileSeries::Source, ToPath(*chosen))) {
+    dialogs_.Error(*refused);
+    return;
+  }
+  ShowInfo(QStringLiteral("Profile saved to %1").arg(*chosen));
+}
+
+void TMainWindow::ExportProfile(viewer::ProfileSeries series) {
+  const std::optional<QString> chosen = dialogs_.SaveFileName(
+      QStringLiteral("Export Profile"), FromPath(folders_.SubFolder("Export")), kProfileExportFilter);
+  if (!chosen) return;
+  const QString suffix = QFileInfo(*chosen).suffix().toLower();
+  std::optional<QString> refused;
+  if (suffix == QStringLiteral("job")) {
+    refused = chart_->ExportJob(series, ToPath(*chosen), factory_.Job());
+  } else if (suffix == QStringLiteral("bmp")) {
+    refused = chart_->ExportBitmap(series, ToPath(*chosen));
+  } else {
+    refused = QStringLiteral("A profile is exported as a bitmap (.bmp) or as a job file (.job); "
+                             "\"%1\" names neither.").arg(QFileInfo(*chosen).fileName());
+  }
+  if (refused) {
+    dialogs_.Error(*refused);
+    return;
+  }
+  ShowInfo(QStringLiteral("Profile exported to %1").arg(*chosen));
 }
 
 void TMainWindow::AfterFilter() {
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    // The filter worked on the profile the panel shows, which may be a cut.
+    chart_->Rebuild();
+    return;
+  }
   factory_.RebuildHolder();
   marks_->ClearPoints();
-  if (factory_.Mode() == AnalysisMode::Area) {
-    pages_->Histogram()->Refresh(factory_.Units());
-    RestretchAndRefresh(true);
-  } else {
-    ShowProfileJob();
-  }
+  pages_->Histogram()->Refresh(factory_.Units());
+  RestretchAndRefresh(true);
 }
 
 void TMainWindow::RestretchAndRefresh(bool refreshTopView) {
@@ -719,34 +808,28 @@ void TMainWindow::ChooseColorMap(viewer::ColorMap map) {
 void TMainWindow::UpdateWindow() {
   const AnalysisMode mode = factory_.Mode();
   const bool analysed = mode != AnalysisMode::None;
-  // A profile cut from the map is analysed as a profile until "Back to 3D".
-  const AnalysisMode shown = cut_ ? AnalysisMode::Profile : mode;
   setWindowTitle(analysed ? QStringLiteral("Viewer - %1").arg(QString::fromStdString(factory_.Job().FileName))
                           : QStringLiteral("Viewer"));
   for (const char* name : {"save", "saveAs", "close", "printAsIs", "properties", "exportWizard"}) {
     Action(QString::fromLatin1(name))->setEnabled(analysed);
   }
   if (QMenu* job = menuBar()->findChild<QMenu*>(QStringLiteral("jobMenu"))) job->setEnabled(analysed);
-  Action(QStringLiteral("reportWizard"))->setEnabled(shown == AnalysisMode::Area);
-  const bool undoable = cut_ ? cut_->Profile.Holder().HasUndo() : factory_.Holder().HasUndo();
-  Action(QStringLiteral("undo"))->setEnabled(analysed && undoable);
+  Action(QStringLiteral("reportWizard"))->setEnabled(mode == AnalysisMode::Area);
+  const bool canUndo = mode == AnalysisMode::Profile ? chart_->CanUndo() : factory_.Holder().HasUndo();
+  Action(QStringLiteral("undo"))->setEnabled(analysed && canUndo);
   readouts_->setVisible(analysed);
-  if (shown == AnalysisMode::Area) readouts_->SetFirstLabel(QStringLiteral("X"));
-  if (cut_) {
-    readouts_->SetFirstLabel(cut_->Profile.Direction() == viewer::kFree ? QStringLiteral("L") : QStringLiteral("X"));
-  }
+  const bool alongLine = mode == AnalysisMode::Profile && chart_->Direction() == viewer::kFree;
+  readouts_->SetFirstLabel(alongLine ? QStringLiteral("L") : QStringLiteral("X"));
   rightColumn_->setVisible(analysed);
-  thumbnail_->setVisible(shown == AnalysisMode::Area);
-  pages_->ShowFor(shown);
-  stack_->setCurrentIndex(shown == AnalysisMode::Area      ? kAreaPage
-                          : shown == AnalysisMode::Profile ? kProfilePage
-                                                           : kStartPage);
+  thumbnail_->setVisible(mode == AnalysisMode::Area);
+  pages_->ShowFor(mode);
+  stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
-  preview_->setVisible(false);
-  toolBox3D_->setVisible(shown == AnalysisMode::Area);
-  toolBox2D_->setVisible(shown == AnalysisMode::Profile);
-  toolBox2D_->BackTo3DAction()->setEnabled(cut_ != nullptr);
-  toolBox2D_->TransformationAction()->setEnabled(cut_ != nullptr);
+  preview_->setVisible(mode == AnalysisMode::Profile && fromTopView_);
+  toolBox2D_->BackTo3DAction()->setEnabled(mode == AnalysisMode::Profile && fromTopView_);
+  toolBox2D_->TransformationAction()->setEnabled(mode == AnalysisMode::Profile && chart_->CurrentProfile() != nullptr);
+  toolBox3D_->setVisible(mode == AnalysisMode::Area);
+  toolBox2D_->setVisible(mode == AnalysisMode::Profile);
   const bool lineData = mode == AnalysisMode::Profile && (factory_.Job().DataFlags & jobfile::kDataLine) != 0 &&
                         !factory_.Job().LineData.empty();
   distance_->setVisible(lineData);

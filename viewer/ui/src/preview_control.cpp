@@ -19,6 +19,8 @@ void TPreViewControl::Refresh() {
     picture_ = ThumbnailSize(static_cast<double>(holder_->AspectX), static_cast<double>(holder_->AspectY));
     image_ = ImageOf(holder_->Bitmap()).scaled(picture_.Width, picture_.Height, Qt::IgnoreAspectRatio,
                                               Qt::FastTransformation);
+    // As tall as the map's picture: a wide map leaves no empty band below.
+    setFixedHeight(picture_.Height + 4);
   }
   update();
 }

@@ -198,16 +198,14 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
     profiles->addAction(action);
   }
   source_->setChecked(true);
-  compare_->setEnabled(false);
-  compare_->setToolTip(QStringLiteral("Comparing with a profile file comes with the profile files"));
-  if (QWidget* sourceButton = widgetForAction(source_)) {
-    sourceButton->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char* text : {"&Save...", "&Export..."}) {
-      auto* item = new QAction(QString::fromLatin1(text), sourceButton);
-      item->setEnabled(false);
-      sourceButton->addAction(item);
-    }
-  }
+  connect(source_, &QAction::triggered, this, [this] { emit SeriesChosen(false); });
+  connect(compare_, &QAction::triggered, this, [this] { emit SeriesChosen(true); });
+  sourceSave_ = PopupItem(source_, QStringLiteral("&Save..."));
+  sourceExport_ = PopupItem(source_, QStringLiteral("&Export..."));
+  compareClear_ = PopupItem(compare_, QStringLiteral("&Clear"));
+  compareExport_ = PopupItem(compare_, QStringLiteral("&Export..."));
+  compareLoad_ = PopupItem(compare_, QStringLiteral("&Load..."));
+  ShowCompareLoaded(false);
   back_ = addAction(QStringLiteral("Back to 3D"));
   back_->setEnabled(false);
   connect(back_, &QAction::triggered, this, &TToolBox2D::BackTo3DChosen);
@@ -232,12 +230,6 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
     connect(zooms_->actions()[i], &QAction::triggered, this, [this, i] { emit ZoomChosen(i); });
   }
   zoomButton_ = MenuButton(QStringLiteral("Zoom"), zoom);
-  // The chart fits the profile to its size; scales and zooms wait for the
-  // profile panel.
-  for (QToolButton* button : {scaleButton_, zoomButton_}) {
-    button->setEnabled(false);
-    button->setToolTip(QStringLiteral("Comes with the profile panel"));
-  }
   addSeparator();
   filter_ = addAction(QStringLiteral("Filter"));
   connect(filter_, &QAction::triggered, this, &TToolBox2D::FilterChosen);
@@ -251,6 +243,30 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
   QToolButton* processingButton = MenuButton(QStringLiteral("Processing"), processing);
   processingButton->setEnabled(false);
   processingButton->setToolTip(kLater);
+}
+
+QAction* TToolBox2D::PopupItem(QAction* button, const QString& text) {
+  auto* item = new QAction(text, this);
+  if (QWidget* widget = widgetForAction(button)) {
+    widget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    widget->addAction(item);
+  }
+  return item;
+}
+
+void TToolBox2D::ShowZoom(int zoom) {
+  if (QAction* action = ZoomAction(zoom)) action->setChecked(true);
+}
+
+void TToolBox2D::ShowScale(int scale) {
+  if (QAction* action = ScaleAction(scale)) action->setChecked(true);
+}
+
+void TToolBox2D::ShowSeries(bool compare) { (compare ? compare_ : source_)->setChecked(true); }
+
+void TToolBox2D::ShowCompareLoaded(bool loaded) {
+  compareClear_->setEnabled(loaded);
+  compareExport_->setEnabled(loaded);
 }
 
 QAction* TToolBox2D::ToolAction(int tool) const { return tools_->actions().value(tool); }

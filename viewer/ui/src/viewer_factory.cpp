@@ -91,6 +91,11 @@ void TViewerFactory::Clear() {
   emit JobCleared();
 }
 
+void TViewerFactory::SwitchAnalysis(AnalysisMode mode) {
+  if (AnalysisModeOf(job_) != AnalysisMode::Area || mode == AnalysisMode::None) return;
+  mode_ = mode;
+}
+
 void TViewerFactory::RebuildHolder() {
   if (mode_ == AnalysisMode::None) return;
   holder_.Build(viewer::kAlongX);

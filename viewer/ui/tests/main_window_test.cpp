@@ -397,7 +397,7 @@ class MainWindowTest : public QObject {
   }
 
   // ToolBox 2D belongs to the profile analysis: its tool keys act only while
-  // it is shown, and what the profile panel cannot do yet says so.
+  // it is shown.
   void toolBox2DChoosesToolsOnlyWhileShown() {
     Viewer viewer(temp_.path());
     viewer.window.show();
@@ -421,11 +421,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(toolBox->CurrentScale(), static_cast<int>(TToolBox2D::kScaleFit));
     QCOMPARE(toolBox->CurrentZoom(), static_cast<int>(TToolBox2D::kZoom100));
     QVERIFY(toolBox->SourceProfileAction()->isChecked());
-    for (QWidget* waiting : {static_cast<QWidget*>(toolBox->ScaleButton()), static_cast<QWidget*>(toolBox->ZoomButton())}) {
-      QVERIFY(!waiting->isEnabled());
-      QVERIFY(!waiting->toolTip().isEmpty());
-    }
-    QVERIFY(!toolBox->CompareProfileAction()->isEnabled());
+    QVERIFY(toolBox->ScaleButton()->isEnabled());
+    QVERIFY(toolBox->ZoomButton()->isEnabled());
+    QVERIFY(toolBox->CompareProfileAction()->isEnabled());
     QVERIFY(!toolBox->BackTo3DAction()->isEnabled());  // the line job came from no top view
     toolBox->FilterAction()->trigger();
     QVERIFY(viewer.window.Filter2D()->isVisible());

@@ -49,8 +49,8 @@ QAction* PopupItem(TMainWindow& window, const char* name) {
   return window.Area()->TopView()->PopupMenu()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-std::vector<float> Heights(const viewer::TProfileCut& cut) {
-  const viewer::TZHolder& holder = cut.Profile.Holder();
+std::vector<float> Heights(const viewer::TProfile& cut) {
+  const viewer::TZHolder& holder = cut.Holder();
   return std::vector<float>(holder.Z().begin(), holder.Z().begin() + holder.Points);
 }
 
@@ -123,9 +123,9 @@ class ProfileDialogsWindowTest : public QObject {
     QVERIFY(action != nullptr);
     action->trigger();
 
-    const viewer::TProfileCut* cut = viewer.window.CutProfile();
+    const viewer::TProfile* cut = viewer.window.CutProfile();
     QVERIFY(cut != nullptr);
-    QCOMPARE(cut->Profile.Direction(), direction);
+    QCOMPARE(cut->Direction(), direction);
     const std::vector<float> z = Heights(*cut);
     if (direction == viewer::kAlongX) {
       QCOMPARE(z.size(), std::size_t{10});
@@ -190,7 +190,7 @@ class ProfileDialogsWindowTest : public QObject {
       c.choose();
       dialog->Ok();
       QVERIFY2(!dialog->isVisible(), c.name);
-      const viewer::TProfileCut* cut = viewer.window.CutProfile();
+      const viewer::TProfile* cut = viewer.window.CutProfile();
       QVERIFY2(cut != nullptr, c.name);
       const std::vector<float> z = Heights(*cut);
       QCOMPARE(z.size(), c.points);
@@ -288,7 +288,7 @@ class ProfileDialogsWindowTest : public QObject {
     dialog->Ok();
     QVERIFY(dialog->isVisible());
     QVERIFY(viewer.window.Action("undo")->isEnabled());
-    const viewer::TProfile& profile = viewer.window.CutProfile()->Profile;
+    const viewer::TProfile& profile = *viewer.window.CutProfile();
     QCOMPARE(profile.Abscissae()[3], -0.3f);
     QCOMPARE(profile.Holder().Z()[3], Ramp(3, 9) - 140.0f);
     dialog->reject();
@@ -312,11 +312,11 @@ class ProfileDialogsWindowTest : public QObject {
     TFilterDialog* filter = viewer.window.Filter2D();
     filter->SetPage(TFilterDialog::kMedian);
     filter->Apply();
-    QCOMPARE(viewer.window.CutProfile()->Profile.Holder().Z()[4], 0.2f);
+    QCOMPARE(viewer.window.CutProfile()->Holder().Z()[4], 0.2f);
     QCOMPARE(viewer.factory.Job().Z[4 * 9 + 4], 5.0f);
     QVERIFY(viewer.window.Action("undo")->isEnabled());
     viewer.window.Undo();
-    QCOMPARE(viewer.window.CutProfile()->Profile.Holder().Z()[4], 5.0f);
+    QCOMPARE(viewer.window.CutProfile()->Holder().Z()[4], 5.0f);
     filter->close();
     viewer.window.ToolBox2D()->BackTo3DAction()->trigger();
     QCOMPARE(viewer.factory.Holder().Z()[4 * 9 + 4], 5.0f);

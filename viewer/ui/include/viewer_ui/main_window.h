@@ -4,15 +4,14 @@
 #include <QStringList>
 #include <filesystem>
 #include <future>
-#include <memory>
 
 #include "jobfile/job.h"
 #include "jobfile/result.h"
 #include "viewer/profile_cut.h"
+#include "viewer/profile_panel.h"
 
 #include "viewer_ui/analysis_mode.h"
 #include "viewer_ui/transformation_rules.h"
-#include "viewer_ui/view_geometry.h"
 #include "viewer_ui/viewer_factory.h"
 #include "viewer_ui/viewer_settings.h"
 #include "viewer_ui/working_folder.h"
@@ -29,11 +28,11 @@ class TAreaMarks;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
+class TProfileDialog;
+class TTransformationDialog;
 class TLevelCommands;
 class TPreViewControl;
 class TProfileChart;
-class TProfileDialog;
-class TTransformationDialog;
 class TReadoutBar;
 class TThumbNailControl;
 class TToolBox2D;
@@ -69,19 +68,20 @@ class TMainWindow : public QMainWindow {
   bool OpenJob(const QString& fileName, std::future<TPreparedJob> preloaded = {});
   void CloseJob();
   void Undo();
+  // A profile cut from the area shown as the source profile, with the map
+  // and the cut's line in the preview beside it.
+  void ShowCutProfile(viewer::TProfileCut cut);
+  // The profile cut from the map that is shown, or null.
+  const viewer::TProfile* CutProfile() const;
+  // Where the Transformation dialog finds the shown profile's points and
+  // line objects; without one it offers only "Home" and "Base".
+  void SetTransformChoices(TransformChoicesProvider provider) { transformChoices_ = std::move(provider); }
   // Reads a text height grid the way "&Import..." does after the file was
   // chosen and shows it as the job. A file that is refused leaves the open
   // job as it was and tells the operator why.
   bool ImportFile(const QString& fileName);
-
-  // Shows a profile cut from the map in the profile page, until "Back to
-  // 3D" or another job.
-  void ShowCutProfile(viewer::TProfileCut cut);
-  // The cut shown, or null.
-  const viewer::TProfileCut* CutProfile() const { return cut_.get(); }
-  // Where the Transformation dialog finds the shown profile's points and
-  // line objects; without one it offers only "Home" and "Base".
-  void SetTransformChoices(TransformChoicesProvider provider) { transformChoices_ = std::move(provider); }
+  // From a profile cut from the area back to the area.
+  void BackTo3D();
 
   // What a batch render writes, `size` pixels: the whole map with axes,
   // colour bar and scale bar as the holder is coloured now, or the profile
@@ -116,18 +116,14 @@ class TMainWindow : public QMainWindow {
   void CreateStatusBar();
   void ConnectToolBoxes();
   void ConnectMarks();
-
-  void OnOpen();
+  void ConnectProfilePanel();
   void OnImport();
   void ShowExportWizard();
   // The top view's popup: 0 along X, 1 along Y at the cursor, 2 the dialog.
   void OnAreaProfile(int choice, GridCell cursor);
   void ShowTransformation();
-  void ShowCutChart();
-  void BackTo3D();
-  // Leaves the cut profile: its dialogs close and the profile filter acts
-  // on the job's own holder again.
-  void DropCut();
+
+  void OnOpen();
   void OnSave();
   void OnSaveAs();
   void OnJobLoaded();
@@ -145,6 +141,11 @@ class TMainWindow : public QMainWindow {
   // in the user's "viewer.ini".
   void ChooseColorMap(viewer::ColorMap map);
   void ShowProfileJob();
+  QString ProfileTitle() const;
+  // The tool box's profile file commands.
+  void LoadCompareProfile();
+  void SaveSourceProfile();
+  void ExportProfile(viewer::ProfileSeries series);
 
   TViewerFactory& factory_;
   OperatorDialogs& dialogs_;
@@ -168,15 +169,16 @@ class TMainWindow : public QMainWindow {
   TFilterDialog* filter2D_ = nullptr;
   TLevelCommands* level_ = nullptr;
   THelpBrowser* help_ = nullptr;
-  TProfileDialog* profileDialog_ = nullptr;
-  TTransformationDialog* transformDialog_ = nullptr;
-  TransformChoicesProvider transformChoices_;
-  std::unique_ptr<viewer::TProfileCut> cut_;
   QToolBar* mainToolBar_ = nullptr;
   QLabel* info_ = nullptr;
   QLabel* distance_ = nullptr;
   QLabel* tolerance_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  // The profile shown was cut from the area: "Back to 3D" returns there.
+  bool fromTopView_ = false;
+  TProfileDialog* profileDialog_ = nullptr;
+  TTransformationDialog* transformDialog_ = nullptr;
+  TransformChoicesProvider transformChoices_;
 };
 
 }  // namespace viewer_ui

@@ -62,10 +62,10 @@ class TToolBox3D : public QToolBar {
 };
 
 // "ToolBox 2D": the profile analysis's tools. The tool buttons (Ctrl+1 …
-// Ctrl+6 while the box is shown), the source and compare profile, "Back to
-// 3D", the scale and zoom menus and "Filter" are the profile panel's
-// controls; what the panel cannot do yet is shown disabled with a tooltip,
-// so the operator sees where it will be.
+// Ctrl+6 while the box is shown), the source and compare profile with their
+// popups, "Back to 3D", the scale and zoom menus and "Filter" are the
+// profile panel's controls; what waits for the profile objects is shown
+// disabled with a tooltip, so the operator sees where it will be.
 class TToolBox2D : public QToolBar {
   Q_OBJECT
 
@@ -86,6 +86,18 @@ class TToolBox2D : public QToolBar {
   QToolButton* ZoomButton() const { return zoomButton_; }
   QAction* ScaleAction(int scale) const;
   QAction* ZoomAction(int zoom) const;
+  // The source profile's popup: "&Save..." and "&Export..."; the compare
+  // profile's: "&Clear", "&Export...", "&Load...".
+  QAction* SourceSaveAction() const { return sourceSave_; }
+  QAction* SourceExportAction() const { return sourceExport_; }
+  QAction* CompareClearAction() const { return compareClear_; }
+  QAction* CompareExportAction() const { return compareExport_; }
+  QAction* CompareLoadAction() const { return compareLoad_; }
+  // Shows what the panel did, without asking it again.
+  void ShowZoom(int zoom);
+  void ShowScale(int scale);
+  void ShowSeries(bool compare);
+  void ShowCompareLoaded(bool loaded);
   // The pressed tool button, 0 "Point" … 5 "Curve Object".
   int CurrentTool() const;
   int CurrentScale() const;
@@ -99,10 +111,13 @@ class TToolBox2D : public QToolBar {
   void FilterChosen();
   void BackTo3DChosen();
   void TransformationChosen();
+  // "Source Profile" or "Compare Profile" pressed.
+  void SeriesChosen(bool compare);
 
  private:
   QToolButton* MenuButton(const QString& text, QMenu* menu);
   QActionGroup* RadioMenu(QMenu* menu, const QStringList& items, int checked);
+  QAction* PopupItem(QAction* button, const QString& text);
 
   QActionGroup* tools_;
   QActionGroup* scales_;
@@ -110,6 +125,11 @@ class TToolBox2D : public QToolBar {
   QAction* extendedCircle_;
   QAction* source_;
   QAction* compare_;
+  QAction* sourceSave_;
+  QAction* sourceExport_;
+  QAction* compareClear_;
+  QAction* compareExport_;
+  QAction* compareLoad_;
   QToolButton* scaleButton_;
   QToolButton* zoomButton_;
   QAction* filter_;

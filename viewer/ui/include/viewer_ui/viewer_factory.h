@@ -52,6 +52,9 @@ class TViewerFactory : public QObject {
   jobfile::Status Adopt(TPreparedJob prepared, const std::function<void()>& onStep = {});
   // Drops the job and its undo copy; mode None. Emits JobCleared.
   void Clear();
+  // A profile cut from the area is analysed (Profile) and left again
+  // (Area) without a new job. Only an area job switches.
+  void SwitchAnalysis(AnalysisMode mode);
   // Recomputes everything derived from the heights after a filter or undo
   // and tells the views.
   void RebuildHolder();

@@ -1,0 +1,112 @@
+// The profile panel's redraw of a 4096-point profile, as a ratio measured in
+// one run, offscreen:
+//
+//   redraw ratio   the panel's redraw after a scale change (heights over the
+//                  shown range, the drawn pieces with their gaps, the axes,
+//                  the replot of every series and the cursor's layer) over
+//                  one replot of a plain chart of the same size holding one
+//                  4096-point graph (goal: at most 1.5)
+//
+// --points=N changes the profile's length (quick checks).
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "jobfile/job.h"
+#include "viewer/value_format.h"
+#include "viewer/z_holder.h"
+#include "viewer_ui/profile_chart.h"
+
+namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double MedianMs(int repetitions, const std::function<void()>& body) {
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    const double start = NowMs();
+    body();
+    times.push_back(NowMs() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A measured-looking line: a slow wave, fine roughness and a few runs of
+// bad points, as a scan over an edge leaves them.
+void FillProfile(viewer::TZHolder& holder, int points) {
+  viewer::THolderArrays& own = holder.Own();
+  const auto n = static_cast<std::size_t>(points);
+  own.X.resize(n);
+  own.Y.assign(n, 0.0f);
+  own.Z.resize(n);
+  own.Snr.assign(n, 80);
+  own.Total.assign(n, 1500);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = 0.005 * static_cast<double>(i);
+    own.X[i] = static_cast<float>(x);
+    own.Z[i] = static_cast<float>(0.2 * std::sin(x) + 0.002 * std::sin(37.0 * x));
+    if (i % 700 >= 690) own.Z[i] = jobfile::kBadZ;
+  }
+  holder.PointsX = points;
+  holder.PointsY = 1;
+  holder.StepX = 0.005f;
+  holder.LengthX = 0.005f * static_cast<float>(points - 1);
+  holder.Build(viewer::kAlongX);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int points = 4096;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--points=", 9) == 0) points = std::max(2, std::atoi(argv[i] + 9));
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+
+  viewer::TZHolder holder;
+  FillProfile(holder, points);
+  viewer_ui::TProfileChart panel;
+  panel.resize(800, 560);
+  panel.show();
+  panel.ShowProfile(holder, viewer::kAlongX, viewer::UnitsFor(0), QStringLiteral("Bench profile"));
+  QApplication::processEvents();
+
+  QCustomPlot plain;
+  plain.resize(panel.Plot()->size());
+  plain.show();
+  QVector<double> keys(points);
+  QVector<double> values(points);
+  for (int i = 0; i < points; ++i) {
+    keys[i] = static_cast<double>(holder.X()[static_cast<std::size_t>(i)]);
+    const float z = holder.Z()[static_cast<std::size_t>(i)];
+    values[i] = jobfile::IsBadZ(z) ? std::nan("") : static_cast<double>(z);
+  }
+  plain.addGraph()->setData(keys, values, true);
+  plain.rescaleAxes();
+  QApplication::processEvents();
+
+  constexpr int kRepetitions = 41;
+  int scale = 0;
+  // Alternating scales, so that every redraw has new ranges to draw.
+  const double panelMs = MedianMs(kRepetitions, [&] {
+    panel.SetScale(scale == 0 ? 4 : 0);
+    scale ^= 1;
+  });
+  const double plainMs = MedianMs(kRepetitions, [&] { plain.replot(); });
+  std::printf("profile of %d points, panel %dx%d px\n", points, panel.Plot()->width(), panel.Plot()->height());
+  std::printf("panel redraw      %8.3f ms\n", panelMs);
+  std::printf("plain replot      %8.3f ms\n", plainMs);
+  std::printf("redraw ratio      %8.2f   (goal: at most 1.5)\n", panelMs / plainMs);
+  return 0;
+}
