@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -114,10 +115,17 @@ Outcome FileReplacement::Begin(const fs::path& target) {
   return Outcome::FromErrno(errno);
 }
 
-Outcome FileReplacement::Write(std::span<const std::byte> bytes) {
+Outcome FileReplacement::Write(std::span<const std::byte> bytes) { return WriteBytes(bytes, std::nullopt); }
+
+Outcome FileReplacement::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  return WriteBytes(bytes, offset);
+}
+
+Outcome FileReplacement::WriteBytes(std::span<const std::byte> bytes, std::optional<std::uint64_t> offset) {
   if (fd_ < 0) return Outcome::FromErrno(EBADF);
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = offset ? ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(*offset))
+                                   : ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       const int reason = errno;
@@ -126,6 +134,7 @@ Outcome FileReplacement::Write(std::span<const std::byte> bytes) {
       return Outcome::FromErrno(reason);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
+    if (offset) *offset += static_cast<std::uint64_t>(written);
   }
   return {};
 }

@@ -1,5 +1,4 @@
 #include <array>
-#include <bit>
 
 #include "export_numbers.h"
 #include "job_texts.h"
@@ -50,8 +49,9 @@ void AppendInfo(std::string& text, const jobfile::TJob& job, std::uint8_t infoFl
   }
 }
 
-void AppendRaw(std::string& text, const char* title, const std::vector<jobfile::RawRecord>& records,
+void AppendRaw(ExportStream& out, const char* title, const std::vector<jobfile::RawRecord>& records,
                std::size_t points, RawBounds bounds) {
+  std::string& text = out.Block();
   text += title;
   text += " (" + std::to_string(bounds.First) + ":" + std::to_string(bounds.Last) + "):" + kEol;
   for (std::size_t point = 0; point < points; ++point) {
@@ -65,16 +65,17 @@ void AppendRaw(std::string& text, const char* title, const std::vector<jobfile::
       }
     }
     text += kEol;
+    out.BlockDone();
   }
 }
 
 }  // namespace
 
-std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& options) {
+void WriteExportText(const jobfile::TJob& job, const ExportOptions& options, ExportStream& out) {
   const viewer::DisplayUnits units = viewer::UnitsFor(job.Units);
   const std::uint8_t columns = options.Columns;
   const auto points = static_cast<std::size_t>(job.Points);
-  std::string text;
+  std::string& text = out.Block();
   AppendInfo(text, job, options.InfoFlags);
   if (columns & kColumnValues) {
     static constexpr std::array<std::pair<std::uint8_t, const char*>, 5> kHeadings{
@@ -85,9 +86,6 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
       }
       text += kEol;
     }
-    // About sixteen characters per value and two for the line break.
-    const auto chosen = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(columns & kColumnValues)));
-    text.reserve(text.size() + points * (2 + 16 * chosen));
     const PointGrid grid(job);
     for (std::size_t point = 0; point < points; ++point) {
       if (columns & kColumnX) {
@@ -112,11 +110,11 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
         text += '\t';
       }
       text += kEol;
+      out.BlockDone();
     }
   }
-  if (columns & kColumnRawA) AppendRaw(text, "Raw A", job.RawA, points, options.Raw);
-  if (columns & kColumnRawB) AppendRaw(text, "Raw B", job.RawB, points, options.Raw);
-  return text;
+  if (columns & kColumnRawA) AppendRaw(out, "Raw A", job.RawA, points, options.Raw);
+  if (columns & kColumnRawB) AppendRaw(out, "Raw B", job.RawB, points, options.Raw);
 }
 
 }  // namespace viewer_output::detail
