@@ -19,6 +19,15 @@ struct Token {
   std::string_view Raw;  // the token as written (a quoted text without its quotes, doubled quotes kept)
 };
 
+std::optional<float> HeightOf(const Token& token);
+
+std::optional<float> HeightFrom(double value) {
+  if (value <= -9999999999.9999) return jobfile::kBadZ;
+  const auto height = static_cast<float>(value);
+  if (!std::isfinite(height)) return std::nullopt;
+  return height;
+}
+
 // Splits the text into the layout's tokens, one at a time.
 class Tokenizer {
  public:
@@ -40,6 +49,25 @@ class Tokenizer {
   }
 
   std::size_t RemainingBytes() const { return text_.size() - at_; }
+
+  // The next height, as HeightOf(Next()) would give it, without the token:
+  // millions of heights are read straight from the text. Only a number with
+  // a point not followed by a digit ("5." or "1.e5") reads differently, and
+  // takes the token's way.
+  std::optional<float> NextHeight() {
+    while (at_ < text_.size() && IsSpace(text_[at_])) ++at_;
+    const char* const start = text_.data() + at_;
+    const char* const end = text_.data() + text_.size();
+    if (start == end || !(IsDigit(*start) || (*start == '-' && start + 1 < end && IsDigit(start[1])))) return std::nullopt;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(start, end, value);
+    for (const char* c = start; c < stop; ++c) {
+      if (*c == '.' && (c + 1 == stop || !IsDigit(c[1]))) return HeightOf(Next());
+    }
+    at_ += static_cast<std::size_t>(stop - start);
+    if (error != std::errc{}) return std::nullopt;
+    return HeightFrom(value);
+  }
 
  private:
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -119,10 +147,7 @@ std::optional<std::int32_t> CountOf(const Token& token) {
 std::optional<float> HeightOf(const Token& token) {
   const std::optional<double> value = NumberOf(token);
   if (!value) return std::nullopt;
-  if (*value <= -9999999999.9999) return jobfile::kBadZ;
-  const auto height = static_cast<float>(*value);
-  if (!std::isfinite(height)) return std::nullopt;
-  return height;
+  return HeightFrom(*value);
 }
 
 ImportOutcome Refuse(std::string_view keyword) { return {false, {}, ImportTokenMessage(keyword)}; }
@@ -192,7 +217,7 @@ ImportOutcome ParseImportText(std::string_view text, const std::string& fileName
   job.ScanTableKind = *pointsY == 1 ? jobfile::kKindOneAxis : jobfile::kKindTwoAxes;
   job.Z.resize(static_cast<std::size_t>(points));
   for (float& z : job.Z) {
-    const std::optional<float> height = HeightOf(tokens.Next());
+    const std::optional<float> height = tokens.NextHeight();
     if (!height) return Refuse("Z");
     z = *height;
   }

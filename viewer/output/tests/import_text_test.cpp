@@ -74,6 +74,40 @@ TEST(ImportText, RefusalsNameTheKeyword) {
   }
 }
 
+// Heights are read straight from the text, not token by token; every way of
+// writing a number must still be taken or refused as the layout says.
+TEST(ImportText, HeightSpellingsTakenOrRefused) {
+  struct Case {
+    const char* heights;
+    std::vector<float> expected;  // empty: refused
+  } const cases[] = {
+      {"1-2", {1.0f, -2.0f}},
+      {"-1E10 7", {jobfile::kBadZ, 7.0f}},
+      {"1e-50 1", {0.0f, 1.0f}},
+      {"0.25 5.", {0.25f, 5.0f}},  // what follows the last height is not read
+      {"000.5e+1 2E-1", {5.0f, 0.2f}},
+      {"5. 6", {}},
+      {"1.e5 2", {}},
+      {".5 1", {}},
+      {"+1 2", {}},
+      {"1e5e3 1", {}},
+      {"-inf 1", {}},
+      {"1e400 1", {}},
+      {"1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heights);
+    const ImportOutcome outcome = Parse("Name a LengthX 1 WidthY 1 PointsX 2 PointsY 1\n" + std::string(c.heights));
+    if (c.expected.empty()) {
+      EXPECT_FALSE(outcome.Ok);
+      EXPECT_EQ(outcome.Message, ImportTokenMessage("Z"));
+    } else {
+      ASSERT_TRUE(outcome.Ok) << outcome.Message;
+      EXPECT_EQ(outcome.Job.Z, c.expected);
+    }
+  }
+}
+
 TEST(ImportText, AMissingFileIsNamed) {
   const ImportOutcome outcome = ImportTextFile("/nonexistent/grid.txt", kNow);
   EXPECT_FALSE(outcome.Ok);
