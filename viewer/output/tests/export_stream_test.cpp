@@ -196,7 +196,8 @@ std::string ExportUnderFileSizeLimit(const jobfile::TJob& job, const std::filesy
 // size limit, the free space running out, a folder that takes no files.
 TEST(ExportStream, AFailureHalfwayLeavesTheOldFileAndNoTemporary) {
   const jobfile::TJob job = LargeJob();
-  constexpr std::uint64_t kRoom = 2 * kBlock + kBlock / 2;
+  // More than a block, less than any of the files.
+  constexpr std::uint64_t kRoom = kBlock + kBlock / 4;
   ExportOptions shortOfSpace;
   shortOfSpace.DiskSpace = [](const std::filesystem::path&) {
     return std::optional<jobfile::DiskSpace>(jobfile::DiskSpace{kRoom, "/data"});
@@ -229,7 +230,8 @@ TEST(ExportStream, AFailureHalfwayLeavesTheOldFileAndNoTemporary) {
           EXPECT_EQ(message.rfind("Could not write to " + target.string() + ": ", 0), 0u) << message;
           break;
       }
-      EXPECT_EQ(ReadBytes(target), "old content\r\n");
+      const std::string after = ReadBytes(target);
+      EXPECT_TRUE(after == "old content\r\n") << after.size() << " bytes";
       EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"target"});
     }
   }

@@ -108,6 +108,21 @@ TEST(ImportText, HeightSpellingsTakenOrRefused) {
   }
 }
 
+// A file is read a block at a time: a token longer than a block, and
+// numbers cut by the end of a block, read as in one piece.
+TEST(ImportText, TokensAcrossTheBlocksOfAFile) {
+  const std::string name(1536 * 1024, 'n');
+  std::string text = "Name '" + name + "' LengthX 1 WidthY 1 PointsX 3 PointsY 1\n";
+  text += std::string(1024 * 1024 - text.size() % (1024 * 1024) - 2, ' ');  // the next number starts 2 bytes before a seam
+  text += "-12.5e-1 " + std::string(1024 * 1024 - 9, ' ') + "0.125 7";
+  const test::ScratchFolder folder;
+  test::WriteBytes(folder / "grid.txt", text);
+  const ImportOutcome outcome = ImportTextFile(folder / "grid.txt", kNow);
+  ASSERT_TRUE(outcome.Ok) << outcome.Message;
+  EXPECT_TRUE(outcome.Job.Name == name);
+  EXPECT_EQ(outcome.Job.Z, (std::vector<float>{-1.25f, 0.125f, 7.0f}));
+}
+
 TEST(ImportText, AMissingFileIsNamed) {
   const ImportOutcome outcome = ImportTextFile("/nonexistent/grid.txt", kNow);
   EXPECT_FALSE(outcome.Ok);
