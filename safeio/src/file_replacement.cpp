@@ -141,6 +141,12 @@ Outcome FileReplacement::WriteBytes(std::span<const std::byte> bytes, std::optio
 
 Outcome FileReplacement::Write(std::string_view text) { return Write(std::as_bytes(std::span(text.data(), text.size()))); }
 
+void FileReplacement::StartFlush() {
+  // Only a hint: Commit's fsync is what makes the content safe and reports
+  // any failure.
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 Outcome FileReplacement::Commit() {
   if (fd_ < 0) return Outcome::FromErrno(EBADF);
   int error = 0;

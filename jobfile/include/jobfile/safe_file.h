@@ -25,6 +25,8 @@ class SafeFile {
   // Writes over bytes written before, for formats whose headers are only
   // known once their data is written.
   Status WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
+  // See safeio::FileReplacement::StartFlush.
+  void StartFlush() { file_.StartFlush(); }
   // After a failure, here or in a write, the target is as it was and no
   // temporary file is left; dropping the object unwritten does the same.
   Status Commit();

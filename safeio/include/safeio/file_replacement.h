@@ -38,6 +38,10 @@ class FileReplacement {
   // whose headers are only known once their data is written. The next Write
   // still appends where the last one ended.
   Outcome WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
+  // Starts putting what was written so far on the disk without waiting for
+  // it, so that a long content is written while more of it is made and
+  // Commit's flush waits only for the last part.
+  void StartFlush();
   // Keeps the old file's permissions, flushes the content to disk and puts
   // it in the target's place. Once only.
   Outcome Commit();

@@ -67,6 +67,8 @@ void ExportStream::Flush() {
   Check(file_.Write(std::as_bytes(std::span(block_.data(), block_.size()))));
   flushedBytes_ += block_.size();
   block_.clear();
+  // The disk writes this block while the next is made.
+  file_.StartFlush();
 }
 
 void ExportStream::Commit() {
