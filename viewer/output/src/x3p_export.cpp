@@ -45,7 +45,29 @@ void IncrementalAxis(QXmlStreamWriter& xml, const char* name, double incrementM,
   xml.writeEndElement();
 }
 
-QByteArray MainDocument(const jobfile::TJob& job, const QByteArray& dataMd5) {
+// A job that stores X and Y per point gives the archive those coordinates
+// with every height, as absolute axes, instead of a grid it does not keep.
+struct PointLayout {
+  bool AbsoluteX = false;
+  bool AbsoluteY = false;
+  std::size_t ValuesPerPoint() const { return std::size_t{1} + (AbsoluteX ? 1u : 0u) + (AbsoluteY ? 1u : 0u); }
+};
+
+PointLayout LayoutOf(const jobfile::TJob& job) {
+  const auto points = static_cast<std::size_t>(job.Points);
+  return {(job.DataFlags & jobfile::kDataX) != 0 && job.X.size() == points,
+          (job.DataFlags & jobfile::kDataY) != 0 && job.Y.size() == points};
+}
+
+void AbsoluteAxis(QXmlStreamWriter& xml, const char* name, double offsetM) {
+  xml.writeStartElement(QString::fromLatin1(name));
+  xml.writeTextElement(QStringLiteral("AxisType"), QStringLiteral("A"));
+  xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("D"));
+  xml.writeTextElement(QStringLiteral("Offset"), Number(offsetM));
+  xml.writeEndElement();
+}
+
+QByteArray MainDocument(const jobfile::TJob& job, PointLayout layout, const QByteArray& dataMd5) {
   QByteArray document;
   QXmlStreamWriter xml(&document);
   xml.setAutoFormatting(true);
@@ -60,8 +82,18 @@ QByteArray MainDocument(const jobfile::TJob& job, const QByteArray& dataMd5) {
   xml.writeTextElement(QStringLiteral("Revision"), QStringLiteral("ISO5436 - 2000"));
   xml.writeTextElement(QStringLiteral("FeatureType"), job.PointsY > 1 ? QStringLiteral("SUR") : QStringLiteral("PRF"));
   xml.writeStartElement(QStringLiteral("Axes"));
-  IncrementalAxis(xml, "CX", Metres(StepXMm(job)), Metres(static_cast<double>(job.StartX)));
-  IncrementalAxis(xml, "CY", Metres(StepYMm(job)), Metres(static_cast<double>(job.StartY)));
+  const double startXM = Metres(static_cast<double>(job.StartX));
+  const double startYM = Metres(static_cast<double>(job.StartY));
+  if (layout.AbsoluteX) {
+    AbsoluteAxis(xml, "CX", startXM);
+  } else {
+    IncrementalAxis(xml, "CX", Metres(StepXMm(job)), startXM);
+  }
+  if (layout.AbsoluteY) {
+    AbsoluteAxis(xml, "CY", startYM);
+  } else {
+    IncrementalAxis(xml, "CY", Metres(StepYMm(job)), startYM);
+  }
   xml.writeStartElement(QStringLiteral("CZ"));
   xml.writeTextElement(QStringLiteral("AxisType"), QStringLiteral("A"));
   xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("D"));
@@ -110,43 +142,57 @@ QByteArray Md5Hex(const char* data, std::size_t size) {
   return QCryptographicHash::hash(QByteArrayView(data, static_cast<qsizetype>(size)), QCryptographicHash::Md5).toHex();
 }
 
-constexpr std::size_t kHeightBytes = sizeof(double);
+constexpr std::size_t kValueBytes = sizeof(double);
 
-// The bytes of data.bin from `offset` on into `place`, never made whole:
-// one float64 height in metres per point, NaN for a bad point.
-void HeightBytes(const jobfile::TJob& job, std::uint64_t offset, char* place, std::size_t size) {
-  while (size > 0) {
-    const auto point = static_cast<std::size_t>(offset / kHeightBytes);
-    const auto within = static_cast<std::size_t>(offset % kHeightBytes);
-    const float z = job.Z[point];
-    const double metres = jobfile::IsBadZ(z) ? std::numeric_limits<double>::quiet_NaN() : Metres(static_cast<double>(z));
-    if (within == 0 && size >= kHeightBytes) {
-      StoreLittleEndian(place, metres);
-    } else {
-      char raw[kHeightBytes];
-      StoreLittleEndian(raw, metres);
-      const std::size_t taken = std::min(kHeightBytes - within, size);
-      std::memcpy(place, raw + within, taken);
-      place += taken;
-      offset += taken;
-      size -= taken;
+// The values of one point in data.bin: its stored X and Y where the axes
+// are absolute, then its height; NaN for a bad point's height.
+std::size_t PointValues(const jobfile::TJob& job, PointLayout layout, std::size_t point, double* values) {
+  std::size_t count = 0;
+  if (layout.AbsoluteX) values[count++] = Metres(static_cast<double>(job.X[point]));
+  if (layout.AbsoluteY) values[count++] = Metres(static_cast<double>(job.Y[point]));
+  const float z = job.Z[point];
+  values[count++] = jobfile::IsBadZ(z) ? std::numeric_limits<double>::quiet_NaN() : Metres(static_cast<double>(z));
+  return count;
+}
+
+std::uint64_t DataBytes(const jobfile::TJob& job, PointLayout layout) {
+  return kValueBytes * layout.ValuesPerPoint() * job.Z.size();
+}
+
+// The bytes of data.bin from `offset` on into `place`, never made whole,
+// float64 little-endian values, X varying fastest.
+void DataBytesAt(const jobfile::TJob& job, PointLayout layout, std::uint64_t offset, char* place, std::size_t size) {
+  const std::size_t pointBytes = kValueBytes * layout.ValuesPerPoint();
+  auto point = static_cast<std::size_t>(offset / pointBytes);
+  auto within = static_cast<std::size_t>(offset % pointBytes);
+  for (; size > 0; ++point, within = 0) {
+    double values[3];
+    const std::size_t count = PointValues(job, layout, point, values);
+    if (within == 0 && size >= pointBytes) {
+      for (std::size_t i = 0; i < count; ++i) StoreLittleEndian(place + i * kValueBytes, values[i]);
+      place += pointBytes;
+      size -= pointBytes;
       continue;
     }
-    place += kHeightBytes;
-    offset += kHeightBytes;
-    size -= kHeightBytes;
+    // A point cut by the start or end of the run.
+    char raw[3 * kValueBytes];
+    for (std::size_t i = 0; i < count; ++i) StoreLittleEndian(raw + i * kValueBytes, values[i]);
+    const std::size_t taken = std::min(pointBytes - within, size);
+    std::memcpy(place, raw + within, taken);
+    place += taken;
+    size -= taken;
   }
 }
 
 // The document names the heights' checksum before the archive holds them,
 // so they are made twice: once for the checksum, once into the archive.
-QByteArray HeightsMd5(const jobfile::TJob& job) {
+QByteArray DataMd5(const jobfile::TJob& job, PointLayout layout) {
   QCryptographicHash md5(QCryptographicHash::Md5);
   std::array<char, 64 * 1024> run;
-  const std::uint64_t total = kHeightBytes * job.Z.size();
+  const std::uint64_t total = DataBytes(job, layout);
   for (std::uint64_t offset = 0; offset < total; offset += run.size()) {
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(run.size(), total - offset));
-    HeightBytes(job, offset, run.data(), size);
+    DataBytesAt(job, layout, offset, run.data(), size);
     md5.addData(QByteArrayView(run.data(), static_cast<qsizetype>(size)));
   }
   return md5.result().toHex();
@@ -155,20 +201,21 @@ QByteArray HeightsMd5(const jobfile::TJob& job) {
 // data.bin as libzip reads it.
 struct HeightsSource {
   const jobfile::TJob& Job;
+  PointLayout Layout;
   std::uint64_t Offset = 0;
   zip_error_t Error{};
 };
 
 zip_int64_t ReadHeights(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& source = *static_cast<HeightsSource*>(state);
-  const std::uint64_t total = kHeightBytes * source.Job.Z.size();
+  const std::uint64_t total = DataBytes(source.Job, source.Layout);
   switch (command) {
     case ZIP_SOURCE_OPEN:
       source.Offset = 0;
       return 0;
     case ZIP_SOURCE_READ: {
       const std::uint64_t size = std::min<std::uint64_t>(length, total - source.Offset);
-      HeightBytes(source.Job, source.Offset, static_cast<char*>(data), static_cast<std::size_t>(size));
+      DataBytesAt(source.Job, source.Layout, source.Offset, static_cast<char*>(data), static_cast<std::size_t>(size));
       source.Offset += size;
       return static_cast<zip_int64_t>(size);
     }
@@ -321,13 +368,15 @@ class StreamedZip {
 
 // An ISO 5436-2 surface file: main.xml describing the grid in metres,
 // bindata/data.bin with one float64 height per point (NaN for a bad point,
-// X varying fastest) and md5checksum.hex holding the document's checksum.
-// float64 keeps every bit of the job's heights in metres.
+// X varying fastest; before it the point's own X and Y for a job that
+// stores them) and md5checksum.hex holding the document's checksum.
+// float64 keeps every bit of the job's values in metres.
 void WriteX3p(const jobfile::TJob& job, ExportStream& out) {
-  out.ExpectBytes(kHeightBytes * job.Z.size());
-  const QByteArray document = MainDocument(job, HeightsMd5(job));
+  const PointLayout layout = LayoutOf(job);
+  out.ExpectBytes(DataBytes(job, layout));
+  const QByteArray document = MainDocument(job, layout, DataMd5(job, layout));
   const QByteArray checksum = Md5Hex(document.constData(), static_cast<std::size_t>(document.size())) + " *main.xml\n";
-  HeightsSource heights{job, 0, {}};
+  HeightsSource heights{job, layout, 0, {}};
   StreamedZip zip(out);
   zip.Add("main.xml", document.constData(), static_cast<std::size_t>(document.size()));
   zip.Add("bindata/data.bin", heights);
