@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "export_numbers.h"
@@ -87,29 +88,33 @@ void WriteExportText(const jobfile::TJob& job, const ExportOptions& options, Exp
       text += kEol;
     }
     const PointGrid grid(job);
+    // Each line is put together in one piece and appended whole.
+    std::string line(4 * (kNumberChars + 1) + std::max(options.BadValueText.size(), kNumberChars) + 3, '\0');
     for (std::size_t point = 0; point < points; ++point) {
+      char* at = line.data();
       if (columns & kColumnX) {
-        AppendGeneral(text, 6, static_cast<double>(grid.X(point)) * units.Factor);
-        text += '\t';
+        at = PutGeneral(at, 6, static_cast<double>(grid.X(point)) * units.Factor);
+        *at++ = '\t';
       }
       if (columns & kColumnY) {
-        AppendGeneral(text, 6, static_cast<double>(grid.Y(point)) * units.Factor);
-        text += '\t';
+        at = PutGeneral(at, 6, static_cast<double>(grid.Y(point)) * units.Factor);
+        *at++ = '\t';
       }
       if (columns & kColumnZ) {
-        AppendHeight(text, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
-                     options.BadValueText);
-        text += '\t';
+        at = PutHeight(at, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor, options.BadValueText);
+        *at++ = '\t';
       }
       if (columns & kColumnSnr) {
-        AppendInteger(text, point < job.Snr.size() ? job.Snr[point] : 0);
-        text += '\t';
+        at = PutInteger(at, point < job.Snr.size() ? job.Snr[point] : 0);
+        *at++ = '\t';
       }
       if (columns & kColumnTotal) {
-        AppendInteger(text, point < job.Total.size() ? job.Total[point] : 0);
-        text += '\t';
+        at = PutInteger(at, point < job.Total.size() ? job.Total[point] : 0);
+        *at++ = '\t';
       }
-      text += kEol;
+      *at++ = '\r';
+      *at++ = '\n';
+      text.append(line.data(), at);
       out.BlockDone();
     }
   }
