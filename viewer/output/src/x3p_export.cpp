@@ -47,6 +47,8 @@ void IncrementalAxis(QXmlStreamWriter& xml, const char* name, double incrementM,
 
 // A job that stores X and Y per point gives the archive those coordinates
 // with every height, as absolute axes, instead of a grid it does not keep.
+// Gwyddion reads incremental axes only and refuses such a file; a grid
+// that is not the job's would be worse than a refusal.
 struct PointLayout {
   bool AbsoluteX = false;
   bool AbsoluteY = false;

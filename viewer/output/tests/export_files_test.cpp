@@ -229,6 +229,19 @@ TEST(ExportGsf, GwyddionReadsTheFile) {
   EXPECT_EQ(QImage(QString::fromStdString((folder / "thumb.png").string())).size(), QSize(40, 30));
 }
 
+// The archive libzip writes through the export's blocks, headers mended
+// after the heights, as a surface program reads it.
+TEST(ExportX3p, GwyddionReadsTheFile) {
+  if (std::system("command -v gwyddion-thumbnailer >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gwyddion-thumbnailer is not installed (the Gwyddion peer installs it)";
+  const ScratchFolder folder;
+  ASSERT_FALSE(Export({FlatJob(40, 30), nullptr, 1}, folder / "map.x3p", ExportFormat::X3p, {}));
+  const std::string command = "gwyddion-thumbnailer gnome2 64 '" + (folder / "map.x3p").string() + "' '" +
+                              (folder / "thumb.png").string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(QImage(QString::fromStdString((folder / "thumb.png").string())).size(), QSize(40, 30));
+}
+
 TEST(ExportImages, PicturesOfTheHolderImage) {
   viewer::TPixelBuffer bitmap;
   bitmap.Width = 3;
