@@ -2,6 +2,8 @@
 // keyword, and that an exported map reads back exactly.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <random>
 
@@ -127,6 +129,21 @@ TEST(ImportText, AMissingFileIsNamed) {
   const ImportOutcome outcome = ImportTextFile("/nonexistent/grid.txt", kNow);
   EXPECT_FALSE(outcome.Ok);
   EXPECT_EQ(outcome.Message, "The import file \"/nonexistent/grid.txt\" cannot be read: No such file or directory.");
+}
+
+// A FIFO named by mistake would wait for a writer for ever; it is refused
+// at once, like a folder.
+TEST(ImportText, OnlyARegularFileIsRead) {
+  const test::ScratchFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "sub");
+  for (const char* name : {"pipe", "sub"}) {
+    SCOPED_TRACE(name);
+    const ImportOutcome outcome = ImportTextFile(folder / name, kNow);
+    EXPECT_FALSE(outcome.Ok);
+    EXPECT_EQ(outcome.Message.rfind("The import file \"" + (folder / name).string() + "\" cannot be read: ", 0), 0u)
+        << outcome.Message;
+  }
 }
 
 // Heights of every size, bad points among them: the export's text must read
