@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 #include "export_error.h"
 #include "jobfile/messages.h"
@@ -24,7 +23,6 @@ ExportStream::ExportStream(const std::filesystem::path& file, const jobfile::Dis
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   space_ = diskSpace ? diskSpace(folder) : jobfile::FreeDiskSpace(folder);
   block_.reserve(kBlockBytes + kBlockBytes / 8);
-  written_.reserve(block_.capacity());
 }
 
 void ExportStream::ExpectBytes(std::uint64_t bytes) const {
@@ -35,7 +33,6 @@ void ExportStream::ExpectBytes(std::uint64_t bytes) const {
 void ExportStream::Append(std::string_view bytes) {
   if (block_.empty() && bytes.size() >= kBlockBytes) {
     // A file built whole goes to the file as it is, not through the block.
-    Settle();
     ExpectBytes(Position() + bytes.size());
     Check(file_.Write(std::as_bytes(std::span(bytes.data(), bytes.size()))));
     flushedBytes_ += bytes.size();
@@ -54,7 +51,6 @@ void ExportStream::WriteAt(std::uint64_t offset, std::span<const std::byte> byte
   // What is still in the block is mended there; only the rest is rewritten
   // in the file.
   if (offset < flushedBytes_) {
-    Settle();
     const auto inFile = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), flushedBytes_ - offset));
     Check(file_.WriteAt(offset, bytes.first(inFile)));
     bytes = bytes.subspan(inFile);
@@ -68,29 +64,15 @@ void ExportStream::WriteAt(std::uint64_t offset, std::span<const std::byte> byte
 
 void ExportStream::Flush() {
   ExpectBytes(Position());
-  Settle();
-  written_.swap(block_);
+  Check(file_.Write(std::as_bytes(std::span(block_.data(), block_.size()))));
+  flushedBytes_ += block_.size();
   block_.clear();
-  flushedBytes_ += written_.size();
-  const auto write = [this] {
-    Check(file_.Write(std::as_bytes(std::span(written_.data(), written_.size()))));
-    // The disk writes this block while the next is made.
-    file_.StartFlush();
-  };
-  try {
-    writing_ = std::async(std::launch::async, write);
-  } catch (const std::system_error&) {
-    write();  // no thread to be had: written here, only later
-  }
-}
-
-void ExportStream::Settle() {
-  if (writing_.valid()) writing_.get();
+  // The disk writes this block while the next is made.
+  file_.StartFlush();
 }
 
 void ExportStream::Commit() {
   Flush();
-  Settle();
   Check(file_.Commit());
 }
 

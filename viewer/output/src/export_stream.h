@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,9 +18,7 @@ namespace viewer_output::detail {
 // memory and never a whole copy. The content replaces the target only on
 // Commit; a failure at any point, or dropping the stream, leaves the old
 // file as it was and no temporary one. Failures throw ExportError with the
-// operator's message. A full block is written by a second thread while the
-// next one is made, so that copying to the system and the disk's work cost
-// the making of the file as little time as the machine allows.
+// operator's message.
 class ExportStream {
  public:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -48,14 +45,10 @@ class ExportStream {
 
  private:
   void Flush();
-  // Waits for the block being written; throws its failure.
-  void Settle();
   void Check(const jobfile::Status& status);
 
   jobfile::SafeFile file_;
   std::string block_;
-  std::string written_;  // the block the second thread is writing
-  std::future<void> writing_;  // declared after file_: waited for before the file is dropped
   std::uint64_t flushedBytes_ = 0;
   // The free space when the export began; the file may take no more, as a
   // file built whole first could not have.
