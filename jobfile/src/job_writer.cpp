@@ -10,7 +10,7 @@
 #include "jobfile/version_table.h"
 #include "little_endian.h"
 #include "macro_path.h"
-#include "safe_file.h"
+#include "jobfile/safe_file.h"
 #include "validation.h"
 #include "version_rules.h"
 
@@ -232,7 +232,7 @@ Status SaveToFile(TJob& job, const std::filesystem::path& path, const SaveOption
                  {}};
   }
 
-  Result<detail::SafeFile> file = detail::SafeFile::Create(path);
+  Result<SafeFile> file = SafeFile::Create(path);
   if (!file) return file.error();
   const Status written = EmitJob(job, options, path, [&file](std::span<const std::byte> piece) {
     return file->Write(piece);

@@ -1,4 +1,4 @@
-#include "safe_file.h"
+#include "jobfile/safe_file.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 
 #include "jobfile/job_io.h"
 
-namespace jobfile::detail {
+namespace jobfile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,20 +50,21 @@ Status SafeFile::Write(std::span<const std::byte> bytes) {
   return {};
 }
 
+Status SafeFile::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  if (safeio::Outcome written = file_.WriteAt(offset, bytes); !written) return WriteFailure(reported_, written);
+  return {};
+}
+
 Status SafeFile::Commit() {
   if (safeio::Outcome committed = file_.Commit(); !committed) return WriteFailure(reported_, committed);
   return {};
 }
 
-}  // namespace jobfile::detail
-
-namespace jobfile {
-
 std::optional<DiskSpace> FreeDiskSpace(const std::filesystem::path& folder) {
   std::error_code error;
   const std::filesystem::space_info space = std::filesystem::space(folder, error);
   if (error) return std::nullopt;
-  return DiskSpace{space.available, detail::MountPointOf(folder)};
+  return DiskSpace{space.available, MountPointOf(folder)};
 }
 
 }  // namespace jobfile

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -114,10 +115,17 @@ Outcome FileReplacement::Begin(const fs::path& target) {
   return Outcome::FromErrno(errno);
 }
 
-Outcome FileReplacement::Write(std::span<const std::byte> bytes) {
+Outcome FileReplacement::Write(std::span<const std::byte> bytes) { return WriteBytes(bytes, std::nullopt); }
+
+Outcome FileReplacement::WriteAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  return WriteBytes(bytes, offset);
+}
+
+Outcome FileReplacement::WriteBytes(std::span<const std::byte> bytes, std::optional<std::uint64_t> offset) {
   if (fd_ < 0) return Outcome::FromErrno(EBADF);
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = offset ? ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(*offset))
+                                   : ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       const int reason = errno;
@@ -126,11 +134,18 @@ Outcome FileReplacement::Write(std::span<const std::byte> bytes) {
       return Outcome::FromErrno(reason);
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
+    if (offset) *offset += static_cast<std::uint64_t>(written);
   }
   return {};
 }
 
 Outcome FileReplacement::Write(std::string_view text) { return Write(std::as_bytes(std::span(text.data(), text.size()))); }
+
+void FileReplacement::StartFlush() {
+  // Only a hint: Commit's fsync is what makes the content safe and reports
+  // any failure.
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 Outcome FileReplacement::Commit() {
   if (fd_ < 0) return Outcome::FromErrno(EBADF);

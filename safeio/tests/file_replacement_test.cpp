@@ -216,4 +216,25 @@ TEST_F(FileReplacementTest, AFailedWriteCannotBeCommittedAndNothingIsLeft) {
   EXPECT_EQ(Listing(folder_), std::vector<std::string>{"a.job"});
 }
 
+// A header mended after its data, on a file with and without a name of its
+// own: the mended bytes land where they belong and appending goes on at
+// the end.
+TEST_F(FileReplacementTest, WritesOverEarlierBytesAndAppendsAfterThem) {
+  const fs::path path = folder_ / "a.x3p";
+  std::ofstream(path) << "old";
+  safeio::FileReplacement file;
+  ASSERT_TRUE(file.Begin(path));
+  ASSERT_TRUE(file.Write("HEAD????data"));
+  const std::string mended = "1234";
+  ASSERT_TRUE(file.WriteAt(4, std::as_bytes(std::span(mended.data(), mended.size()))));
+  file.StartFlush();
+  ASSERT_TRUE(file.Write("+tail"));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(ReadBytes(path), "HEAD1234data+tail");
+  EXPECT_EQ(Listing(folder_), std::vector<std::string>{"a.x3p"});
+
+  safeio::FileReplacement closed;
+  EXPECT_FALSE(closed.WriteAt(0, std::as_bytes(std::span(mended.data(), mended.size()))));
+}
+
 }  // namespace

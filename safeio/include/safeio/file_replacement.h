@@ -8,7 +8,9 @@
 // temporary file is left.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -32,6 +34,14 @@ class FileReplacement {
   Outcome Begin(const std::filesystem::path& target);
   Outcome Write(std::span<const std::byte> bytes);
   Outcome Write(std::string_view text);
+  // Writes over (or past) what was written before at `offset`, for formats
+  // whose headers are only known once their data is written. The next Write
+  // still appends where the last one ended.
+  Outcome WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
+  // Starts putting what was written so far on the disk without waiting for
+  // it, so that a long content is written while more of it is made and
+  // Commit's flush waits only for the last part.
+  void StartFlush();
   // Keeps the old file's permissions, flushes the content to disk and puts
   // it in the target's place. Once only.
   Outcome Commit();
@@ -40,6 +50,7 @@ class FileReplacement {
 
  private:
   void Discard();
+  Outcome WriteBytes(std::span<const std::byte> bytes, std::optional<std::uint64_t> offset);
 
   std::filesystem::path target_;     // the file replaced, links followed
   std::filesystem::path temporary_;  // empty while the content has no name

@@ -3,13 +3,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <span>
+#include <string_view>
 
 #include "export_error.h"
+#include "export_stream.h"
 #include "format_writers.h"
 #include "jobfile/job_io.h"
-#include "jobfile/messages.h"
-#include "jobfile/safe_write.h"
 #include "text_formats.h"
 
 namespace viewer_output {
@@ -42,21 +41,12 @@ constexpr std::array<FormatName, 12> kFormats{{
     {ExportFormat::Gsf, "gsf", "gsf"},
 }};
 
-void CheckDiskSpace(const std::filesystem::path& file, std::size_t bytes, const ExportOptions& options) {
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  const std::optional<jobfile::DiskSpace> space =
-      options.DiskSpace ? options.DiskSpace(folder) : jobfile::FreeDiskSpace(folder);
-  if (space && space->availableBytes < bytes) throw ExportError(jobfile::DiskSpaceMessage(space->mountPoint.string()));
-}
-
-void WriteWhole(const std::filesystem::path& file, std::span<const std::byte> bytes, const ExportOptions& options) {
-  CheckDiskSpace(file, bytes.size(), options);
-  const jobfile::Status written = jobfile::WriteFileSafely(file, bytes);
-  if (!written) throw ExportError(written.error().message);
-}
-
-void WriteWhole(const std::filesystem::path& file, const std::string& bytes, const ExportOptions& options) {
-  WriteWhole(file, std::as_bytes(std::span(bytes.data(), bytes.size())), options);
+// A file built whole in memory, through the same stream as the others.
+void WriteWhole(const std::filesystem::path& file, std::string_view bytes, const ExportOptions& options) {
+  detail::ExportStream out(file, options.DiskSpace);
+  out.ExpectBytes(bytes.size());
+  out.Append(bytes);
+  out.Commit();
 }
 
 void OpenInSpreadsheet(const jobfile::TJob& job, const ExportOptions& options) {
@@ -69,7 +59,9 @@ void OpenInSpreadsheet(const jobfile::TJob& job, const ExportOptions& options) {
         "export an Excel worksheet file instead.");
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("viewer-export-" + std::to_string(::getpid()) + ".txt");
-  WriteWhole(file, detail::BuildExportText(job, options), options);
+  detail::ExportStream out(file, options.DiskSpace);
+  detail::WriteExportText(job, options, out);
+  out.Commit();
   if (!options.OpenSpreadsheet(file))
     throw ExportError("Cannot find a spreadsheet program on this desktop.\r\nPlease install one that opens text files.");
 }
@@ -85,21 +77,41 @@ std::string Build(const ExportSource& source, ExportFormat format, const ExportO
       return detail::BuildWorksheet(job, options);
     case ExportFormat::Sct:
       return detail::BuildSct(job);
-    case ExportFormat::Text:
-      return detail::BuildExportText(job, options);
-    case ExportFormat::ImportText:
-      return detail::BuildImportText(job, source.HolderLengthX, options.BadValueText);
-    case ExportFormat::Ubm:
-      return detail::BuildUbmText(job, options.BadValueText);
     case ExportFormat::Vrml:
       return detail::BuildVrml(job, options.MaterialColor);
-    case ExportFormat::X3p:
-      return detail::BuildX3p(job);
-    case ExportFormat::Gsf:
-      return detail::BuildGsf(job);
     default:
       throw ExportError("Unknown export format.");
   }
+}
+
+// The formats that grow with the map are written as they are made.
+bool IsStreamed(ExportFormat format) {
+  return format == ExportFormat::Text || format == ExportFormat::ImportText || format == ExportFormat::Ubm ||
+         format == ExportFormat::X3p || format == ExportFormat::Gsf;
+}
+
+void WriteStreamed(const ExportSource& source, const std::filesystem::path& file, ExportFormat format,
+                   const ExportOptions& options) {
+  const jobfile::TJob& job = source.Job;
+  detail::ExportStream out(file, options.DiskSpace);
+  switch (format) {
+    case ExportFormat::Text:
+      detail::WriteExportText(job, options, out);
+      break;
+    case ExportFormat::ImportText:
+      detail::WriteImportText(job, source.HolderLengthX, options.BadValueText, out);
+      break;
+    case ExportFormat::Ubm:
+      detail::WriteUbmText(job, options.BadValueText, out);
+      break;
+    case ExportFormat::X3p:
+      detail::WriteX3p(job, out);
+      break;
+    default:
+      detail::WriteGsf(job, out);
+      break;
+  }
+  out.Commit();
 }
 
 }  // namespace
@@ -120,13 +132,18 @@ std::optional<std::string> Export(const ExportSource& source, const std::filesys
       saveOptions.diskSpace = options.DiskSpace;
       const jobfile::Result<std::vector<std::byte>> encoded = jobfile::EncodeJob(source.Job, saveOptions, file);
       if (!encoded) throw ExportError(encoded.error().message);
-      WriteWhole(file, std::span<const std::byte>(*encoded), options);
+      WriteWhole(file, std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()), options);
       return std::nullopt;
     }
     const jobfile::TJob& job = source.Job;
     if (job.Points <= 0 || job.Z.size() != static_cast<std::size_t>(job.Points))
       throw ExportError("The job holds no heights to export.");
-    WriteWhole(file, Build(source, format, options), options);
+    if (IsStreamed(format)) {
+      WriteStreamed(source, file, format, options);
+    } else {
+      // Built first: a format that refuses the job leaves no trace.
+      WriteWhole(file, Build(source, format, options), options);
+    }
     return std::nullopt;
   } catch (const ExportError& error) {
     return std::string(error.what());

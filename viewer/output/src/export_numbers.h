@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace viewer_output::detail {
@@ -22,5 +23,13 @@ void AppendShortest(std::string& text, double value);
 // Fixed-point notation with `decimals` digits after the point.
 void AppendFixed(std::string& text, double value, int decimals);
 void AppendInteger(std::string& text, long long value);
+
+// The same numbers written at `at`, which has room for kNumberChars (or
+// the bad-value text, for a height); each returns the end of what it wrote.
+// Long runs of numbers are put into one line this way and appended whole.
+inline constexpr std::size_t kNumberChars = 64;
+char* PutGeneral(char* at, int width, double value);
+char* PutHeight(char* at, float zMm, double factor, const std::string& badText);
+char* PutInteger(char* at, long long value);
 
 }  // namespace viewer_output::detail

@@ -1,5 +1,5 @@
+#include <algorithm>
 #include <array>
-#include <bit>
 
 #include "export_numbers.h"
 #include "job_texts.h"
@@ -50,8 +50,9 @@ void AppendInfo(std::string& text, const jobfile::TJob& job, std::uint8_t infoFl
   }
 }
 
-void AppendRaw(std::string& text, const char* title, const std::vector<jobfile::RawRecord>& records,
+void AppendRaw(ExportStream& out, const char* title, const std::vector<jobfile::RawRecord>& records,
                std::size_t points, RawBounds bounds) {
+  std::string& text = out.Block();
   text += title;
   text += " (" + std::to_string(bounds.First) + ":" + std::to_string(bounds.Last) + "):" + kEol;
   for (std::size_t point = 0; point < points; ++point) {
@@ -65,16 +66,17 @@ void AppendRaw(std::string& text, const char* title, const std::vector<jobfile::
       }
     }
     text += kEol;
+    out.BlockDone();
   }
 }
 
 }  // namespace
 
-std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& options) {
+void WriteExportText(const jobfile::TJob& job, const ExportOptions& options, ExportStream& out) {
   const viewer::DisplayUnits units = viewer::UnitsFor(job.Units);
   const std::uint8_t columns = options.Columns;
   const auto points = static_cast<std::size_t>(job.Points);
-  std::string text;
+  std::string& text = out.Block();
   AppendInfo(text, job, options.InfoFlags);
   if (columns & kColumnValues) {
     static constexpr std::array<std::pair<std::uint8_t, const char*>, 5> kHeadings{
@@ -85,38 +87,39 @@ std::string BuildExportText(const jobfile::TJob& job, const ExportOptions& optio
       }
       text += kEol;
     }
-    // About sixteen characters per value and two for the line break.
-    const auto chosen = static_cast<std::size_t>(std::popcount(static_cast<unsigned>(columns & kColumnValues)));
-    text.reserve(text.size() + points * (2 + 16 * chosen));
     const PointGrid grid(job);
+    // Each line is put together in one piece and appended whole.
+    std::string line(4 * (kNumberChars + 1) + std::max(options.BadValueText.size(), kNumberChars) + 3, '\0');
     for (std::size_t point = 0; point < points; ++point) {
+      char* at = line.data();
       if (columns & kColumnX) {
-        AppendGeneral(text, 6, static_cast<double>(grid.X(point)) * units.Factor);
-        text += '\t';
+        at = PutGeneral(at, 6, static_cast<double>(grid.X(point)) * units.Factor);
+        *at++ = '\t';
       }
       if (columns & kColumnY) {
-        AppendGeneral(text, 6, static_cast<double>(grid.Y(point)) * units.Factor);
-        text += '\t';
+        at = PutGeneral(at, 6, static_cast<double>(grid.Y(point)) * units.Factor);
+        *at++ = '\t';
       }
       if (columns & kColumnZ) {
-        AppendHeight(text, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor,
-                     options.BadValueText);
-        text += '\t';
+        at = PutHeight(at, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor, options.BadValueText);
+        *at++ = '\t';
       }
       if (columns & kColumnSnr) {
-        AppendInteger(text, point < job.Snr.size() ? job.Snr[point] : 0);
-        text += '\t';
+        at = PutInteger(at, point < job.Snr.size() ? job.Snr[point] : 0);
+        *at++ = '\t';
       }
       if (columns & kColumnTotal) {
-        AppendInteger(text, point < job.Total.size() ? job.Total[point] : 0);
-        text += '\t';
+        at = PutInteger(at, point < job.Total.size() ? job.Total[point] : 0);
+        *at++ = '\t';
       }
-      text += kEol;
+      *at++ = '\r';
+      *at++ = '\n';
+      text.append(line.data(), at);
+      out.BlockDone();
     }
   }
-  if (columns & kColumnRawA) AppendRaw(text, "Raw A", job.RawA, points, options.Raw);
-  if (columns & kColumnRawB) AppendRaw(text, "Raw B", job.RawB, points, options.Raw);
-  return text;
+  if (columns & kColumnRawA) AppendRaw(out, "Raw A", job.RawA, points, options.Raw);
+  if (columns & kColumnRawB) AppendRaw(out, "Raw B", job.RawB, points, options.Raw);
 }
 
 }  // namespace viewer_output::detail

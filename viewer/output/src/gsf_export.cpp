@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,10 +13,11 @@ namespace viewer_output::detail {
 // "Key = Value" lines, NUL bytes up to the next multiple of four (at least
 // one), then the heights as little-endian float32 in metres, line by line;
 // NaN marks a bad point.
-std::string BuildGsf(const jobfile::TJob& job) {
+void WriteGsf(const jobfile::TJob& job, ExportStream& out) {
   const double stepX = Metres(StepXMm(job));
   const double stepY = Metres(StepYMm(job));
-  std::string bytes = "Gwyddion Simple Field 1.0\n";
+  std::string& bytes = out.Block();
+  bytes += "Gwyddion Simple Field 1.0\n";
   auto key = [&bytes](const char* name, auto value) {
     (bytes += name) += " = ";
     if constexpr (std::is_floating_point_v<decltype(value)>) {
@@ -39,13 +41,22 @@ std::string BuildGsf(const jobfile::TJob& job) {
   bytes += "Title = " + title + "\n";
   bytes += "XYUnits = m\nZUnits = m\n";
   bytes.append(4 - bytes.size() % 4, '\0');
-  bytes.reserve(bytes.size() + 4 * job.Z.size());
-  for (const float z : job.Z) {
-    const float metres = jobfile::IsBadZ(z) ? std::numeric_limits<float>::quiet_NaN()
-                                            : static_cast<float>(Metres(static_cast<double>(z)));
-    AppendLittleEndian(bytes, metres);
+  out.ExpectBytes(bytes.size() + sizeof(float) * job.Z.size());
+  // Straight from the heights into the block, a run at a time.
+  constexpr std::size_t kRun = ExportStream::kBlockBytes / sizeof(float);
+  for (std::size_t first = 0; first < job.Z.size(); first += kRun) {
+    const std::size_t count = std::min(kRun, job.Z.size() - first);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(float) * count);
+    char* place = bytes.data() + at;
+    for (std::size_t i = first; i < first + count; ++i, place += sizeof(float)) {
+      const float z = job.Z[i];
+      const float metres = jobfile::IsBadZ(z) ? std::numeric_limits<float>::quiet_NaN()
+                                              : static_cast<float>(Metres(static_cast<double>(z)));
+      StoreLittleEndian(place, metres);
+    }
+    out.BlockDone();
   }
-  return bytes;
 }
 
 }  // namespace viewer_output::detail

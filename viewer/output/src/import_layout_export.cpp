@@ -7,8 +7,9 @@ namespace {
 constexpr const char* kEol = "\r\n";
 }  // namespace
 
-std::string BuildImportText(const jobfile::TJob& job, float holderLengthX, const std::string& badText) {
-  std::string text = "Name '";
+void WriteImportText(const jobfile::TJob& job, float holderLengthX, const std::string& badText, ExportStream& out) {
+  std::string& text = out.Block();
+  text += "Name '";
   for (const char c : job.Name) {
     text += c;
     if (c == '\'') text += c;
@@ -25,7 +26,6 @@ std::string BuildImportText(const jobfile::TJob& job, float holderLengthX, const
   text += kEol;
   text += "PointsX " + std::to_string(job.PointsX) + kEol;
   text += "PointsY " + std::to_string(job.PointsY) + kEol;
-  text.reserve(text.size() + job.Z.size() * 14);
   for (const float z : job.Z) {
     if (jobfile::IsBadZ(z) && !badText.empty()) {
       text += badText;
@@ -33,8 +33,8 @@ std::string BuildImportText(const jobfile::TJob& job, float holderLengthX, const
       AppendShortest(text, z);
     }
     text += kEol;
+    out.BlockDone();
   }
-  return text;
 }
 
 }  // namespace viewer_output::detail

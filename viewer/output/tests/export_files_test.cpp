@@ -168,6 +168,33 @@ TEST(ExportX3p, ReadBackWithZipAndXml) {
             "heights 0.0005 -0.00025 nan 0.001125 0.0 6.25e-05\n");
 }
 
+// A job that keeps each point's own X and Y gives them to the archive with
+// the heights, on absolute axes, instead of a grid that is not its own.
+TEST(ExportX3p, PointsOwnCoordinatesOnAbsoluteAxes) {
+  if (!ReaderAvailable("zipfile")) GTEST_SKIP() << "python3 is needed to read the X3P file back";
+  struct Case {
+    const char* name;
+    std::uint8_t stored;
+    std::string expected;
+  } const cases[] = {
+      {"X and Y stored", jobfile::kDataX | jobfile::kDataY,
+       "CX A 0.01\nCY A 0.02\n0.0 0.0 0.0005\n0.001 0.00025 -0.00025\n0.002 0.0005 nan\n"
+       "0.0005 0.001 0.001125\n0.0015 0.00125 0.0\n0.0025 0.0015 6.25e-05\n"},
+      {"X stored", jobfile::kDataX,
+       "CX A 0.01\nCY I 0.02\n0.0 0.0005\n0.001 -0.00025\n0.002 nan\n0.0005 0.001125\n0.0015 0.0\n0.0025 6.25e-05\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jobfile::TJob job = SmallJob();
+    job.DataFlags |= c.stored;
+    if (c.stored & jobfile::kDataX) job.X = {0.0f, 1.0f, 2.0f, 0.5f, 1.5f, 2.5f};
+    if (c.stored & jobfile::kDataY) job.Y = {0.0f, 0.25f, 0.5f, 1.0f, 1.25f, 1.5f};
+    const ScratchFolder folder;
+    ASSERT_FALSE(Export({job, nullptr, 2}, folder / "points.x3p", ExportFormat::X3p, {}));
+    EXPECT_EQ(ReadBack("read_x3p_points.py", folder / "points.x3p"), c.expected);
+  }
+}
+
 TEST(ExportGsf, HeaderPaddingAndHeightsInMetres) {
   const std::string bytes = Exported(SmallJob(), ExportFormat::Gsf);
   const std::string header =
@@ -197,6 +224,19 @@ TEST(ExportGsf, GwyddionReadsTheFile) {
   // The thumbnail keeps the field's resolution when it is small: Gwyddion
   // read the header, the padding and every height.
   const std::string command = "gwyddion-thumbnailer gnome2 64 '" + (folder / "map.gsf").string() + "' '" +
+                              (folder / "thumb.png").string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(QImage(QString::fromStdString((folder / "thumb.png").string())).size(), QSize(40, 30));
+}
+
+// The archive libzip writes through the export's blocks, headers mended
+// after the heights, as a surface program reads it.
+TEST(ExportX3p, GwyddionReadsTheFile) {
+  if (std::system("command -v gwyddion-thumbnailer >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gwyddion-thumbnailer is not installed (the Gwyddion peer installs it)";
+  const ScratchFolder folder;
+  ASSERT_FALSE(Export({FlatJob(40, 30), nullptr, 1}, folder / "map.x3p", ExportFormat::X3p, {}));
+  const std::string command = "gwyddion-thumbnailer gnome2 64 '" + (folder / "map.x3p").string() + "' '" +
                               (folder / "thumb.png").string() + "' >/dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(QImage(QString::fromStdString((folder / "thumb.png").string())).size(), QSize(40, 30));

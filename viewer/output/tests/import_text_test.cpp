@@ -2,6 +2,8 @@
 // keyword, and that an exported map reads back exactly.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <random>
 
@@ -74,10 +76,74 @@ TEST(ImportText, RefusalsNameTheKeyword) {
   }
 }
 
+// Heights are read straight from the text, not token by token; every way of
+// writing a number must still be taken or refused as the layout says.
+TEST(ImportText, HeightSpellingsTakenOrRefused) {
+  struct Case {
+    const char* heights;
+    std::vector<float> expected;  // empty: refused
+  } const cases[] = {
+      {"1-2", {1.0f, -2.0f}},
+      {"-1E10 7", {jobfile::kBadZ, 7.0f}},
+      {"1e-50 1", {0.0f, 1.0f}},
+      {"0.25 5.", {0.25f, 5.0f}},  // what follows the last height is not read
+      {"000.5e+1 2E-1", {5.0f, 0.2f}},
+      {"5. 6", {}},
+      {"1.e5 2", {}},
+      {".5 1", {}},
+      {"+1 2", {}},
+      {"1e5e3 1", {}},
+      {"-inf 1", {}},
+      {"1e400 1", {}},
+      {"1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heights);
+    const ImportOutcome outcome = Parse("Name a LengthX 1 WidthY 1 PointsX 2 PointsY 1\n" + std::string(c.heights));
+    if (c.expected.empty()) {
+      EXPECT_FALSE(outcome.Ok);
+      EXPECT_EQ(outcome.Message, ImportTokenMessage("Z"));
+    } else {
+      ASSERT_TRUE(outcome.Ok) << outcome.Message;
+      EXPECT_EQ(outcome.Job.Z, c.expected);
+    }
+  }
+}
+
+// A file is read a block at a time: a token longer than a block, and
+// numbers cut by the end of a block, read as in one piece.
+TEST(ImportText, TokensAcrossTheBlocksOfAFile) {
+  const std::string name(1536 * 1024, 'n');
+  std::string text = "Name '" + name + "' LengthX 1 WidthY 1 PointsX 3 PointsY 1\n";
+  text += std::string(1024 * 1024 - text.size() % (1024 * 1024) - 2, ' ');  // the next number starts 2 bytes before a seam
+  text += "-12.5e-1 " + std::string(1024 * 1024 - 9, ' ') + "0.125 7";
+  const test::ScratchFolder folder;
+  test::WriteBytes(folder / "grid.txt", text);
+  const ImportOutcome outcome = ImportTextFile(folder / "grid.txt", kNow);
+  ASSERT_TRUE(outcome.Ok) << outcome.Message;
+  EXPECT_TRUE(outcome.Job.Name == name);
+  EXPECT_EQ(outcome.Job.Z, (std::vector<float>{-1.25f, 0.125f, 7.0f}));
+}
+
 TEST(ImportText, AMissingFileIsNamed) {
   const ImportOutcome outcome = ImportTextFile("/nonexistent/grid.txt", kNow);
   EXPECT_FALSE(outcome.Ok);
   EXPECT_EQ(outcome.Message, "The import file \"/nonexistent/grid.txt\" cannot be read: No such file or directory.");
+}
+
+// A FIFO named by mistake would wait for a writer for ever; it is refused
+// at once, like a folder.
+TEST(ImportText, OnlyARegularFileIsRead) {
+  const test::ScratchFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "sub");
+  for (const char* name : {"pipe", "sub"}) {
+    SCOPED_TRACE(name);
+    const ImportOutcome outcome = ImportTextFile(folder / name, kNow);
+    EXPECT_FALSE(outcome.Ok);
+    EXPECT_EQ(outcome.Message.rfind("The import file \"" + (folder / name).string() + "\" cannot be read: ", 0), 0u)
+        << outcome.Message;
+  }
 }
 
 // Heights of every size, bad points among them: the export's text must read

@@ -394,7 +394,7 @@ class ProfileDialogsWindowTest : public QObject {
       }
       QVERIFY(help != nullptr && !help->isHidden());
       help->click();
-      QCOMPARE(viewer.window.Help()->CurrentTopic(), TExportWizardDialog::HelpTopic());
+      QCOMPARE(viewer.window.Help()->CurrentTopic(), QStringLiteral("Export_Wizard_Dialog_Step_1"));
       wizard->reject();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(viewer.window.findChild<TExportWizardDialog*>() == nullptr);
@@ -481,7 +481,9 @@ class ProfileDialogsWindowTest : public QObject {
       transformation->Pages()->setCurrentIndex(page);
       QVERIFY2(help->ShowTopic(transformation->HelpTopic()), qPrintable(transformation->HelpTopic()));
     }
-    QVERIFY(help->ShowTopic(TExportWizardDialog::HelpTopic()));
+    for (int step = 1; step <= 3; ++step) {
+      QVERIFY(help->ShowTopic(QStringLiteral("Export_Wizard_Dialog_Step_%1").arg(step)));
+    }
   }
 };
 

@@ -36,7 +36,8 @@ class TExportWizardDialog : public QDialog {
 
   // Shows the "&Help" button, which opens the wizard's page in `help`.
   void SetHelp(THelpBrowser* help);
-  static QString HelpTopic() { return QStringLiteral("Export_Wizard"); }
+  // The help page of the step shown.
+  QString HelpTopic() const { return QStringLiteral("Export_Wizard_Dialog_Step_%1").arg(step_); }
 
   int Step() const { return step_; }
   void ChooseFormat(viewer_output::ExportFormat format);

@@ -1,15 +1,18 @@
 #pragma once
 
 // A job or any other file a program writes, replaced whole or not at all
-// (safeio::FileReplacement), with failures in the format's terms.
+// (safeio::FileReplacement), with failures in the format's terms. Large
+// files are written piece by piece, so that no program needs a second copy
+// of a file in memory to save it.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 
 #include "jobfile/result.h"
 #include "safeio/file_replacement.h"
 
-namespace jobfile::detail {
+namespace jobfile {
 
 class SafeFile {
  public:
@@ -17,8 +20,15 @@ class SafeFile {
   // file it names replaced. Anything but a regular file is refused.
   static Result<SafeFile> Create(const std::filesystem::path& target);
 
+  // Appends to the new content.
   Status Write(std::span<const std::byte> bytes);
-  // After a failure the target is as it was and no temporary file is left.
+  // Writes over bytes written before, for formats whose headers are only
+  // known once their data is written.
+  Status WriteAt(std::uint64_t offset, std::span<const std::byte> bytes);
+  // See safeio::FileReplacement::StartFlush.
+  void StartFlush() { file_.StartFlush(); }
+  // After a failure, here or in a write, the target is as it was and no
+  // temporary file is left; dropping the object unwritten does the same.
   Status Commit();
 
  private:
@@ -31,4 +41,4 @@ class SafeFile {
 // "Could not write to PATH: reason", the message of every failed write.
 Error WriteFailure(const std::filesystem::path& path, const safeio::Outcome& outcome);
 
-}  // namespace jobfile::detail
+}  // namespace jobfile
