@@ -63,7 +63,10 @@ PointPlace PlaceOf(const ScanGeometry& g, std::int32_t line, std::int32_t column
   const std::int32_t record = direction > 0 ? g.pointsX - 1 - column : column;
   double nominal = 0;
   if (g.pulsesPerPoint) {
-    nominal = lineStart + direction * (record + 1) * *g.pulsesPerPoint / g.encoderPulsesPerMm;
+    // Every line, whichever way it runs, takes its records on the places
+    // of the first line's.
+    const std::int32_t firstRecord = g.xDirection > 0 ? g.pointsX - 1 - column : column;
+    nominal = g.startXMm + g.xDirection * (firstRecord + 1) * *g.pulsesPerPoint / g.encoderPulsesPerMm;
     place.xLowMm = nominal - g.pulseWindowMm;
     place.xHighMm = nominal + g.pulseWindowMm;
     return place;

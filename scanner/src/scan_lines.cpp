@@ -198,9 +198,22 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
                     ? dynamic_cast<TOmegaMotor*>(&X())
                     : nullptr;
   auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table);
+  const int firstDirection = xDirection_;
+  const float stepX = job_.PointsX > 0 ? job_.LengthX / static_cast<float>(job_.PointsX) : 0.0F;
+  // Where X stands, from the region's start along the first line's direction.
+  float stageAt = 0;
   for (std::int32_t line = 0; line < job_.PointsY; ++line) {
     ClearLine();
     measurementCount_ = 0;
+    const bool backwards = xDirection_ != firstDirection;
+    const float lineStart = LineStartOffset(job_.ScanMode, job_.ScanPath, backwards, LineTravel(), stepX);
+    if (lineStart != stageAt) {
+      X().SetVelocity(X().WorkVelocity);
+      X().Move(static_cast<float>(firstDirection) * (lineStart - stageAt), TMotorRefers::mrRelative, true);
+      if (!TableStillOk()) return false;
+    }
+    stageAt = job_.ScanPath == jobfile::kScanPathSaw ? lineStart
+                                                     : lineStart + (backwards ? -LineTravel() : LineTravel());
     if (omega != nullptr) {
       omega->SetVelocityRate(job_.VelocityRate);
     } else {
