@@ -123,8 +123,8 @@ std::int32_t NextScanPower(std::int32_t power, std::int32_t gradient) {
 
 float LineStartOffset(std::uint8_t scanMode, std::uint8_t scanPath, bool backwards, float lineTravelMm,
                       float stepMm) {
-  if (scanMode != jobfile::kScanModePulse || scanPath != jobfile::kScanPathSnake || !backwards) return 0;
-  return lineTravelMm + stepMm;
+  if (scanPath != jobfile::kScanPathSnake || !backwards) return 0;
+  return scanMode == jobfile::kScanModePulse ? lineTravelMm + stepMm : lineTravelMm;
 }
 
 std::int32_t RecordForColumn(std::int32_t column, std::int32_t pointsX, int xDirection) {

@@ -184,7 +184,7 @@ TEST(ScanPlanTest, TheFirstRecordOfALineTowardsPlusXLandsInTheLastColumn) {
   EXPECT_EQ(RecordForColumn(499, 500, -1), 499);
 }
 
-TEST(ScanPlanTest, PulseSnakeLinesRunBackwardsStartOneStepBeyondTheFarEnd) {
+TEST(ScanPlanTest, SnakeLinesRunBackwardsStartAtTheFarEndInPulseModeOneStepBeyond) {
   struct Case {
     const char* name;
     std::uint8_t mode;
@@ -196,7 +196,8 @@ TEST(ScanPlanTest, PulseSnakeLinesRunBackwardsStartOneStepBeyondTheFarEnd) {
       {"pulse snake, forwards", jobfile::kScanModePulse, jobfile::kScanPathSnake, false, 0},
       {"pulse snake, backwards", jobfile::kScanModePulse, jobfile::kScanPathSnake, true, 16.2F},
       {"pulse saw", jobfile::kScanModePulse, jobfile::kScanPathSaw, false, 0},
-      {"time snake, backwards", jobfile::kScanModeTime, jobfile::kScanPathSnake, true, 0},
+      {"time snake, backwards", jobfile::kScanModeTime, jobfile::kScanPathSnake, true, 16},
+      {"time snake, forwards", jobfile::kScanModeTime, jobfile::kScanPathSnake, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

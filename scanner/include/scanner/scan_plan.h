@@ -95,12 +95,12 @@ RunInOut LineRunInOut(int tableType, int kind, std::uint8_t scanMode, std::uint8
 // or 63 once that passes 62.
 std::int32_t NextScanPower(std::int32_t power, std::int32_t gradient);
 
-// Where a line of a Pulse-mode scan must start, as an offset from the
-// region's start along the first line's direction, in mm: the trigger
-// fires at the end of every step of travel, so a line run backwards
-// starts one step beyond the far end to take its records on the same
-// places as the lines run forwards. 0 for every line outside Pulse mode
-// on a snake path.
+// Where a line must start, as an offset from the region's start along the
+// first line's direction, in mm: 0 for a line run forwards, the far end
+// for one run backwards on a snake path. In Pulse mode the trigger fires
+// at the end of every step of travel, so a line run backwards starts one
+// step beyond the far end to take its records on the same places as the
+// lines run forwards.
 float LineStartOffset(std::uint8_t scanMode, std::uint8_t scanPath, bool backwards, float lineTravelMm,
                       float stepMm);
 

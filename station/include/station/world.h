@@ -21,6 +21,8 @@ struct WorldSettings {
   double pulsesPerMm = 1000.0;  // encoder resolution of every axis
   // Where the probe head's memory is kept; empty: in memory only.
   std::string stateFile;
+  // Every axis starts a commanded move this long after the command.
+  int64_t startDelayUs = 0;
 };
 
 class World {
@@ -76,7 +78,7 @@ class World {
   const std::string& StateFileProblem() const { return stateProblem_; }
 
  private:
-  static AxisSettings AxisDefaults(double minMm, double maxMm, double pulsesPerMm);
+  static AxisSettings AxisDefaults(double minMm, double maxMm, const WorldSettings& settings);
 
   SimClock& clock_;
   WorldSettings settings_;
