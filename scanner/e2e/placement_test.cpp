@@ -5,8 +5,9 @@
 // Pulse-mode line are triggered by the encoder, so a height may differ
 // from the truth by the probe's noise and what one encoder count of
 // position explains; in Time mode, once the table's lag is calibrated,
-// by what half a point's spacing explains. A Time-mode scan without a
-// calibration is measured and reported, not held to it.
+// by what half a point's spacing (and the lag's spread, see kLagSpreadS)
+// explains. A Time-mode scan without a calibration is measured and
+// reported, not held to it.
 //
 // Built once for each of two tables whose X motors run opposite ways:
 // PLACEMENT_TABLE 0 is the 3000 THK (lines start towards -X), 1 the 2000
@@ -41,6 +42,16 @@ constexpr double kPartXMm = 3.3;
 constexpr double kRegionLowXMm = kPartXMm + 0.05;
 constexpr double kRegionLengthMm = 24.0;
 constexpr std::int32_t kPointsX = 120;  // 0.2 mm
+// A Time-mode record lies within half its spacing (the line velocity
+// times the period, a little less than the points') of a point's place
+// once the lag is right; the lag itself spreads from line to line by the
+// host's scheduling between the probe's start and the move command, which
+// the station's clock, ten times real time, magnifies: up to kLagSpreadS
+// of station time on a busy machine. Calibrated Time mode is held to half
+// a point spacing plus what that spread moves the stage, and the share
+// within half a spacing alone is reported.
+constexpr std::int32_t kTimePointsX = 60;  // 0.4 mm
+constexpr double kLagSpreadS = 0.02;
 constexpr double kPulseVelocityMmPerS = 20.0;
 constexpr double kTimeVelocityMmPerS = 5.0;
 constexpr double kRequiredWithin = 0.999;
@@ -147,7 +158,8 @@ class Placement : public ::testing::TestWithParam<PlacementCase> {
     return text;
   }
 
-  ScanGeometry GeometryOf(const jobfile::TJob& job) const {
+  // spreadMm: how far the lag's spread may move a Time-mode record.
+  ScanGeometry GeometryOf(const jobfile::TJob& job, double spreadMm) const {
     const scanner::TScanTable& table = *factory_.ScanTable;
     ScanGeometry g = GeometryOfJob(job, table.XMotor->Direction == scanner::TDirection::eNegative ? -1 : 1,
                                    table.YMotor->Direction == scanner::TDirection::eNegative ? -1 : 1);
@@ -161,7 +173,7 @@ class Placement : public ::testing::TestWithParam<PlacementCase> {
       g.pulsesPerPoint = static_cast<std::int32_t>(
           std::lround(static_cast<double>(job.LengthX) / job.PointsX * kPulsesPerMm));
     } else {
-      g.placedWindowMm = static_cast<double>(job.LengthX) / (job.PointsX - 1) / 2.0;
+      g.placedWindowMm = static_cast<double>(job.LengthX) / (job.PointsX - 1) / 2.0 + spreadMm;
     }
     return g;
   }
@@ -180,7 +192,8 @@ TEST_P(Placement, EveryHeightLiesAtItsPointsPlace) {
     factory_.TimeLag.DelayUs.reset();
   }
   const bool pointByPoint = c.raw != 0;
-  DefineRegion(pointByPoint ? 25 : kPointsX, pointByPoint ? 2 : kPointsY,
+  const std::int32_t pointsX = pointByPoint ? 25 : c.mode == kPulse ? kPointsX : kTimePointsX;
+  DefineRegion(pointsX, pointByPoint ? 2 : kPointsY,
                c.mode == kPulse ? kPulseVelocityMmPerS : kTimeVelocityMmPerS);
   scanner::TJob& job = factory_.Job;
   job.DeliveryMode = c.delivery;
@@ -193,16 +206,19 @@ TEST_P(Placement, EveryHeightLiesAtItsPointsPlace) {
   ASSERT_EQ(job.RunOutcome, TaskStatus::Completed) << Rows();
   ASSERT_EQ(job.ScanMode, c.mode);
 
-  const ScanGeometry geometry = GeometryOf(job);
-  const Comparison result = CompareWithTruth(job, geometry, rig_.Part(), rig_.NoiseOf(job));
+  const Comparison strict = CompareWithTruth(job, GeometryOf(job, 0.0), rig_.Part(), rig_.NoiseOf(job));
+  const double spreadMm = c.calibrated ? kLagSpreadS * kTimeVelocityMmPerS : 0.0;
+  const Comparison result = CompareWithTruth(job, GeometryOf(job, spreadMm), rig_.Part(), rig_.NoiseOf(job));
   std::string faults;
   for (const std::string& fault : result.firstFaults) faults += "\n  " + fault;
   const std::string figures = std::string(c.name) + ": " + std::to_string(result.goodWithin) + " of " +
                               std::to_string(result.goodPoints) + " good points within (" +
                               std::to_string(100.0 * result.GoodWithinFraction()) + " %), worst " +
-                              std::to_string(result.worstSigmas) + " sigma beyond";
+                              std::to_string(result.worstSigmas) + " sigma beyond; within the point's own window " +
+                              std::to_string(100.0 * strict.GoodWithinFraction()) + " %";
   std::printf("%s on the %s\n", figures.c_str(), TableUnderTest().name);
   ::testing::Test::RecordProperty("good_within_fraction", std::to_string(result.GoodWithinFraction()));
+  ::testing::Test::RecordProperty("strict_within_fraction", std::to_string(strict.GoodWithinFraction()));
   ::testing::Test::RecordProperty("worst_sigmas", std::to_string(result.worstSigmas));
   EXPECT_EQ(result.measurableLost, 0) << figures << faults;
   if (c.held) {
