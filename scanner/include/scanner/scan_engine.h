@@ -105,8 +105,8 @@ class ScanEngine {
   bool AcquireStream(std::int32_t periodUs);
   bool AcquireBuffered(std::int32_t periodUs);
   bool FetchLine();
-  // Time mode on a table whose lag is known (or while it is calibrated):
-  // the stage's motion along a line; nothing otherwise.
+  // Time and Time-Trigger modes on a table whose lag is known (or while
+  // it is calibrated): the stage's motion along a line; nothing otherwise.
   std::optional<LineMotion> TimeLineMotion(std::int32_t periodUs);
   // The records a line collects: PointsX, or with a known motion enough
   // to follow the stage to the line's end (within a buffered run's limit).
