@@ -3,6 +3,7 @@
 // and prints the status list; given a job and "-r" it also runs the job,
 // saves it and says whether the run completed.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,7 @@ constexpr const char* kWindowUsage =
 constexpr const char* kUsage =
     "usage: scanner --batch [--station=hardware|virtual|virtual:FILE] [--config-dir=DIR] [--double-peak]\n"
     "                       [JOB [-r]]\n"
+    "       scanner --batch [--station=...] [--config-dir=DIR] --calibrate-lag [--max-lag-ms=MS] JOB\n"
     "  Brings the station into service (probe, scan table, video, lenses) without a\n"
     "  window and prints each step. Exits 0 when every step completed.\n"
     "  JOB        a job file (.job) to open after the start-up; exits 0 when it opened.\n"
@@ -55,6 +57,14 @@ constexpr const char* kUsage =
     "             completed (every scan measured the whole grid) and the file was saved;\n"
     "             3 when it completed and was saved but records were lost or spoiled\n"
     "             between the probe and the job (their points are bad).\n"
+    "  --calibrate-lag  scans the first line of JOB forwards and back in Time mode (the\n"
+    "             job's region, points and frequency; the line must cross a step, a slope\n"
+    "             or an edge) and stores how long after the probe's start the stage starts\n"
+    "             moving in scanner.ini, section [TimeLag TYPE-KIND] of the table in service\n"
+    "             (DelayUs; AccelerationMmPerS2, 500 unless set there, is the stage's).\n"
+    "             From then on Time-mode lines put each record where the stage was when\n"
+    "             it was taken. JOB is not changed. Exits 0 when a lag was found.\n"
+    "  --max-lag-ms  the longest lag looked for, 1..10000 ms (default 1000).\n"
     "  --station  chooses the devices; without it the key Station of [General] in\n"
     "             scanner.ini does, and without that the hardware.\n"
     "  --config-dir  the settings folder (scanner.ini); without it $SCANNER_CONFIG_DIR,\n"
@@ -82,6 +92,8 @@ struct Arguments {
   std::optional<std::filesystem::path> job;
   bool run = false;
   bool doublePeak = false;
+  bool calibrateLag = false;
+  std::int32_t maxLagMs = 1000;
 };
 
 // Opening a job makes its folder the current one, so a path given relative
@@ -114,6 +126,16 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       arguments.configDir = Absolute(argument.substr(13));
     } else if (argument == "--double-peak") {
       arguments.doublePeak = true;
+    } else if (argument == "--calibrate-lag") {
+      arguments.calibrateLag = true;
+    } else if (argument.rfind("--max-lag-ms=", 0) == 0) {
+      const std::string value(argument.substr(13));
+      char* end = nullptr;
+      const long ms = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || ms < 1 || ms > 10000) {
+        return refuse("the longest lag must be a whole number of milliseconds from 1 to 10000:", argv[i]);
+      }
+      arguments.maxLagMs = static_cast<std::int32_t>(ms);
     } else if (argument == "-r") {
       if (!arguments.job) return refuse("\"-r\" must follow the job file, not come before it:", argv[i]);
       if (arguments.run) return refuse("a second", argv[i]);
@@ -126,6 +148,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     } else {
       return refuse("unknown argument", argv[i]);
     }
+  }
+  if (arguments.calibrateLag && (!arguments.job || arguments.run)) {
+    std::fprintf(stderr, "scanner: --calibrate-lag needs a job file for its line and no \"-r\"\n%s", kUsage);
+    return std::nullopt;
   }
   return arguments;
 }
@@ -361,6 +387,19 @@ int RunWindow(int argc, char** argv) {
     }
   });
   return QApplication::exec();
+// The lag calibration over the loaded job's first line; the exit status.
+int CalibrateLag(scanner::TScannerFactory& factory, std::int32_t maxLagMs) {
+  const std::optional<double> lag = factory.Job.CalibrateLag(maxLagMs / 1000.0);
+  PrintRows(factory.StatusList);
+  if (!lag) {
+    std::fprintf(stderr, "scanner: no lag was found; the settings were not changed\n");
+    return kExitFailed;
+  }
+  std::printf("Time-mode lag of table %d-%d: %.1f ms, stored in [%s] of %s\n", factory.ScanTableSettings.Type,
+              factory.ScanTableSettings.Kind, *lag * 1000.0,
+              scanner::TTimeLag::SectionOf(factory.ScanTableSettings.Type, factory.ScanTableSettings.Kind).c_str(),
+              factory.ScannerIni->FileName().string().c_str());
+  return 0;
 }
 
 }  // namespace
@@ -422,6 +461,9 @@ int Run(int argc, char** argv) {
     PrintRows(factory.StatusList);
     std::fprintf(stderr, "scanner: the job %s could not be opened\n", arguments->job->string().c_str());
     status = kExitFailed;
+  } else if (arguments->calibrateLag) {
+    factory.SetJobAvailable(true);
+    status = CalibrateLag(factory, arguments->maxLagMs);
   } else if (arguments->run) {
     factory.SetJobAvailable(true);
     status = RunAndSave(factory, *arguments->job);

@@ -15,6 +15,10 @@ constexpr std::size_t kFaultsKept = 6;
 // The probe's detector is read out every 125 us: a record's exposure ends
 // up to that long after its trigger.
 constexpr double kExposureS = 125e-6;
+// A record carries its distance as a float32 (some 2e-7 mm apart near the
+// lens's range) and the job its height as one: a height that lies on the
+// 3 sigma bound may read that far beyond it.
+constexpr double kFloatSlackMm = 1e-6;
 
 std::string Describe(std::int32_t line, std::int32_t column, const PointPlace& place, float z,
                      const PlaceTruth& truth, const char* what) {
@@ -52,7 +56,8 @@ PointPlace PlaceOf(const ScanGeometry& g, std::int32_t line, std::int32_t column
   if (g.pointByPoint) {
     // The stage stands still at each point; the lines all run one way.
     const double stepX = g.pointsX < 2 ? 0.0 : g.lengthXMm / (g.pointsX - 1);
-    const double at = g.startXMm + g.xDirection * column * stepX;
+    const std::int32_t point = g.xDirection > 0 ? g.pointsX - 1 - column : column;
+    const double at = g.startXMm + g.xDirection * point * stepX;
     place.xLowMm = at - g.pulseWindowMm;
     place.xHighMm = at + g.pulseWindowMm;
     return place;
@@ -62,8 +67,19 @@ PointPlace PlaceOf(const ScanGeometry& g, std::int32_t line, std::int32_t column
   const double lineStart = turned ? g.startXMm + g.xDirection * g.lengthXMm : g.startXMm;
   const std::int32_t record = direction > 0 ? g.pointsX - 1 - column : column;
   double nominal = 0;
+  if (g.placedWindowMm) {
+    const std::int32_t firstRecord = g.xDirection > 0 ? g.pointsX - 1 - column : column;
+    const double stepX = g.pointsX < 2 ? 0.0 : g.lengthXMm / (g.pointsX - 1);
+    nominal = g.startXMm + g.xDirection * firstRecord * stepX;
+    place.xLowMm = nominal - *g.placedWindowMm;
+    place.xHighMm = nominal + *g.placedWindowMm;
+    return place;
+  }
   if (g.pulsesPerPoint) {
-    nominal = lineStart + direction * (record + 1) * *g.pulsesPerPoint / g.encoderPulsesPerMm;
+    // Every line, whichever way it runs, takes its records on the places
+    // of the first line's.
+    const std::int32_t firstRecord = g.xDirection > 0 ? g.pointsX - 1 - column : column;
+    nominal = g.startXMm + g.xDirection * (firstRecord + 1) * *g.pulsesPerPoint / g.encoderPulsesPerMm;
     place.xLowMm = nominal - g.pulseWindowMm;
     place.xHighMm = nominal + g.pulseWindowMm;
     return place;
@@ -154,7 +170,9 @@ Comparison CompareWithTruth(const jobfile::TJob& job, const ScanGeometry& geomet
       if (bad) continue;
       ++result.goodPoints;
       const double height = static_cast<double>(z);
-      const double outside = height < truth.minMm ? truth.minMm - height : height > truth.maxMm ? height - truth.maxMm : 0.0;
+      const double excess =
+          height < truth.minMm ? truth.minMm - height : height > truth.maxMm ? height - truth.maxMm : 0.0;
+      const double outside = std::max(0.0, excess - kFloatSlackMm);
       const double sigmas = truth.sigmaMm > 0 ? outside / truth.sigmaMm : (outside > 0 ? 1e9 : 0.0);
       result.worstSigmas = std::max(result.worstSigmas, sigmas);
       if (sigmas <= station::ProbeModel::kNoiseClipSigmas) {

@@ -50,6 +50,10 @@ struct ScanGeometry {
   // How far a line may lie from its place in Y either way, mm: the Y move
   // ends within an encoder step of its target.
   double yWindowMm = 0;
+  // Time modes with the stage's motion known: every line's records are
+  // placed on the first line's grid, from its start to its end in
+  // PointsX - 1 steps, each within this far of its place either way, mm.
+  std::optional<double> placedWindowMm;
 };
 
 // The region, grid and path of job; directions, mode and windows left to

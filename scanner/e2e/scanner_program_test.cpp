@@ -166,7 +166,7 @@ class ScannerProgram : public ::testing::Test {
 };
 
 TEST_F(ScannerProgram, ScansThePartAndSavesTheTrueSurface) {
-  const fs::path file = WriteJob("snake", 0.0, 40.0, 0.0, 30.0, 60, 12, 20.0, jobfile::kScanModePulse,
+  const fs::path file = WriteJob("snake", 0.0, 40.0, 0.0, 30.0, 64, 12, 20.0, jobfile::kScanModePulse,
                                  jobfile::kDeliveryStream, jobfile::kScanPathSnake);
   // Named relative to where the program starts: opening the job changes
   // the current folder, and the save must still reach the same file.
@@ -186,6 +186,22 @@ TEST_F(ScannerProgram, ScansThePartAndSavesTheTrueSurface) {
   EXPECT_EQ(result.inventedPoints, 0);
   EXPECT_GE(result.GoodWithinFraction(), 0.999);
   EXPECT_EQ(result.measurableLost, 0);
+}
+
+TEST_F(ScannerProgram, APulseStepOfPartPulsesIsRefusedBeforeAnythingMoves) {
+  // 40 mm at 2000 pulses per mm over 60 points: 1333.3 pulses a point.
+  const fs::path file = WriteJob("uneven", 0.0, 40.0, 0.0, 30.0, 60, 3, 20.0, jobfile::kScanModePulse,
+                                 jobfile::kDeliveryBuffer, jobfile::kScanPathSaw);
+  const std::string before = Slurp(file);
+  const ProgramRun run = Run({file.string(), "-r"});
+  EXPECT_EQ(run.exitCode, 1) << Said(run);
+  EXPECT_NE(run.err.find("Length X of 40 mm is 80000 encoder pulses, which do not split into 60 points"),
+            std::string::npos)
+      << Said(run);
+  for (const std::string& row : run.rows) {
+    EXPECT_EQ(row.find("Moving to target"), std::string::npos) << "nothing moves: " << row;
+  }
+  EXPECT_EQ(Slurp(file), before) << "the job file stays as it was";
 }
 
 // What a run says it lost: the figures of its standard error's last

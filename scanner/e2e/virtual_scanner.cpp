@@ -51,22 +51,41 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(path_, ignored);
 }
 
-VirtualScanner& VirtualScanner::Instance() {
-  static VirtualScanner rig;
+VirtualScanner& VirtualScanner::Instance() { return Made(nullptr); }
+
+VirtualScanner& VirtualScanner::Instance(const RigTable& table) { return Made(&table); }
+
+VirtualScanner& VirtualScanner::Made(const RigTable* table) {
+  static VirtualScanner rig(table);
+  const std::string asked = table != nullptr ? table->name : RigTable{}.name;
+  if (rig.ready_ && asked != rig.tableName_) {
+    rig.ready_ = false;
+    rig.error_ = "this process's station is the " + rig.tableName_ + ", not the " + asked;
+  }
   return rig;
 }
 
-VirtualScanner::VirtualScanner() {
+VirtualScanner::VirtualScanner(const RigTable* table) {
   workingDir_ = folder_.Path() / "work";
   fs::create_directories(workingDir_ / "Export");
   const fs::path config = folder_.Path() / "station.ini";
-  WriteText(config, StationConfigText());
-  WriteText(folder_.Path() / "scanner.ini", ScannerSettingsText(workingDir_));
+  tableName_ = table != nullptr ? table->name : RigTable{}.name;
+  if (table != nullptr) {
+    WriteText(config, "[Station]\nClock=Real\nClockSpeed=" + std::to_string(static_cast<int>(kClockSpeed)) +
+                          "\nStateFile=none\n" + table->stationSections);
+    WriteText(folder_.Path() / "scanner.ini", "[OperatorSettings]\r\nProbePort=1\r\n" + table->scannerSettings +
+                                                  "WorkingDir=" + workingDir_.string() + "/\r\n");
+    encoderPulsesPerMm_ = table->encoderPulsesPerMm;
+  } else {
+    WriteText(config, StationConfigText());
+    WriteText(folder_.Path() / "scanner.ini", ScannerSettingsText(workingDir_));
+  }
   // The station's libraries are found beside the probe library, as the
   // program finds them.
   binding_ = scanner::BindStation(scanner::StationChoice{true, config}, scanner::SerialPortMap{}, error_);
   if (!binding_) return;
-  part_ = std::make_shared<station::HoledPart>(std::make_shared<station::DemoPart>(), kHole);
+  part_ = table != nullptr ? table->part
+                           : std::make_shared<station::HoledPart>(std::make_shared<station::DemoPart>(), kHole);
   factory_.emplace(folder_.Path(), operator_, binding_->Tables());
   scanner::TScannerFactory& factory = *factory_;
   const bool loaded = factory.LoadSettings();
@@ -90,14 +109,14 @@ ScanGeometry VirtualScanner::GeometryOf(const jobfile::TJob& job) const {
   const scanner::TScanTable& table = *factory_->ScanTable;
   ScanGeometry g = GeometryOfJob(job, table.XMotor->Direction == scanner::TDirection::eNegative ? -1 : 1,
                                  table.YMotor->Direction == scanner::TDirection::eNegative ? -1 : 1);
-  g.encoderPulsesPerMm = kEncoderPulsesPerMm;
-  g.yWindowMm = PulseWindowMm(0.0, kEncoderPulsesPerMm);
+  g.encoderPulsesPerMm = encoderPulsesPerMm_;
+  g.yWindowMm = PulseWindowMm(0.0, encoderPulsesPerMm_);
   const double stepMm = static_cast<double>(job.LengthX) / job.PointsX;
   if (g.pointByPoint) {
     // A waited move ends within a step of its target.
-    g.pulseWindowMm = PulseWindowMm(0.0, kEncoderPulsesPerMm);
+    g.pulseWindowMm = PulseWindowMm(0.0, encoderPulsesPerMm_);
   } else if (job.ScanMode == jobfile::kScanModePulse) {
-    g.pulseWindowMm = PulseWindowMm(stepMm * job.Frequency, kEncoderPulsesPerMm);
+    g.pulseWindowMm = PulseWindowMm(stepMm * job.Frequency, encoderPulsesPerMm_);
     g.pulsesPerPoint =
         static_cast<std::int32_t>(std::ceil(stepMm * static_cast<double>(table.XMotor->PulsesPerMM) - 0.5));
   } else {

@@ -46,11 +46,25 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A station and table other than the one above, for the checks that
+// must see tables whose X motors run opposite ways.
+struct RigTable {
+  const char* name = "3000 THK";
+  std::string scannerSettings;  // the table's keys of [OperatorSettings], CR LF ended
+  std::string stationSections;  // the station's [Stage], [Motion] and [Part] sections
+  double encoderPulsesPerMm = kEncoderPulsesPerMm;
+  // The part the station's [Part] section makes, for the truth.
+  std::shared_ptr<const station::PartModel> part;
+};
+
 class VirtualScanner {
  public:
-  // Made on first use; a station that cannot be made fails the calling
-  // test with the reason (Error()).
+  // Made on first use, on the 3000 THK table over the demo part with the
+  // hole, or on table when given (the station library reads its
+  // configuration once per process, so the first call decides); a station
+  // that cannot be made fails the calling test with the reason (Error()).
   static VirtualScanner& Instance();
+  static VirtualScanner& Instance(const RigTable& table);
 
   bool Ready() const { return ready_; }
   const std::string& Error() const { return error_; }
@@ -73,7 +87,8 @@ class VirtualScanner {
                  std::int32_t pointsY, double velocityMmPerS);
 
  private:
-  VirtualScanner();
+  explicit VirtualScanner(const RigTable* table);
+  static VirtualScanner& Made(const RigTable* table);
 
   ScratchFolder folder_{"e2e-scanner"};
   std::filesystem::path workingDir_;
@@ -81,6 +96,8 @@ class VirtualScanner {
   std::unique_ptr<scanner::StationBinding> binding_;
   std::optional<scanner::TScannerFactory> factory_;
   std::shared_ptr<const station::PartModel> part_;
+  double encoderPulsesPerMm_ = kEncoderPulsesPerMm;
+  std::string tableName_;
   bool ready_ = false;
   std::string error_;
 };

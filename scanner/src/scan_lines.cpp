@@ -66,6 +66,9 @@ const char* ModeName(std::uint8_t mode) {
 constexpr float kMmPerNm = 1e-6F;
 
 constexpr std::int32_t kStreamTimeoutMs = 500;
+// How many of the X motor's delays a buffered line followed to its end
+// waits at most for its last records.
+constexpr int kEndWaits = 4;
 constexpr int kSettleDelays = 4;
 constexpr std::uint8_t kInBitXyValues = 2;
 constexpr std::uint8_t kInBitNotch = 4;
@@ -129,6 +132,9 @@ TaskStatus ScanEngine::Scan() {
   lineBuffer_.clear();
   lineBuffer_.shrink_to_fit();
   delivered_.clear();
+  placed_.clear();
+  placedDelivered_.clear();
+  lineMotion_.reset();
   job_.RunLosses += scanLosses_;
   if (scanLosses_.Any()) {
     messages_.ShowWarning("The scan lost records between the probe and the job (" + LossesText(scanLosses_) +
@@ -198,9 +204,24 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
                     ? dynamic_cast<TOmegaMotor*>(&X())
                     : nullptr;
   auto* microscope = dynamic_cast<TScanTableMicroscope*>(&table);
+  const int firstDirection = xDirection_;
+  const float stepX = job_.PointsX > 0 ? job_.LengthX / static_cast<float>(job_.PointsX) : 0.0F;
+  // Where X stands, from the region's start along the first line's direction.
+  float stageAt = 0;
+  lineMotion_ = TimeLineMotion(periodUs);
+  SizeLine();
   for (std::int32_t line = 0; line < job_.PointsY; ++line) {
     ClearLine();
     measurementCount_ = 0;
+    const bool backwards = xDirection_ != firstDirection;
+    const float lineStart = LineStartOffset(job_.ScanMode, job_.ScanPath, backwards, LineTravel(), stepX);
+    if (lineStart != stageAt) {
+      X().SetVelocity(X().WorkVelocity);
+      X().Move(static_cast<float>(firstDirection) * (lineStart - stageAt), TMotorRefers::mrRelative, true);
+      if (!TableStillOk()) return false;
+    }
+    stageAt = job_.ScanPath == jobfile::kScanPathSaw ? lineStart
+                                                     : lineStart + (backwards ? -LineTravel() : LineTravel());
     if (omega != nullptr) {
       omega->SetVelocityRate(job_.VelocityRate);
     } else {
@@ -233,20 +254,31 @@ bool ScanEngine::LineMethod(std::int32_t periodUs) {
       X().Wait();
     }
     if (!GoesOn() || !TableStillOk()) return false;
-    measurementCount_ = std::clamp(measurementCount_, 0, job_.PointsX);
-    scanLosses_ += LineLosses(lineBuffer_, delivered_, PointContextNow(), beyondLine_);
-    std::string information = LineCountText(measurementCount_, job_.PointsX, line + 1);
+    measurementCount_ = std::clamp(measurementCount_, 0, static_cast<std::int32_t>(lineBuffer_.size()));
+    if (calibrationLagS_) {
+      calibrationLines_.emplace_back(lineBuffer_.begin(), lineBuffer_.begin() + measurementCount_);
+    }
+    std::span<const FifoMeasurement> records = lineBuffer_;
+    std::span<const std::uint8_t> delivered = delivered_;
+    if (lineMotion_) {
+      PlaceLine(*lineMotion_);
+      records = placed_;
+      delivered = placedDelivered_;
+    }
+    scanLosses_ += LineLosses(records, delivered, PointContextNow(), beyondLine_);
+    std::string information =
+        LineCountText(std::min(measurementCount_, job_.PointsX), job_.PointsX, line + 1);
     if (scanLosses_.Any()) information += "; " + LossesText(scanLosses_);
     station_.StatusList().SetInformation(information);
     ShowProgress(line + 1);
     track.RestartX();
-    StoreLine(job_, line, lineBuffer_, PointContextNow(), track);
+    StoreLine(job_, line, records, PointContextNow(), track);
     if ((job_.DataFlags & jobfile::kDataLine) != 0) {
       job_.LineData[static_cast<std::size_t>(line)] = {
           static_cast<float>(doublePeakFirst_) * kMmPerNm,
           static_cast<float>(doublePeakSecond_) * kMmPerNm};
     }
-    WriteMeasurementLine(MeasurementLineText(line, job_.PointsX, job_.Power, lineBuffer_,
+    WriteMeasurementLine(MeasurementLineText(line, job_.PointsX, job_.Power, records,
                                              xDirection_ > 0 && X().Direction == TDirection::ePositive));
     if (job_.ScanPath == jobfile::kScanPathSnake) xDirection_ = -xDirection_;
     if (line < job_.PointsY - 1 && !cnc && !MoveY(yStep)) return false;
@@ -327,7 +359,8 @@ bool ScanEngine::AcquireStream(std::int32_t periodUs) {
 bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
   const TProbe& probe = station_.ProbeOptions();
   const bool extended = (station_.Capabilities() & kCapabilityJitterFilter) != 0;
-  const std::uint16_t count = static_cast<std::uint16_t>(std::min(job_.PointsX, 0xFFFF));
+  const auto lineRecords = static_cast<std::int32_t>(lineBuffer_.size());
+  const std::uint16_t count = static_cast<std::uint16_t>(std::min(lineRecords, 0xFFFF));
   const std::uint16_t edges = X().Edges;
   const std::uint8_t trigger = job_.ScanMode;
   if (!Retry("BeginReadMeasurements", true, [&] {
@@ -341,11 +374,17 @@ bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
     return Failed();
   }
   X().Move(static_cast<float>(xDirection_) * LineTravel(), TMotorRefers::mrRelative, true);
-  const std::int32_t collected = fifowrapper::FifoGetMeasurementsCount();
+  std::int32_t collected = fifowrapper::FifoGetMeasurementsCount();
+  // A line followed to its end takes its last records once the stage
+  // stands there.
+  for (int wait = 0; lineMotion_ && collected >= 0 && collected < lineRecords && wait < kEndWaits; ++wait) {
+    X().Delay();
+    collected = fifowrapper::FifoGetMeasurementsCount();
+  }
   if (fifowrapper::FifoGetError() != 0 && !GoOn("GetMeasurementsCount")) {
     return Failed();
   }
-  if (collected == job_.PointsX) {
+  if (collected == lineRecords) {
     measurementCount_ = collected;
     return true;
   }
@@ -360,7 +399,7 @@ bool ScanEngine::AcquireBuffered(std::int32_t periodUs) {
 
 bool ScanEngine::FetchLine() {
   // Never more than the line holds, whatever the probe reported.
-  const std::int32_t count = std::clamp(measurementCount_, 0, job_.PointsX);
+  const std::int32_t count = std::clamp(measurementCount_, 0, static_cast<std::int32_t>(lineBuffer_.size()));
   // The first count slots hold the line's records once the upload worked;
   // an upload that failed leaves nothing to trust in them.
   const auto fetched = [this, count](bool uploaded) {
@@ -391,6 +430,52 @@ bool ScanEngine::FetchLine() {
   return true;
 }
 
+std::optional<LineMotion> ScanEngine::TimeLineMotion(std::int32_t periodUs) {
+  // The Omega stage takes a velocity rate, not a velocity; its motion is
+  // not known in millimetres per second.
+  const bool omega = TableType() == kTableMicroscope && TableKind() == kKindMicroscopeOmega;
+  const bool timed = job_.ScanMode == jobfile::kScanModeTime || job_.ScanMode == jobfile::kScanModeTimeTrigger;
+  if (!timed || (job_.DataFlags & jobfile::kDataLine) != 0 || omega) return std::nullopt;
+  const TTimeLag& lag = station_.TimeLag();
+  std::optional<double> lagS = calibrationLagS_;
+  if (!lagS && lag.DelayUs) lagS = static_cast<double>(*lag.DelayUs) * 1e-6;
+  if (!lagS) return std::nullopt;
+  // The trigger starts the probe with the stage, whatever the lag.
+  if (job_.ScanMode == jobfile::kScanModeTimeTrigger) lagS = 0.0;
+  LineMotion motion;
+  motion.lagS = *lagS;
+  motion.velocityMmPerS = static_cast<double>(lineVelocity_);
+  motion.accelerationMmPerS2 = static_cast<double>(lag.AccelerationMmPerS2);
+  motion.travelMm = static_cast<double>(LineTravel());
+  motion.periodS = static_cast<double>(periodUs) * 1e-6;
+  return motion;
+}
+
+void ScanEngine::SizeLine() {
+  std::int32_t records = job_.PointsX;
+  if (lineMotion_) {
+    records = std::max(records, RecordsToCover(*lineMotion_));
+    if (job_.DeliveryMode != jobfile::kDeliveryStream) records = std::min(records, kMaxBufferedPoints);
+  }
+  lineBuffer_.assign(static_cast<std::size_t>(records), FifoMeasurement{});
+  delivered_.assign(lineBuffer_.size(), 0);
+}
+
+void ScanEngine::PlaceLine(const LineMotion& motion) {
+  const auto points = static_cast<std::size_t>(job_.PointsX);
+  const double step = job_.PointsX < 2 ? 0.0 : static_cast<double>(job_.LengthX) / (job_.PointsX - 1);
+  std::vector<double> places(points);
+  for (std::size_t r = 0; r < points; ++r) places[r] = static_cast<double>(r) * step;
+  const std::vector<std::int32_t> nearest = NearestRecords(motion, measurementCount_, places);
+  placed_.assign(points, UndeliveredRecord(job_.DistanceMax));
+  placedDelivered_.assign(points, 0);
+  for (std::size_t r = 0; r < points; ++r) {
+    if (nearest[r] < 0) continue;
+    placed_[r] = lineBuffer_[static_cast<std::size_t>(nearest[r])];
+    placedDelivered_[r] = delivered_[static_cast<std::size_t>(nearest[r])];
+  }
+}
+
 // ---------------------------------------------------------------- point method
 
 bool ScanEngine::PointMethod() {
@@ -400,9 +485,13 @@ bool ScanEngine::PointMethod() {
   const PointContext context = PointContextNow();
   job_.Encoders.RestartX();
   job_.Encoders.RestartY();
-  std::size_t g = 0;
   for (std::int32_t line = 0; line < job_.PointsY; ++line) {
-    for (std::int32_t column = 0; column < job_.PointsX; ++column, ++g) {
+    for (std::int32_t point = 0; point < job_.PointsX; ++point) {
+      // The points of a line are stored where the line method stores its
+      // records: a line towards +X fills the grid from its last column.
+      const std::int32_t column = RecordForColumn(point, job_.PointsX, xDirection_);
+      const std::size_t g = static_cast<std::size_t>(line) * static_cast<std::size_t>(job_.PointsX) +
+                            static_cast<std::size_t>(column);
       FifoMeasurement record{};
       if (!fifowrapper::FifoReadMeasurement(&record)) {
         // A single measurement that fails is a bad point, not a question.
@@ -423,7 +512,7 @@ bool ScanEngine::PointMethod() {
                                      static_cast<std::int32_t>(jobfile::kRawRecordBytes), &words);
         fifowrapper::FifoGetError();
       }
-      if (column < job_.PointsX - 1) {
+      if (point < job_.PointsX - 1) {
         X().Move(static_cast<float>(xDirection_) * xStep, TMotorRefers::mrRelative, true);
       }
     }
@@ -448,13 +537,14 @@ void ScanEngine::OnStreamStart() {
 bool ScanEngine::OnStreamRecord(std::int32_t index, const FifoMeasurement& record) {
   if (index < 1) return true;
   const std::int64_t slot = std::int64_t{index} - 1;
-  if (slot >= job_.PointsX) {
+  const auto lineRecords = static_cast<std::int64_t>(lineBuffer_.size());
+  if (slot >= lineRecords) {
     beyondLine_ = true;
     return false;
   }
   lineBuffer_[static_cast<std::size_t>(slot)] = record;
   delivered_[static_cast<std::size_t>(slot)] = 1;
-  return slot + 1 < job_.PointsX;
+  return slot + 1 < lineRecords;
 }
 
 void ScanEngine::OnStreamEnd(std::int32_t count) { measurementCount_ = count; }

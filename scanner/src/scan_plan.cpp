@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,22 @@ std::optional<std::int32_t> MeasurementPeriod(const PeriodInputs& inputs) {
   return static_cast<std::int32_t>(pulses);
 }
 
+std::optional<std::string> PulseDivisionRefusal(const PeriodInputs& inputs) {
+  if (inputs.scanMode != jobfile::kScanModePulse || inputs.tableType == kTableTimeSeries || inputs.pointsX <= 0 ||
+      !(inputs.pulsesPerMM > 0)) {
+    return std::nullopt;
+  }
+  const double pulses =
+      std::ceil(static_cast<double>(inputs.lengthXMm) * static_cast<double>(inputs.pulsesPerMM) - 0.5);
+  if (std::fmod(pulses, static_cast<double>(inputs.pointsX)) == 0) return std::nullopt;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "Length X of %g mm is %.0f encoder pulses, which do not split into %d points of whole pulses."
+                "\r\nPlease change Length X or Points X so that every point is a whole number of pulses.",
+                static_cast<double>(inputs.lengthXMm), pulses, inputs.pointsX);
+  return std::string(text);
+}
+
 std::optional<std::string> ScanRefusal(const PeriodInputs& inputs, std::int32_t pointsY,
                                        bool bufferedLines) {
   if (inputs.pointsX <= 0 || pointsY <= 0) {
@@ -47,7 +64,7 @@ std::optional<std::string> ScanRefusal(const PeriodInputs& inputs, std::int32_t 
     return "A point is shorter than one encoder pulse.\r\nPlease increase Length X or decrease "
            "Points X.";
   }
-  return std::nullopt;
+  return PulseDivisionRefusal(inputs);
 }
 
 std::optional<std::string> DoublePeakRefusal(std::int32_t frequencyHz, std::int32_t pointsX) {
@@ -115,6 +132,12 @@ RunInOut LineRunInOut(int tableType, int kind, std::uint8_t scanMode, std::uint8
 std::int32_t NextScanPower(std::int32_t power, std::int32_t gradient) {
   const std::int32_t sum = power + gradient;
   return sum > 62 ? 63 : sum;
+}
+
+float LineStartOffset(std::uint8_t scanMode, std::uint8_t scanPath, bool backwards, float lineTravelMm,
+                      float stepMm) {
+  if (scanPath != jobfile::kScanPathSnake || !backwards) return 0;
+  return scanMode == jobfile::kScanModePulse ? lineTravelMm + stepMm : lineTravelMm;
 }
 
 std::int32_t RecordForColumn(std::int32_t column, std::int32_t pointsX, int xDirection) {

@@ -49,6 +49,7 @@ TScannerFactory::TScannerFactory(const std::filesystem::path& settingsFolder,
   OperatorIni = std::make_unique<TZarventIniFile>(files.operatorPath);
   ManagerIni = std::make_unique<TZarventIniFile>(files.managerPath);
   Calibration.Ini = ScannerIni.get();
+  TimeLag.Ini = ScannerIni.get();
   Preferences.Ini = OperatorIni.get();
   Probe.Ini = OperatorIni.get();
   ScanTableSettings.Ini = OperatorIni.get();
@@ -60,7 +61,7 @@ TScannerFactory::TScannerFactory(const std::filesystem::path& settingsFolder,
 TScannerFactory::~TScannerFactory() {
   // The settings files go first, then the lenses and the table; the table
   // was taken out of service by the main window before.
-  Calibration.Ini = Preferences.Ini = Probe.Ini = ScanTableSettings.Ini = Preprocessing.Ini =
+  Calibration.Ini = TimeLag.Ini = Preferences.Ini = Probe.Ini = ScanTableSettings.Ini = Preprocessing.Ini =
       nullptr;
   ScannerIni.reset();
   OperatorIni.reset();
@@ -257,6 +258,9 @@ bool TScannerFactory::LoadSettings() {
   add(Preprocessing.Read());
   add(Probe.Read());
   add(ScanTableSettings.Read());
+  // The table's lag belongs to the table the settings name, so it is read
+  // once they are known.
+  add(TimeLag.Read(ScanTableSettings.Type, ScanTableSettings.Kind));
   for (const std::string& refusal : refusals) messages_.ShowError(refusal);
   return refusals.empty();
 }

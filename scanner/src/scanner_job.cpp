@@ -175,6 +175,11 @@ StepOutcome TJob::ApplyFrequency() {
                     StepOutcome::Declined);
 }
 
+std::optional<double> TJob::CalibrateLag(double maxLagS) {
+  return WithEngine([maxLagS](ScanEngine& engine) { return engine.CalibrateLag(maxLagS); },
+                    std::optional<double>{});
+}
+
 bool TJob::MoveToTarget() {
   return WithEngine([](ScanEngine& engine) { return engine.MoveToTarget(); }, false);
 }

@@ -212,4 +212,30 @@ float FromDisplayUnits(std::int32_t units, bool lengthFlag, float value) {
 std::string LengthUnitLabel(std::int32_t units) { return units == 1 ? "mils" : "mm"; }
 std::string StepUnitLabel(std::int32_t units) { return units == 1 ? "\xC2\xB5in." : "\xC2\xB5m"; }
 
+std::string TTimeLag::SectionOf(std::uint8_t type, std::int16_t kind) {
+  return "TimeLag " + std::to_string(type) + "-" + std::to_string(kind);
+}
+
+SettingRefusals TTimeLag::Read(std::uint8_t type, std::int16_t kind) {
+  SettingRefusals refusals;
+  const std::string section = SectionOf(type, kind);
+  DelayUs.reset();
+  if (!Ini->ReadString(section, "DelayUs", "").empty()) {
+    DelayUs = ReadInRange(*Ini, section, "DelayUs", -1, 0, kMaxDelayUs,
+                          "must be a whole number of microseconds from 0 to 10000000", refusals);
+  }
+  Take(ReadInRange(*Ini, section, "AccelerationMmPerS2", 500, 1, kMaxAccelerationMmPerS2,
+                   "must be a whole number of mm/s\xC2\xB2 from 1 to 100000", refusals),
+       AccelerationMmPerS2);
+  return refusals;
+}
+
+void TTimeLag::Write(std::uint8_t type, std::int16_t kind, OperatorMessages& messages) {
+  const std::string section = SectionOf(type, kind);
+  WriteBatch(*Ini, messages, [&](TZarventIniFile& ini) {
+    if (DelayUs) ini.WriteInteger(section, "DelayUs", *DelayUs);
+    ini.WriteInteger(section, "AccelerationMmPerS2", AccelerationMmPerS2);
+  });
+}
+
 }  // namespace scanner

@@ -61,6 +61,13 @@ TEST(ScanPlanTest, ARunThatWouldDivideByZeroIsRefusedWithTheReason) {
        "Buffer mode takes at most 7000 points per line."},
       {"stream has no limit", {jobfile::kScanModeTime, 1000, kTable3000, 50, 7001, 2000}, 1, false,
        nullptr},
+      // 16 mm at 2000 pulses per mm is 32000 pulses: 80 points of 400.
+      {"pulse steps of whole pulses", {jobfile::kScanModePulse, 100, kTable3000, 16, 80, 2000}, 1, true, nullptr},
+      // 16.01 mm is 32020 pulses: 80 points of 400.25 would lose the last one.
+      {"pulse steps of part pulses", {jobfile::kScanModePulse, 100, kTable3000, 16.01F, 80, 2000}, 1, true,
+       "Length X of 16.01 mm is 32020 encoder pulses, which do not split into 80 points"},
+      {"time mode has no pulses to split", {jobfile::kScanModeTime, 100, kTable3000, 16.01F, 80, 2000}, 1, true,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +211,28 @@ TEST(ScanPlan, DoublePeakLinesAreRefusedWhereTheLineRunCannotGo) {
       ASSERT_TRUE(reason.has_value());
       EXPECT_EQ(reason->rfind(c.reasonStart, 0), 0u) << *reason;
     }
+    }
+  }
+}
+
+TEST(ScanPlanTest, SnakeLinesRunBackwardsStartAtTheFarEndInPulseModeOneStepBeyond) {
+  struct Case {
+    const char* name;
+    std::uint8_t mode;
+    std::uint8_t path;
+    bool backwards;
+    float offsetMm;
+  };
+  const Case cases[] = {
+      {"pulse snake, forwards", jobfile::kScanModePulse, jobfile::kScanPathSnake, false, 0},
+      {"pulse snake, backwards", jobfile::kScanModePulse, jobfile::kScanPathSnake, true, 16.2F},
+      {"pulse saw", jobfile::kScanModePulse, jobfile::kScanPathSaw, false, 0},
+      {"time snake, backwards", jobfile::kScanModeTime, jobfile::kScanPathSnake, true, 16},
+      {"time snake, forwards", jobfile::kScanModeTime, jobfile::kScanPathSnake, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FLOAT_EQ(LineStartOffset(c.mode, c.path, c.backwards, 16, 0.2F), c.offsetMm);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -435,6 +436,41 @@ TEST(IniNumberText, FormatsAndScansLikePrintf) {
   EXPECT_FLOAT_EQ(IniTextToFloat("", 7.0F), 7.0F);
   EXPECT_EQ(FloatToDigits(3.14159265F, 7), "3.14159");
   EXPECT_EQ(FloatToDigits(-123.456789F, 7), "-123.457");
+}
+
+TEST(TimeLagSettingsTest, EachTableHasItsOwnLagAndABadOneIsRefused) {
+  const fs::path folder = fs::temp_directory_path() / ("time-lag-settings-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path path = folder / "scanner.ini";
+  std::ofstream(path, std::ios::binary) << "[TimeLag 3-0]\r\nDelayUs=29600\r\n[TimeLag 3-4]\r\nDelayUs=abc\r\n"
+                                           "AccelerationMmPerS2=0\r\n";
+  TZarventIniFile ini(path);
+  TTimeLag lag;
+  lag.Ini = &ini;
+  EXPECT_TRUE(lag.Read(3, 0).empty());
+  EXPECT_EQ(lag.DelayUs, 29600);
+  EXPECT_EQ(lag.AccelerationMmPerS2, 500) << "the stage's acceleration unless set";
+
+  EXPECT_TRUE(lag.Read(2, 4).empty());
+  EXPECT_EQ(lag.DelayUs, std::nullopt) << "a table never calibrated keeps the uniform spacing";
+
+  const SettingRefusals refusals = lag.Read(3, 4);
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0], path.string() +
+                             " [TimeLag 3-4] DelayUs=abc: must be a whole number of microseconds from 0 to 10000000");
+  EXPECT_EQ(refusals[1], path.string() +
+                             " [TimeLag 3-4] AccelerationMmPerS2=0: must be a whole number of mm/s\xC2\xB2 from 1 to 100000");
+
+  ScriptedOperator messages;
+  lag.DelayUs = 81200;
+  lag.AccelerationMmPerS2 = 800;
+  lag.Write(2, 4, messages);
+  TTimeLag back;
+  back.Ini = &ini;
+  EXPECT_TRUE(back.Read(2, 4).empty());
+  EXPECT_EQ(back.DelayUs, 81200);
+  EXPECT_EQ(back.AccelerationMmPerS2, 800);
+  fs::remove_all(folder);
 }
 
 }  // namespace

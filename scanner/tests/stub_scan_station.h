@@ -16,6 +16,7 @@ class StubScanStation final : public ScanStation {
   TProbe probe;
   TPreferences preferences;
   TPreprocessing preprocessing;
+  TTimeLag timeLag;
   std::vector<std::vector<std::string>> viewerStarts;
 
   TScanTable* Table() override { return nullptr; }
@@ -26,6 +27,9 @@ class StubScanStation final : public ScanStation {
   const TPreprocessing& Preprocessing() const override { return preprocessing; }
   std::int16_t SwapAxis() const override { return 0; }
   std::filesystem::path WorkingDir() const override { return "/nonexistent/"; }
+  TTimeLag& TimeLag() override { return timeLag; }
+  std::uint8_t TableType() const override { return 3; }
+  std::int16_t TableKind() const override { return 0; }
   void Beep() override {}
   void Pause(std::int32_t) override {}
   bool StartViewer(const std::vector<std::string>& arguments) override {

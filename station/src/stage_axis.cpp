@@ -32,7 +32,9 @@ bool StageAxis::MoveTo(double targetMm, double velocityMmPerS) {
   if (!Positive(velocityMmPerS)) throw std::invalid_argument("an axis velocity must be above 0");
   const bool withinLimits = targetMm >= settings_.minMm && targetMm <= settings_.maxMm;
   const double toMm = std::clamp(targetMm, settings_.minMm, settings_.maxMm);
-  const int64_t nowUs = clock_.NowUs();
+  const int64_t commandUs = clock_.NowUs();
+  DropPending(commandUs);
+  const int64_t nowUs = commandUs + std::max<int64_t>(settings_.startDelayUs, 0);
   const double fromMm = PositionAtUs(nowUs);
   const double velocity = std::min(velocityMmPerS, settings_.maxVelocityMmPerS);
   const double accel = settings_.accelerationMmPerS2;
@@ -59,6 +61,7 @@ bool StageAxis::MoveTo(double targetMm, double velocityMmPerS) {
 
 void StageAxis::Stop() {
   const int64_t nowUs = clock_.NowUs();
+  DropPending(nowUs);
   const double here = PositionAtUs(nowUs);
   Begin(Segment{nowUs, here, here, 0.0, 0.0, 0.0});
 }
@@ -66,6 +69,7 @@ void StageAxis::Stop() {
 void StageAxis::PlaceAtMm(double positionMm) {
   if (!std::isfinite(positionMm)) throw std::invalid_argument("an axis position must be finite");
   const double at = std::clamp(positionMm, settings_.minMm, settings_.maxMm);
+  DropPending(clock_.NowUs());
   Begin(Segment{clock_.NowUs(), at, at, 0.0, 0.0, 0.0});
 }
 
@@ -110,6 +114,10 @@ std::optional<int64_t> StageAxis::FirstMoveStartFrom(int64_t timeUs) const {
     if (segment.startUs >= timeUs && segment.durationUs > 0.0) return segment.startUs;
   }
   return std::nullopt;
+}
+
+void StageAxis::DropPending(int64_t nowUs) {
+  while (segments_.size() > 1 && segments_.back().startUs > nowUs) segments_.pop_back();
 }
 
 void StageAxis::Begin(Segment segment) {

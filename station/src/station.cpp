@@ -11,6 +11,7 @@
 #include "station/holed_part.h"
 #include "station/part_loader.h"
 #include "station/placed_part.h"
+#include "station/steep_part.h"
 #include "station/probe_state_file.h"
 
 namespace station {
@@ -55,9 +56,14 @@ StationConfig ConfigFromEnvironment() {
 // file: a station that silently scanned the demo part instead would lie.
 std::shared_ptr<const PartModel> PartFromConfig(const StationConfig& config) {
   if (config.partFile.empty()) {
-    if (!config.partXMm && !config.partYMm) return nullptr;
-    return std::make_shared<PlacedPart>(std::make_shared<DemoPart>(), config.partXMm.value_or(0.0),
-                                        config.partYMm.value_or(0.0));
+    if (!config.partXMm && !config.partYMm && !config.steepPart) return nullptr;
+    std::shared_ptr<const PartModel> shape;
+    if (config.steepPart) {
+      shape = std::make_shared<SteepPart>();
+    } else {
+      shape = std::make_shared<DemoPart>();
+    }
+    return std::make_shared<PlacedPart>(std::move(shape), config.partXMm.value_or(0.0), config.partYMm.value_or(0.0));
   }
   PartLoadResult loaded = LoadJobPart(config.partFile);
   if (!loaded.part) throw StationError(loaded.error);
@@ -71,7 +77,11 @@ std::shared_ptr<const PartModel> PartFromConfig(const StationConfig& config) {
 Station::Station(StationConfig config)
     : config_(std::move(config)),
       clock_(config_.clockMode, config_.clockSpeed),
-      world_(std::make_unique<station::World>(clock_, WorldSettings{config_.pulsesPerMm, config_.stateFile, config_.doublePeak, config_.layerMm})) {
+      world_(std::make_unique<station::World>(clock_, WorldSettings{.pulsesPerMm = config_.pulsesPerMm,
+                                                                    .stateFile = config_.stateFile,
+                                                                    .doublePeak = config_.doublePeak,
+                                                                    .layerMm = config_.layerMm,
+                                                                    .startDelayUs = int64_t{config_.startDelayMs} * 1000})) {
   std::shared_ptr<const PartModel> part = PartFromConfig(config_);
   if (config_.partHole) {
     part = std::make_shared<HoledPart>(part ? part : std::make_shared<DemoPart>(), *config_.partHole);

@@ -194,6 +194,14 @@ std::vector<Key> AllKeys() {
       {"Stage", "PulsesPerMm", ReadPulsesPerMm},
       {"Probe", "DoublePeak", [](std::string_view value, StationConfig& config) { return ReadSwitch(value, config.doublePeak); }},
       {"Probe", "LayerMm", ReadLayerMm},
+      {"Stage", "StartDelayMs",
+       [](std::string_view value, StationConfig& config) { return ReadCount(value, 0, 10000, config.startDelayMs); }},
+      {"Part", "Shape",
+       [](std::string_view value, StationConfig& config) -> std::optional<std::string> {
+         if (value != "Demo" && value != "Steep") return "expected Demo or Steep";
+         config.steepPart = value == "Steep";
+         return std::nullopt;
+       }},
       {"Motion", "Controller", [](std::string_view value, StationConfig& config) { return ReadMotionController(value, config.motion); }},
       {"Motion", "UnitsPerMm", [](std::string_view value, StationConfig& config) { return ReadMotionUnitsPerMm(value, config.motion); }},
       {"Motion", "ComPort", [](std::string_view value, StationConfig& config) { return ReadMotionComPort(value, config.motion); }},

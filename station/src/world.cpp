@@ -11,9 +11,9 @@ World::World(SimClock& clock, WorldSettings settings)
     : clock_(clock),
       settings_(std::move(settings)),
       part_(std::make_shared<DemoPart>()),
-      x_(clock, AxisDefaults(-10.0, 210.0, settings_.pulsesPerMm)),
-      y_(clock, AxisDefaults(-10.0, 160.0, settings_.pulsesPerMm)),
-      z_(clock, AxisDefaults(-10.0, 50.0, settings_.pulsesPerMm)) {
+      x_(clock, AxisDefaults(-10.0, 210.0, settings_)),
+      y_(clock, AxisDefaults(-10.0, 160.0, settings_)),
+      z_(clock, AxisDefaults(-10.0, 50.0, settings_)) {
   if (!settings_.stateFile.empty()) stateProblem_ = LoadProbeState(settings_.stateFile, head_);
 }
 
@@ -39,11 +39,12 @@ bool World::SaveHead() {
   return stateProblem_.empty();
 }
 
-AxisSettings World::AxisDefaults(double minMm, double maxMm, double pulsesPerMm) {
+AxisSettings World::AxisDefaults(double minMm, double maxMm, const WorldSettings& settings) {
   AxisSettings axis;
   axis.minMm = minMm;
   axis.maxMm = maxMm;
-  axis.pulsesPerMm = pulsesPerMm;
+  axis.pulsesPerMm = settings.pulsesPerMm;
+  axis.startDelayUs = settings.startDelayUs;
   return axis;
 }
 

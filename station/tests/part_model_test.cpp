@@ -15,6 +15,7 @@
 #include "station/holed_part.h"
 #include "station/placed_part.h"
 #include "station/probe_head.h"
+#include "station/steep_part.h"
 
 namespace station {
 namespace {
@@ -91,6 +92,36 @@ TEST(DemoPart, EveryHeightLiesInsideTheDefaultLensSpanAndIsRough) {
 //   y = 22:  10  11  12
 //   y = 20:   0   1   2
 std::vector<float> SmallGrid() { return {0, 1, 2, 10, 11, 12}; }
+
+TEST(SteepPart, ShowsEachFeatureWithItsSlope) {
+  const SteepPart part;
+  struct Case {
+    const char* name;
+    double xMm;
+    double yMm;
+    double heightMm;
+  };
+  const Case cases[] = {
+      {"plate", 1.0, 7.0, 0.1},
+      {"ramp, half-way", 4.0, 1.0, 0.2},
+      {"ramp, just before its step down", 5.99, 13.0, 0.1 + 0.05 * 3.99},
+      {"after the step down", 6.0, 7.0, 0.1},
+      {"groove bottom", 9.0, 7.0, 0.05},
+      {"groove flank", 8.5, 7.0, 0.075},
+      {"block", 13.0, 3.0, 0.25},
+      {"beside the block", 14.0, 2.9, 0.1},
+      {"cap top", 20.0, 7.0, 0.15},
+      {"outside the part", -1.0, 7.0, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(part.HeightAtMm(c.xMm, c.yMm).has_value());
+    EXPECT_NEAR(*part.HeightAtMm(c.xMm, c.yMm), c.heightMm, 1e-9);
+  }
+  // The cap's flank is as steep as the ramp at its rim.
+  const double rim = SteepPart::kCapCentreXMm + 1.99;
+  EXPECT_NEAR((*part.HeightAtMm(rim + 1e-4, 7.0) - *part.HeightAtMm(rim - 1e-4, 7.0)) / 2e-4, -0.05, 0.001);
+}
 
 TEST(GridPart, InterpolatesBilinearlyInsideAndHasNoSurfaceOutside) {
   struct Case {

@@ -134,5 +134,30 @@ TEST(StageAxis, CountsTravelInEitherDirection) {
   EXPECT_FALSE(axis.FirstMoveStartFrom(clock.NowUs()).has_value()) << "a jump is no move";
 }
 
+TEST(StageAxis, ADriveThatReactsLateStartsItsMoveThatMuchLater) {
+  SimClock clock(ClockMode::Stepped);
+  AxisSettings settings = TestAxis();
+  settings.startDelayUs = 30000;
+  StageAxis axis(clock, settings);
+  const int64_t commandUs = clock.NowUs();
+  axis.MoveTo(50.0, 100.0);
+  EXPECT_TRUE(axis.IsMoving()) << "a commanded move counts as under way";
+  EXPECT_EQ(axis.FirstMoveStartFrom(commandUs), commandUs + 30000);
+  clock.AdvanceUs(29999);
+  EXPECT_DOUBLE_EQ(axis.PositionMm(), 0.0);
+  clock.AdvanceUs(1 + 100000);
+  EXPECT_NEAR(axis.PositionMm(), 0.5 * 500.0 * 0.1 * 0.1, 1e-6);
+  EXPECT_EQ(axis.ArrivalUs(), commandUs + 30000 + 700000);
+
+  // A stop while a move waits to begin cancels it.
+  clock.AdvanceUs(1000000);
+  axis.MoveTo(0.0, 100.0);
+  clock.AdvanceUs(10000);
+  axis.Stop();
+  clock.AdvanceUs(100000);
+  EXPECT_DOUBLE_EQ(axis.PositionMm(), 50.0);
+  EXPECT_FALSE(axis.IsMoving());
+}
+
 }  // namespace
 }  // namespace station

@@ -51,6 +51,12 @@ TEST(StationConfig, ReadsGoodFiles) {
          EXPECT_EQ(c.faults.corruptRecord.every, 9);
          EXPECT_EQ(c.faults.corruptRecord.next, 2);
        }},
+      {"the steep part, and drives that react late", "[Part]\nShape=Steep\nX=3.3\n[Stage]\nStartDelayMs=120\n",
+       [](const StationConfig& c) {
+         EXPECT_TRUE(c.steepPart);
+         EXPECT_EQ(c.partXMm, 3.3);
+         EXPECT_EQ(c.startDelayMs, 120);
+       }},
       {"the demo part moved along Y only",
        "[Part]\nY=-19\n",
        [](const StationConfig& c) {
@@ -150,6 +156,8 @@ TEST(StationConfig, RefusesBadFilesNamingSectionKeyAndValue) {
       {"[Faults]\nStallStreamAfter=-2\n", "demo.ini: [Faults] StallStreamAfter=-2: expected a whole number from -1"},
       {"[Faults]\nDropRecordEvery=x\n", "demo.ini: [Faults] DropRecordEvery=x: expected a whole number from 0"},
       {"[Stage]\nPulsesPerMm=0\n", "demo.ini: [Stage] PulsesPerMm=0: expected a number above 0"},
+      {"[Stage]\nStartDelayMs=-1\n", "demo.ini: [Stage] StartDelayMs=-1: expected a whole number from 0 to 10000"},
+      {"[Part]\nShape=Round\n", "demo.ini: [Part] Shape=Round: expected Demo or Steep"},
       {"[Part]\nFile=\n", "demo.ini: [Part] File=: expected the path of a job file"},
       {"[Part]\nX=ten\n", "demo.ini: [Part] X=ten: expected a position in millimetres"},
       {"[Station]\nStateFile=\n", "demo.ini: [Station] StateFile=: expected a file path or none"},

@@ -28,6 +28,7 @@
 #include "scanner/scan_plan.h"
 #include "scanner/scan_station.h"
 #include "scanner/scanner_job.h"
+#include "scanner/time_placement.h"
 
 namespace scanner {
 
@@ -51,6 +52,13 @@ class ScanEngine {
   bool ChooseBest();
   bool Preprocess();
   void Stop();
+
+  // Scans the job's first line forwards and back in Time mode and finds
+  // the lag (0 .. maxLagS) after the probe's start at which the stage
+  // starts, from where the two runs agree; the job holds no data
+  // afterwards. Nothing (the operator told why) when the scan failed or
+  // the line shows nothing to match.
+  std::optional<double> CalibrateLag(double maxLagS);
 
   // The stream's handlers, reached through the library's plain function
   // pointers while this engine runs a stream.
@@ -97,6 +105,15 @@ class ScanEngine {
   bool AcquireStream(std::int32_t periodUs);
   bool AcquireBuffered(std::int32_t periodUs);
   bool FetchLine();
+  // Time and Time-Trigger modes on a table whose lag is known (or while
+  // it is calibrated): the stage's motion along a line; nothing otherwise.
+  std::optional<LineMotion> TimeLineMotion(std::int32_t periodUs);
+  // The records a line collects: PointsX, or with a known motion enough
+  // to follow the stage to the line's end (within a buffered run's limit).
+  void SizeLine();
+  // After a line's records are in: the record whose place is nearest each
+  // column's, in the order the line runs (what StoreLine takes).
+  void PlaceLine(const LineMotion& motion);
   // Before a line (or a new try of it): every record undelivered.
   void ClearLine();
   void ShowProgress(std::int32_t linesDone);
@@ -128,6 +145,14 @@ class ScanEngine {
   float lineVelocity_ = 0;
   std::vector<FifoMeasurement> lineBuffer_;
   std::vector<std::uint8_t> delivered_;  // per slot of lineBuffer_: a record reached it
+  std::optional<LineMotion> lineMotion_;
+  // Time mode with a known motion: the records placed on the columns.
+  std::vector<FifoMeasurement> placed_;
+  std::vector<std::uint8_t> placedDelivered_;
+  // While the lag is calibrated: the lag the lines are sized for, and
+  // every line's records as they came.
+  std::optional<double> calibrationLagS_;
+  std::vector<std::vector<FifoMeasurement>> calibrationLines_;
   bool beyondLine_ = false;               // a streamed record came after the line's last slot
   ScanLosses scanLosses_;
   std::int32_t measurementCount_ = 0;

@@ -33,6 +33,12 @@ struct PeriodInputs {
   float pulsesPerMM = 0;         // the X motor's encoder
 };
 
+// Why a Pulse-mode line of these inputs cannot run: its encoder pulses do
+// not split into the points, so every point would be rounded to whole
+// pulses and the line would end short of its last point. Nothing when
+// they split (or outside Pulse mode, or without an encoder).
+std::optional<std::string> PulseDivisionRefusal(const PeriodInputs& inputs);
+
 // The time between two records in microseconds ("Time", "Time-Trigger":
 // the frequency's period rounded up) or the encoder pulses per point
 // ("Pulse": 1 on a table without axes, else the pulses of one point's
@@ -100,6 +106,15 @@ RunInOut LineRunInOut(int tableType, int kind, std::uint8_t scanMode, std::uint8
 // The power of the next scan of a rising-power series: power + gradient,
 // or 63 once that passes 62.
 std::int32_t NextScanPower(std::int32_t power, std::int32_t gradient);
+
+// Where a line must start, as an offset from the region's start along the
+// first line's direction, in mm: 0 for a line run forwards, the far end
+// for one run backwards on a snake path. In Pulse mode the trigger fires
+// at the end of every step of travel, so a line run backwards starts one
+// step beyond the far end to take its records on the same places as the
+// lines run forwards.
+float LineStartOffset(std::uint8_t scanMode, std::uint8_t scanPath, bool backwards, float lineTravelMm,
+                      float stepMm);
 
 // The record of a line that goes to column j: the stage runs towards +X
 // when xDirection is +1, and the grid's columns ascend in X, so the first

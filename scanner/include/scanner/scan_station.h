@@ -31,6 +31,11 @@ class ScanStation {
   virtual const TPreferences& Preferences() const = 0;
   virtual const TPreprocessing& Preprocessing() const = 0;
   virtual std::int16_t SwapAxis() const = 0;
+  // The Time-mode lag of the table in service, which the lag calibration
+  // sets and stores; the table's type and kind it is stored under.
+  virtual TTimeLag& TimeLag() = 0;
+  virtual std::uint8_t TableType() const = 0;
+  virtual std::int16_t TableKind() const = 0;
   // Ends with a separator.
   virtual std::filesystem::path WorkingDir() const = 0;
   // The sound at the start and end of a scan; nothing on a headless run.

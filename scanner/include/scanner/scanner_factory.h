@@ -97,6 +97,9 @@ class TScannerFactory {
     const TPreprocessing& Preprocessing() const override { return factory_.Preprocessing; }
     std::int16_t SwapAxis() const override { return factory_.ScanTableSettings.SwapAxis; }
     std::filesystem::path WorkingDir() const override { return factory_.WorkingDir; }
+    TTimeLag& TimeLag() override { return factory_.TimeLag; }
+    std::uint8_t TableType() const override { return factory_.ScanTableSettings.Type; }
+    std::int16_t TableKind() const override { return factory_.ScanTableSettings.Kind; }
     void Beep() override;
     void Pause(std::int32_t ms) override;
     bool StartViewer(const std::vector<std::string>& arguments) override;
@@ -120,6 +123,7 @@ class TScannerFactory {
   bool TableReady = false;
   bool VideoReady = false;
   TCalibration Calibration;
+  TTimeLag TimeLag;
   JobCommandsView* JobCommands = nullptr;
   bool JobCommandsEnabled = false;
   TJob Job{jobStation_, messages_};

@@ -140,6 +140,10 @@ class TJob : public jobfile::TJob {
   // The Stop command: stops the axes and the probe's acquisition and asks
   // the run to end.
   void Stop();
+  // The Time-mode lag calibration over the job's first line (see
+  // ScanEngine::CalibrateLag); a lag found is stored in the settings of
+  // the table in service. The seconds found, or nothing.
+  std::optional<double> CalibrateLag(double maxLagS);
 
  private:
   // Runs step on an engine for this job, or shows why there is none and

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,22 @@ struct TScanTable_ {
   bool PortIsAddress() const;
   SettingRefusals Read();
   void Write(OperatorMessages& messages);
+};
+
+// Section "TimeLag <type>-<kind>" of "scanner.ini" for the table fitted:
+// how long after the probe starts a Time-mode line the stage starts
+// moving, as the lag calibration found it, and the stage's acceleration.
+// A table never calibrated keeps its Time-mode lines on a uniform spacing.
+struct TTimeLag {
+  TZarventIniFile* Ini = nullptr;
+  std::optional<std::int32_t> DelayUs;  // nothing before a calibration
+  std::int32_t AccelerationMmPerS2 = 500;
+
+  static constexpr std::int32_t kMaxDelayUs = 10000000;
+  static constexpr std::int32_t kMaxAccelerationMmPerS2 = 100000;
+  static std::string SectionOf(std::uint8_t type, std::int16_t kind);
+  SettingRefusals Read(std::uint8_t type, std::int16_t kind);
+  void Write(std::uint8_t type, std::int16_t kind, OperatorMessages& messages);
 };
 
 // Display units of the preferences. Lateral lengths (lengthFlag true) and

@@ -20,6 +20,9 @@ struct AxisSettings {
   double accelerationMmPerS2 = 500.0;    // also the deceleration
   double pulsesPerMm = 1000.0;           // encoder resolution
   double startMm = 0.0;                  // where the carriage stands when the station starts
+  // A commanded move begins this long after the command (a drive's
+  // reaction time); the carriage goes on as it was meanwhile.
+  int64_t startDelayUs = 0;
 };
 
 class StageAxis {
@@ -86,6 +89,8 @@ class StageAxis {
   };
 
   void Begin(Segment segment);
+  // Forgets a move that was commanded but has not begun by nowUs.
+  void DropPending(int64_t nowUs);
   const Segment& SegmentAt(int64_t timeUs) const;
   std::size_t SegmentIndexAt(int64_t timeUs) const;
   double PositionIn(const Segment& segment, int64_t timeUs) const;

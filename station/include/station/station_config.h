@@ -7,6 +7,7 @@
 //   StateFile=path            ; where lenses and EEPROMs are kept, or "none"
 //   [Part]
 //   File=path                 ; a job file as the part (default: the demo part)
+//   Shape=Demo                ; without File: Demo, or Steep (steep_part.h)
 //   X=0                       ; where the job's first point sits (default:
 //   Y=0                       ; where the job says); the demo part's corner
 //                             ; (default 0, 0)
@@ -14,6 +15,7 @@
 //                             ; included): no surface there
 //   [Stage]
 //   PulsesPerMm=1000          ; encoder resolution of every axis
+//   StartDelayMs=0            ; a drive starts a commanded move this much later
 //   [Probe]
 //   DoublePeak=0              ; 1: the controller offers double-peak analysis
 //   LayerMm=0                 ; a transparent layer this thick over the part
@@ -58,6 +60,8 @@ struct StationConfig {
   std::optional<double> partYMm;
   std::optional<HoleRect> partHole;  // cut through whichever part it is
   double pulsesPerMm = 1000.0;
+  int32_t startDelayMs = 0;        // every axis starts a commanded move this much later
+  bool steepPart = false;          // the steep part instead of the demo part
   bool doublePeak = false;  // the controller offers double-peak analysis
   double layerMm = 0.0;     // a transparent layer over the part, 0 for none
   FaultPlan faults;  // applies to every board

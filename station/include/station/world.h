@@ -23,6 +23,8 @@ struct WorldSettings {
   std::string stateFile;
   bool doublePeak = false;  // the controller offers double-peak analysis
   double layerMm = 0.0;     // a transparent layer over the part, 0 for none
+  // Every axis starts a commanded move this long after the command.
+  int64_t startDelayUs = 0;
 };
 
 class World {
@@ -82,7 +84,7 @@ class World {
   const std::string& StateFileProblem() const { return stateProblem_; }
 
  private:
-  static AxisSettings AxisDefaults(double minMm, double maxMm, double pulsesPerMm);
+  static AxisSettings AxisDefaults(double minMm, double maxMm, const WorldSettings& settings);
 
   SimClock& clock_;
   WorldSettings settings_;
