@@ -12,6 +12,7 @@
 
 #include "viewer_ui/analysis_mode.h"
 #include "viewer_ui/transformation_rules.h"
+#include "viewer_ui/view_geometry.h"
 #include "viewer_ui/viewer_factory.h"
 #include "viewer_ui/viewer_settings.h"
 #include "viewer_ui/working_folder.h"
