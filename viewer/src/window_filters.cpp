@@ -111,7 +111,7 @@ void GatherWindows(const LineWindows& w, std::size_t first, std::size_t count,
 }
 
 // Inner columns of an inner line; the same arithmetic as WindowMean, in the
-// same order, bad values adding nothing. The window's rows are turned into
+// same order, bad values adding nothing (a NaN is no bad value). The window's rows are turned into
 // doubles (0 for a bad value) once per block rather than once per window.
 template <std::size_t kRadius>
 void InnerMeans(const LineWindows& w, bool badOnly, float* out) {
@@ -133,7 +133,7 @@ void InnerMeans(const LineWindows& w, bool badOnly, float* out) {
       const __m128d one = _mm_set1_pd(1.0);
       for (; j + 4 <= span; j += 4) {
         const __m128 v = _mm_loadu_ps(row + j);
-        const __m128 isGood = _mm_cmpgt_ps(v, limit);
+        const __m128 isGood = _mm_cmpnle_ps(v, limit);
         const __m128d goodLow = _mm_castps_pd(_mm_unpacklo_ps(isGood, isGood));
         const __m128d goodHigh = _mm_castps_pd(_mm_unpackhi_ps(isGood, isGood));
         _mm_storeu_pd(toValue + j, _mm_and_pd(_mm_cvtps_pd(v), goodLow));
@@ -143,7 +143,7 @@ void InnerMeans(const LineWindows& w, bool badOnly, float* out) {
       }
 #endif
       for (; j < span; ++j) {
-        const bool isGood = row[j] > kBadLimit;
+        const bool isGood = !(row[j] <= kBadLimit);
         toValue[j] = isGood ? static_cast<double>(row[j]) : 0.0;
         toGood[j] = isGood ? 1.0 : 0.0;
       }
@@ -166,7 +166,7 @@ void InnerMeans(const LineWindows& w, bool badOnly, float* out) {
     }
     for (std::size_t j = 0; j < count; ++j) {
       const float own = in[first + j];
-      const bool keep = n[j] == 0 || (badOnly && own > kBadLimit);
+      const bool keep = n[j] == 0 || (badOnly && !(own <= kBadLimit));
       out[first + j] = keep ? own : static_cast<float>(mean[j]);
     }
   }

@@ -163,8 +163,14 @@ struct GoodLanes {
   __m256 good;
 };
 
+// A NaN is no bad point: it counts as good, as in the general way, and its
+// exponent 0xFF sends the line there.
+inline __attribute__((always_inline)) __m256 GoodMask(__m256 v) {
+  return _mm256_cmp_ps(v, _mm256_set1_ps(kBadLimit), _CMP_NLE_UQ);
+}
+
 inline __attribute__((always_inline)) GoodLanes Good(__m256 v, __m256i& low, __m256i& high) {
-  const __m256 good = _mm256_cmp_ps(v, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
+  const __m256 good = GoodMask(v);
   const __m256i exponentMask = _mm256_set1_epi32(0xFF);
   const __m256i bits = _mm256_castps_si256(v);
   const __m256i exponent = _mm256_and_si256(_mm256_srli_epi32(bits, 23), exponentMask);
@@ -218,7 +224,7 @@ ExponentRange UpdateSums(const float* entering, const float* leaving, std::size_
     if constexpr (kLeaving) {
       // The leaving line's range was taken when it entered.
       const __m256 out = LoadLanes(leaving + j, lanes);
-      const __m256 good = _mm256_cmp_ps(out, _mm256_set1_ps(kBadLimit), _CMP_GT_OQ);
+      const __m256 good = GoodMask(out);
       const __m256 kept = _mm256_and_ps(out, good);
       sumLow = _mm256_sub_pd(sumLow, _mm256_cvtps_pd(_mm256_castps256_ps128(kept)));
       sumHigh = _mm256_sub_pd(sumHigh, _mm256_cvtps_pd(_mm256_extractf128_ps(kept, 1)));
@@ -238,7 +244,6 @@ template <std::size_t kSide>
 void Means(const double* sums, const double* counts, const float* own, std::size_t width, bool badOnly,
            float* out) {
   constexpr std::size_t kRadius = kSide / 2;
-  const __m256 limit = _mm256_set1_ps(kBadLimit);
   ForVectors(width - 2 * kRadius, [&](std::size_t j) {
     __m256d result[2];
     __m128 counted[2];
@@ -257,7 +262,7 @@ void Means(const double* sums, const double* counts, const float* own, std::size
     const __m256 mean = _mm256_set_m128(_mm256_cvtpd_ps(result[1]), _mm256_cvtpd_ps(result[0]));
     const __m256 ownValues = _mm256_loadu_ps(own + column);
     __m256 keep = _mm256_cmp_ps(_mm256_set_m128(counted[1], counted[0]), _mm256_setzero_ps(), _CMP_EQ_OQ);
-    if (badOnly) keep = _mm256_or_ps(keep, _mm256_cmp_ps(ownValues, limit, _CMP_GT_OQ));
+    if (badOnly) keep = _mm256_or_ps(keep, GoodMask(ownValues));
     _mm256_storeu_ps(out + column, _mm256_blendv_ps(mean, ownValues, keep));
   });
 }
