@@ -30,9 +30,8 @@ constexpr std::size_t kMaxRadius = 4;  // window 9 x 9
 constexpr std::size_t kMaxWindow = (2 * kMaxRadius + 1) * (2 * kMaxRadius + 1);
 // A pair of lines' windows: 2 radius + 2 lines.
 constexpr std::size_t kMaxWindowLines = 2 * kMaxRadius + 2;
-// Heights filtered by each band between two progress reports: small enough
-// for a steady progress bar, large enough that starting the threads again
-// costs little.
+// Heights filtered between two progress reports: few enough for a steady
+// progress bar, enough that starting the threads again costs little.
 constexpr std::size_t kPointsPerStage = std::size_t{1} << 20;
 constexpr std::size_t kNoLine = ~std::size_t{0};
 
@@ -431,9 +430,11 @@ void TWindowFilter::RunPass(std::vector<float>& lines, std::vector<double>& sums
   if (heights.size() >= width * height && width * height > 0) {
     const auto radius = static_cast<std::size_t>(std::clamp<std::int32_t>(Radius, 0, static_cast<std::int32_t>(kMaxRadius)));
     const WindowPass pass(heights.data(), width, height, radius, Kind == FilterKind::Median, BadPointsOnly);
-    // One band per thread; the bands' results do not depend on where they
-    // are cut.
-    const std::size_t bandCount = std::clamp<std::size_t>(ThreadCount(), 1, height);
+    // More bands than threads, so that a thread the machine holds back
+    // leaves its bands to the others; where bands are cut changes no
+    // result.
+    const std::size_t threads = ThreadCount();
+    const std::size_t bandCount = std::clamp<std::size_t>(threads > 1 ? 4 * threads : 1, 1, height);
     const std::size_t bandLines = pass.LinesPerBand() * width;
     const std::size_t bandSums = pass.RunningSums() ? detail::SumColumns(width) : 0;
     lines.resize(bandCount * bandLines);
@@ -451,7 +452,7 @@ void TWindowFilter::RunPass(std::vector<float>& lines, std::vector<double>& sums
       band.counts = band.sums + bandSums;
       pass.KeepNeighbours(band);
     }
-    const std::size_t stageLines = std::max<std::size_t>(1, kPointsPerStage / width);
+    const std::size_t stageLines = std::max<std::size_t>(1, kPointsPerStage / (width * bandCount));
     for (std::size_t done = 0; done < height;) {
       ParallelFor(bandCount, 1, [&](std::size_t b, std::size_t, std::size_t) {
         Band& band = bands[b];
