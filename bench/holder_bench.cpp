@@ -162,6 +162,8 @@ std::vector<Result> RunSize(int n, int reps) {
     };
   };
   Time(results, "average_3x3", n, reps, restore, window(false, 1));
+  // The widest window: what a wider window adds to the average's cost.
+  Time(results, "average_9x9", n, reps, restore, window(false, 4));
   Time(results, "median_3x3", n, reps, restore, window(true, 1));
   Time(results, "median_5x5", n, reps, restore, window(true, 2));
   Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });

@@ -88,7 +88,7 @@ PEER_OP = {
     "colors_grey": None, "colors_viridis": None,
     "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
     "rotate90": "rotate90_new",
-    "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
+    "average_3x3": "mean_3x3", "average_9x9": None, "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None, "plane_level": "plane_fit_level", "stats_without_plane": None, "plane_level_unbuilt": None,
     "plane_level_off_origin": "plane_fit_level",
     "profile_diag": "profile_diag_N", "profile_half_slope": None,
