@@ -78,7 +78,8 @@ void Time(std::vector<Result>& results, const char* name, int n, int reps, const
     times.push_back(ms);
     if (r == 0 || ms < bestMs) {
       bestMs = ms;
-      coresBusy = ms > 0 ? cpuMs / ms : 0;
+      // The CPU clock's steps make runs of a few microseconds say nothing.
+      coresBusy = ms >= 0.05 ? cpuMs / ms : 0;
     }
     extra = std::max(extra, double(bench::PeakBytes() - before));
   }

@@ -115,6 +115,10 @@ def best(results, op, n, field="best_ms"):
 def floor_ms(n, threads):
     return n * n * 4 / (bw[threads]["copy_GBps"] * 1e9) * 1e3
 
+def cores(results, op, n):
+    busy = best(results, op, n, "cores_busy")
+    return busy if busy else None
+
 def ratio(a, b):
     return a / b if a is not None and b else None
 
@@ -154,8 +158,8 @@ for n in sizes:
               f"| {cell(cst)} | {cell(ratio(st, cst))} | {cell(cmt)} | {cell(ratio(mt, cmt))} | {cell(f1)} "
               f"| {cell(ratio(st, f1))} | {cell(ratio(mt, fa))} | {cell(c1)} "
               f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} "
-              f"| {cell(ratio(st, mt))} | {cell(best(runs['st'], op, n, 'cores_busy'))} "
-              f"| {cell(best(runs['mt'], op, n, 'cores_busy'))} |")
+              f"| {cell(ratio(st, mt))} | {cell(cores(runs['st'], op, n))} "
+              f"| {cell(cores(runs['mt'], op, n))} |")
 PY
 
 # The same maps levelled by both: the peer's run.sh installed Gwyddion.

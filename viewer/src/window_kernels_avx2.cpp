@@ -240,31 +240,75 @@ ExponentRange UpdateSums(const float* entering, const float* leaving, std::size_
   return Reduce(low, high);
 }
 
+// Four neighbouring sums from a line's column values: the window's columns
+// added as a tree of pairs and fours that neighbouring windows share, so a
+// wider window costs few more additions. Exact sums need no order.
+template <std::size_t kSide>
+inline __attribute__((always_inline)) __m256d WindowSum(const double* columns, const double* pairs,
+                                                        const double* fours, std::size_t at) {
+  if constexpr (kSide == 3) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(columns + at), _mm256_loadu_pd(columns + at + 1)),
+                         _mm256_loadu_pd(columns + at + 2));
+  } else if constexpr (kSide == 5) {
+    return _mm256_add_pd(_mm256_loadu_pd(fours + at), _mm256_loadu_pd(columns + at + 4));
+  } else if constexpr (kSide == 7) {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(fours + at), _mm256_loadu_pd(pairs + at + 4)),
+                         _mm256_loadu_pd(columns + at + 6));
+  } else {
+    return _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(fours + at), _mm256_loadu_pd(fours + at + 4)),
+                         _mm256_loadu_pd(columns + at + 8));
+  }
+}
+
+// to[j] = from[j] + from[j + gap] for j in [0, span), span >= 8.
+inline __attribute__((always_inline)) void AddShifted(const double* from, std::size_t gap, std::size_t span,
+                                                      double* to) {
+  ForVectors(span, [&](std::size_t j) {
+    _mm256_storeu_pd(to + j, _mm256_add_pd(_mm256_loadu_pd(from + j), _mm256_loadu_pd(from + j + gap)));
+    _mm256_storeu_pd(to + j + 4, _mm256_add_pd(_mm256_loadu_pd(from + j + 4), _mm256_loadu_pd(from + j + 4 + gap)));
+  });
+}
+
 template <std::size_t kSide>
 void Means(const double* sums, const double* counts, const float* own, std::size_t width, bool badOnly,
            float* out) {
   constexpr std::size_t kRadius = kSide / 2;
-  ForVectors(width - 2 * kRadius, [&](std::size_t j) {
-    __m256d result[2];
-    __m128 counted[2];
-    for (std::size_t half = 0; half < 2; ++half) {
-      const std::size_t at = j + 4 * half;
-      __m256d sum = _mm256_loadu_pd(sums + at);
-      __m256d n = _mm256_loadu_pd(counts + at);
-      for (std::size_t c = 1; c < kSide; ++c) {
-        sum = _mm256_add_pd(sum, _mm256_loadu_pd(sums + at + c));
-        n = _mm256_add_pd(n, _mm256_loadu_pd(counts + at + c));
-      }
-      result[half] = _mm256_div_pd(sum, n);
-      counted[half] = _mm256_cvtpd_ps(n);
+  constexpr std::size_t kSpan = kBlockColumns + 2 * kRadius;
+  alignas(32) double pairSums[kSpan];
+  alignas(32) double pairCounts[kSpan];
+  alignas(32) double fourSums[kSpan];
+  alignas(32) double fourCounts[kSpan];
+  const std::size_t end = width - kRadius;
+  for (std::size_t first = kRadius; first < end;) {
+    const std::size_t count = BlockCount(end - first);
+    // Column j of the block's windows (map column first - kRadius + j).
+    const double* columnSums = sums + first - kRadius;
+    const double* columnCounts = counts + first - kRadius;
+    if constexpr (kSide >= 5) {
+      AddShifted(columnSums, 1, count + 2 * kRadius - 1, pairSums);
+      AddShifted(columnCounts, 1, count + 2 * kRadius - 1, pairCounts);
+      AddShifted(pairSums, 2, count + 2 * kRadius - 3, fourSums);
+      AddShifted(pairCounts, 2, count + 2 * kRadius - 3, fourCounts);
     }
-    const std::size_t column = j + kRadius;
-    const __m256 mean = _mm256_set_m128(_mm256_cvtpd_ps(result[1]), _mm256_cvtpd_ps(result[0]));
-    const __m256 ownValues = _mm256_loadu_ps(own + column);
-    __m256 keep = _mm256_cmp_ps(_mm256_set_m128(counted[1], counted[0]), _mm256_setzero_ps(), _CMP_EQ_OQ);
-    if (badOnly) keep = _mm256_or_ps(keep, GoodMask(ownValues));
-    _mm256_storeu_ps(out + column, _mm256_blendv_ps(mean, ownValues, keep));
-  });
+    ForVectors(count, [&](std::size_t j) {
+      __m256d result[2];
+      __m128 counted[2];
+      for (std::size_t half = 0; half < 2; ++half) {
+        const std::size_t at = j + 4 * half;
+        const __m256d sum = WindowSum<kSide>(columnSums, pairSums, fourSums, at);
+        const __m256d n = WindowSum<kSide>(columnCounts, pairCounts, fourCounts, at);
+        result[half] = _mm256_div_pd(sum, n);
+        counted[half] = _mm256_cvtpd_ps(n);
+      }
+      const std::size_t column = first + j;
+      const __m256 mean = _mm256_set_m128(_mm256_cvtpd_ps(result[1]), _mm256_cvtpd_ps(result[0]));
+      const __m256 ownValues = _mm256_loadu_ps(own + column);
+      __m256 keep = _mm256_cmp_ps(_mm256_set_m128(counted[1], counted[0]), _mm256_setzero_ps(), _CMP_EQ_OQ);
+      if (badOnly) keep = _mm256_or_ps(keep, GoodMask(ownValues));
+      _mm256_storeu_ps(out + column, _mm256_blendv_ps(mean, ownValues, keep));
+    });
+    first += count;
+  }
 }
 
 }  // namespace
