@@ -171,8 +171,9 @@ void InnerMeans(const LineWindows& w, bool badOnly, float* out) {
   }
 }
 
-// One band of lines, filtered by one thread at a time.
-struct Band {
+// One band of lines, filtered by one thread at a time; on a cache line of
+// its own, as its neighbours change theirs on other threads.
+struct alignas(64) Band {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::size_t next = 0;       // the next line to filter
