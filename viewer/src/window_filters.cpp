@@ -2,9 +2,11 @@
 //
 // A pass writes its results straight into the map. Each thread takes a
 // band of lines; a line is copied aside just before its results overwrite
-// it, for the windows below that still need it (a ring of radius + 2
-// lines), and the lines just outside a band, which the neighbouring bands
-// overwrite at any moment, are copied before the pass starts.
+// it, for the windows below that still need it (a ring of 2 radius + 2
+// lines; the vector kernels copy a window's newest line there as they read
+// it, which saves reading it again), and the lines just outside a band,
+// which the neighbouring bands overwrite at any moment, are copied before
+// the pass starts.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -179,13 +181,21 @@ struct alignas(64) Band {
   std::size_t next = 0;       // the next line to filter
   float* above = nullptr;     // lines begin - radius .. begin - 1 as they were
   float* below = nullptr;     // lines end .. end + radius - 1 as they were
-  float* ring = nullptr;      // band line i as it was, at slot i % (radius + 2)
+  float* ring = nullptr;      // band line i as it was, at slot i % (2 radius + 2)
   double* sums = nullptr;     // the average's running column sums
   double* counts = nullptr;
   std::size_t summed = kNoLine;  // the line whose windows the sums hold
   // The exponent range of line i, at i % (2 radius + 2), while it may be in
   // the sums.
   std::array<detail::ExponentRange, kMaxWindowLines> ranges{};
+  // The line each slot of the ring holds.
+  std::array<std::size_t, kMaxWindowLines> ringLines = Unfilled();
+
+  static std::array<std::size_t, kMaxWindowLines> Unfilled() {
+    std::array<std::size_t, kMaxWindowLines> lines;
+    lines.fill(kNoLine);
+    return lines;
+  }
 };
 
 class WindowPass {
@@ -205,7 +215,7 @@ class WindowPass {
   }
 
   bool RunningSums() const { return fast_ && !median_ && vectors_; }
-  std::size_t LinesPerBand() const { return 3 * radius_ + 2; }
+  std::size_t LinesPerBand() const { return 4 * radius_ + 2; }
 
   // The lines just outside the band, before any band overwrites them.
   void KeepNeighbours(Band& band) const {
@@ -249,12 +259,25 @@ class WindowPass {
   const float* Line(const Band& band, std::size_t i, std::size_t newest) const {
     if (i < band.begin) return band.above + (i + radius_ - band.begin) * width_;
     if (i >= band.end) return band.below + (i - band.end) * width_;
-    if (i <= newest) return band.ring + (i % (radius_ + 2)) * width_;
+    if (i <= newest) return band.ring + Slot(i) * width_;
     return z_ + i * width_;
   }
 
+  std::size_t Slot(std::size_t line) const { return line % (2 * radius_ + 2); }
+
   void KeepLine(Band& band, std::size_t line) const {
-    std::copy_n(z_ + line * width_, width_, band.ring + (line % (radius_ + 2)) * width_);
+    if (band.ringLines[Slot(line)] == line) return;
+    std::copy_n(z_ + line * width_, width_, band.ring + Slot(line) * width_);
+    band.ringLines[Slot(line)] = line;
+  }
+
+  // Where a kernel copies line as it reads it (nothing for a line of
+  // another band): its slot holds line - 2 radius - 2, which no window of
+  // the lines filtered now reads.
+  float* RingFor(Band& band, std::size_t line) const {
+    if (line >= band.end) return nullptr;
+    band.ringLines[Slot(line)] = line;
+    return band.ring + Slot(line) * width_;
   }
 
   LineWindows Windows(const Band& band, std::size_t line, std::size_t newest) const {
@@ -295,7 +318,8 @@ class WindowPass {
     Edges(w, out);
     if (median_ && vectors_) {
       GeneralContext context{this, &w, out};
-      detail::InnerMediansAvx2({w.rows.data(), width_, radius_}, out, RunGeneral, &context);
+      detail::InnerMediansAvx2({w.rows.data(), width_, radius_}, out, RingFor(band, line + radius_), RunGeneral,
+                               &context);
     } else if (median_) {
       InnerMedians(w, out);
     } else if (!vectors_ || !RunningMeans(band, line, w, out)) {
@@ -322,8 +346,8 @@ class WindowPass {
     Edges(lower, lowerOut);
     GeneralContext upperContext{this, &upper, upperOut};
     GeneralContext lowerContext{this, &lower, lowerOut};
-    detail::InnerMedianPairsAvx2({rows.data(), width_, radius_}, upperOut, lowerOut, RunGeneral, &upperContext,
-                                 &lowerContext);
+    detail::InnerMedianPairsAvx2({rows.data(), width_, radius_}, upperOut, lowerOut,
+                                 RingFor(band, line + 1 + radius_), RunGeneral, &upperContext, &lowerContext);
   }
 
   // Inner columns of an inner line through the selection network; a window
@@ -379,8 +403,8 @@ class WindowPass {
     bool exact = false;
     if (band.summed != kNoLine && band.summed + 1 == line) {
       const float* leaving = Line(band, line - radius_ - 1, line);
-      band.ranges[(line + radius_) % slots] =
-          detail::ReplaceLineAvx2(w.rows[2 * radius_], leaving, width_, band.sums, band.counts);
+      band.ranges[(line + radius_) % slots] = detail::ReplaceLineAvx2(
+          w.rows[2 * radius_], leaving, width_, band.sums, band.counts, RingFor(band, line + radius_));
       exact = detail::SumsExact(widest(line - radius_ - 1, line + radius_));
     }
     if (!exact) {

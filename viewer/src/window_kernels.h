@@ -28,14 +28,16 @@ using GeneralWindow = void (*)(void* context, std::size_t column);
 bool MedianKernelFits(std::size_t width, std::size_t radius);
 
 // Medians of the inner columns of an inner line into out[column]; windows
-// with a bad value are handed to `general`.
-void InnerMediansAvx2(const WindowRows& w, float* out, GeneralWindow general, void* context);
+// with a bad value are handed to `general`. Unless keep is null, the
+// window's last line is copied to keep (width values) as it is read.
+void InnerMediansAvx2(const WindowRows& w, float* out, float* keep, GeneralWindow general, void* context);
 
 // 5 x 5 medians of the inner columns of two inner lines, line and line + 1
 // (w.rows holds six lines), into upper[column] and lower[column]; windows
 // with a bad value are handed to `general` with upperContext or
-// lowerContext.
-void InnerMedianPairsAvx2(const WindowRows& w, float* upper, float* lower, GeneralWindow general,
+// lowerContext. Unless keep is null, the lower window's last line is copied
+// to keep.
+void InnerMedianPairsAvx2(const WindowRows& w, float* upper, float* lower, float* keep, GeneralWindow general,
                           void* upperContext, void* lowerContext);
 
 // Whether the average kernels take a map of this width (radius 1..4).
@@ -67,9 +69,10 @@ std::size_t SumColumns(std::size_t width);
 ExponentRange AddLineAvx2(const float* line, std::size_t width, double* sums, double* counts);
 
 // Adds the line entering the window and takes away the one leaving it, in
-// that order; returns the entering line's exponent range.
+// that order; returns the entering line's exponent range. Unless keep is
+// null, the entering line is copied to keep.
 ExponentRange ReplaceLineAvx2(const float* entering, const float* leaving, std::size_t width, double* sums,
-                              double* counts);
+                              double* counts, float* keep);
 
 // Means of the inner columns from the column sums into out[column]; own is
 // the line's heights (kept where the window holds no good height, and with

@@ -74,7 +74,7 @@ inline __attribute__((always_inline)) void Apply(__m256* v) {
 }
 
 template <std::size_t kSide>
-void Medians(const WindowRows& w, float* out, GeneralWindow general, void* context) {
+void Medians(const WindowRows& w, float* out, float* keep, GeneralWindow general, void* context) {
   constexpr std::size_t kRadius = kSide / 2;
   alignas(32) float sorted[kSide][kBlockColumns + 2 * kRadius];
   const float* const* rows = w.rows;
@@ -87,6 +87,7 @@ void Medians(const WindowRows& w, float* out, GeneralWindow general, void* conte
     ForVectors(count + 2 * kRadius, [&](std::size_t j) {
       __m256 v[kSide];
       for (std::size_t k = 0; k < kSide; ++k) v[k] = _mm256_loadu_ps(rows[k] + first - kRadius + j);
+      if (keep != nullptr) _mm256_storeu_ps(keep + first - kRadius + j, v[kSide - 1]);
       Apply<kColumnSort<kSide>>(v);
       for (std::size_t k = 0; k < kSide; ++k) _mm256_storeu_ps(&sorted[k][j], v[k]);
     });
@@ -106,8 +107,8 @@ void Medians(const WindowRows& w, float* out, GeneralWindow general, void* conte
   }
 }
 
-void MedianPairs(const WindowRows& w, float* upper, float* lower, GeneralWindow general, void* upperContext,
-                 void* lowerContext) {
+void MedianPairs(const WindowRows& w, float* upper, float* lower, float* keep, GeneralWindow general,
+                 void* upperContext, void* lowerContext) {
   constexpr std::size_t kSide = 5;
   constexpr std::size_t kRadius = 2;
   constexpr std::size_t kShared = 4;
@@ -123,6 +124,9 @@ void MedianPairs(const WindowRows& w, float* upper, float* lower, GeneralWindow 
     ForVectors(count + 2 * kRadius, [&](std::size_t j) {
       __m256 v[kShared];
       for (std::size_t k = 0; k < kShared; ++k) v[k] = _mm256_loadu_ps(rows[k + 1] + first - kRadius + j);
+      if (keep != nullptr) {
+        _mm256_storeu_ps(keep + first - kRadius + j, _mm256_loadu_ps(rows[kSide] + first - kRadius + j));
+      }
       Apply<kColumnSort<kShared>>(v);
       for (std::size_t k = 0; k < kShared; ++k) _mm256_storeu_ps(&sorted[k][j], v[k]);
     });
@@ -197,26 +201,38 @@ ExponentRange Reduce(__m256i low, __m256i high) {
   return range;
 }
 
+// The first count lanes (count <= 8).
+inline __attribute__((always_inline)) __m256i LaneMask(std::size_t count) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), lane);
+}
+
 // The last, partial vector of a line: only its first `count` lanes are
 // read; the others load as +0 and land in the sums' padding.
 inline __attribute__((always_inline)) __m256 LoadLanes(const float* from, std::size_t count) {
   if (count == kLanes) return _mm256_loadu_ps(from);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), lane);
-  return _mm256_maskload_ps(from, mask);
+  return _mm256_maskload_ps(from, LaneMask(count));
 }
 
 // sums += entering (- leaving when Leaving), eight columns at a time, the
-// partial last vector included.
+// partial last vector included; the entering line copied to keep too.
 template <bool kLeaving>
 ExponentRange UpdateSums(const float* entering, const float* leaving, std::size_t width, double* sums,
-                         double* counts) {
+                         double* counts, float* keep) {
   __m256i low = _mm256_set1_epi32(0xFF);
   __m256i high = _mm256_setzero_si256();
   const __m256 one = _mm256_set1_ps(1.0f);
   for (std::size_t j = 0; j < width; j += kLanes) {
     const std::size_t lanes = Smaller(kLanes, width - j);
-    const GoodLanes in = Good(LoadLanes(entering + j, lanes), low, high);
+    const __m256 enteringValues = LoadLanes(entering + j, lanes);
+    if (keep != nullptr) {
+      if (lanes == kLanes) {
+        _mm256_storeu_ps(keep + j, enteringValues);
+      } else {
+        _mm256_maskstore_ps(keep + j, LaneMask(lanes), enteringValues);
+      }
+    }
+    const GoodLanes in = Good(enteringValues, low, high);
     __m256d sumLow = _mm256_add_pd(_mm256_loadu_pd(sums + j), _mm256_cvtps_pd(_mm256_castps256_ps128(in.kept)));
     __m256d sumHigh =
         _mm256_add_pd(_mm256_loadu_pd(sums + j + 4), _mm256_cvtps_pd(_mm256_extractf128_ps(in.kept, 1)));
@@ -313,26 +329,26 @@ void Means(const double* sums, const double* counts, const float* own, std::size
 
 }  // namespace
 
-void InnerMedianPairsAvx2(const WindowRows& w, float* upper, float* lower, GeneralWindow general,
+void InnerMedianPairsAvx2(const WindowRows& w, float* upper, float* lower, float* keep, GeneralWindow general,
                           void* upperContext, void* lowerContext) {
-  MedianPairs(w, upper, lower, general, upperContext, lowerContext);
+  MedianPairs(w, upper, lower, keep, general, upperContext, lowerContext);
 }
 
-void InnerMediansAvx2(const WindowRows& w, float* out, GeneralWindow general, void* context) {
+void InnerMediansAvx2(const WindowRows& w, float* out, float* keep, GeneralWindow general, void* context) {
   if (w.radius == 1) {
-    Medians<3>(w, out, general, context);
+    Medians<3>(w, out, keep, general, context);
   } else {
-    Medians<5>(w, out, general, context);
+    Medians<5>(w, out, keep, general, context);
   }
 }
 
 ExponentRange AddLineAvx2(const float* line, std::size_t width, double* sums, double* counts) {
-  return UpdateSums<false>(line, nullptr, width, sums, counts);
+  return UpdateSums<false>(line, nullptr, width, sums, counts, nullptr);
 }
 
 ExponentRange ReplaceLineAvx2(const float* entering, const float* leaving, std::size_t width, double* sums,
-                              double* counts) {
-  return UpdateSums<true>(entering, leaving, width, sums, counts);
+                              double* counts, float* keep) {
+  return UpdateSums<true>(entering, leaving, width, sums, counts, keep);
 }
 
 void WindowMeansAvx2(const double* sums, const double* counts, const float* own, std::size_t width,
