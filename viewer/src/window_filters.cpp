@@ -1,12 +1,12 @@
 // Average and median filters over a square window of good heights.
 //
-// A pass writes its results straight into the map. Each thread takes a
-// band of lines; a line is copied aside just before its results overwrite
-// it, for the windows below that still need it (a ring of 2 radius + 2
-// lines; the vector kernels copy a window's newest line there as they read
-// it, which saves reading it again), and the lines just outside a band,
-// which the neighbouring bands overwrite at any moment, are copied before
-// the pass starts.
+// A pass writes its results straight into the map, cut into bands of
+// lines that threads take one at a time. Within a band, a line is copied
+// aside just before its results overwrite it, for the windows below that
+// still need it (a ring of 2 radius + 2 lines; the vector kernels copy a
+// window's newest line there as they read it, which saves reading it
+// again). The lines just outside a band, which the neighbouring bands
+// overwrite at any moment, are copied before the pass starts.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -453,7 +453,8 @@ void TWindowFilter::RunPass(std::vector<float>& lines, std::vector<double>& sums
   const std::size_t height = static_cast<std::size_t>(std::max(holder.PointsY, 0));
   std::vector<float>& heights = holder.Z();
   if (heights.size() >= width * height && width * height > 0) {
-    const auto radius = static_cast<std::size_t>(std::clamp<std::int32_t>(Radius, 0, static_cast<std::int32_t>(kMaxRadius)));
+    const auto radius =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(Radius, 0, static_cast<std::int32_t>(kMaxRadius)));
     const WindowPass pass(heights.data(), width, height, radius, Kind == FilterKind::Median, BadPointsOnly);
     // More bands than threads, so that a thread the machine holds back
     // leaves its bands to the others; where bands are cut changes no
