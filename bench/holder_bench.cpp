@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,12 +35,21 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU time of all the process's threads: beside the wall time it tells how
+// many cores a run really had, on a machine other work shares.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct Result {
   std::string op;
   int n;
   double bestMs;
   double medianMs;
   double extraMemory;  // peak extra bytes / height array bytes
+  double coresBusy;    // CPU time / wall time of the best run
 };
 
 // Operations to run; empty = all.
@@ -55,17 +65,27 @@ void Time(std::vector<Result>& results, const char* name, int n, int reps, const
   if (!Wanted(name)) return;
   std::vector<double> times;
   double extra = 0;
+  double bestMs = 0;
+  double coresBusy = 0;
   for (int r = 0; r < reps; ++r) {
     prepare();
     const std::size_t before = bench::ResetPeak();
+    const double cpuStart = CpuMs();
     const double start = NowMs();
     op();
-    times.push_back(NowMs() - start);
+    const double ms = NowMs() - start;
+    const double cpuMs = CpuMs() - cpuStart;
+    times.push_back(ms);
+    if (r == 0 || ms < bestMs) {
+      bestMs = ms;
+      // The CPU clock's steps make runs of a few microseconds say nothing.
+      coresBusy = ms >= 0.05 ? cpuMs / ms : 0;
+    }
     extra = std::max(extra, double(bench::PeakBytes() - before));
   }
   std::sort(times.begin(), times.end());
   const double mapBytes = double(n) * double(n) * sizeof(float);
-  results.push_back({name, n, times.front(), times[times.size() / 2], extra / mapBytes});
+  results.push_back({name, n, times.front(), times[times.size() / 2], extra / mapBytes, coresBusy});
 }
 
 std::vector<Result> RunSize(int n, int reps) {
@@ -143,6 +163,8 @@ std::vector<Result> RunSize(int n, int reps) {
     };
   };
   Time(results, "average_3x3", n, reps, restore, window(false, 1));
+  // The widest window: what a wider window adds to the average's cost.
+  Time(results, "average_9x9", n, reps, restore, window(false, 4));
   Time(results, "median_3x3", n, reps, restore, window(true, 1));
   Time(results, "median_5x5", n, reps, restore, window(true, 2));
   Time(results, "build", n, reps, restore, [&] { holder.Build(viewer::kAlongX); });
@@ -237,11 +259,14 @@ int main(int argc, char** argv) {
     for (int n : sizes) {
       const std::vector<Result> results = RunSize(n, reps);
       for (const Result& r : results) {
-        std::printf("%s\n  {\"op\": \"%s\", \"N\": %d, \"best_ms\": %.4f, \"median_ms\": %.4f, \"extra_memory\": %.3f}",
-                    item, r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
+        std::printf(
+            "%s\n  {\"op\": \"%s\", \"N\": %d, \"best_ms\": %.4f, \"median_ms\": %.4f, \"extra_memory\": %.3f, "
+            "\"cores_busy\": %.2f}",
+            item, r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory, r.coresBusy);
         item = ",";
-        std::fprintf(stderr, "%s %-16s N=%5d best %9.3f ms  median %9.3f ms  extra memory %.2f x map\n",
-                     threads == 1 ? "st" : "mt", r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory);
+        std::fprintf(stderr, "%s %-16s N=%5d best %9.3f ms  median %9.3f ms  extra memory %.2f x map  cores %.2f\n",
+                     threads == 1 ? "st" : "mt", r.op.c_str(), r.n, r.bestMs, r.medianMs, r.extraMemory,
+                     r.coresBusy);
       }
       PrintColorMapRatios(results, threads == 1 ? "st" : "mt");
     }

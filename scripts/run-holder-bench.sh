@@ -22,6 +22,14 @@
 #                    passes (one memcpy per thread): on a machine loaded by
 #                    other work the two slow down together, where membw ran
 #                    minutes earlier. At 1024 the copy stays in cache.
+#   1T / all         our one-thread time over our all-cores time: how much
+#                    the threads bring.
+#   cores 1T, all    CPU time over wall time of our best run: the cores the
+#                    run really had. Below 1 on one thread, or far below the
+#                    thread count on all cores, the machine was shared and
+#                    the 1T / all figure says little.
+#
+# The load average (uptime) is printed before and after the runs.
 #
 # plane_level (fit and subtraction, one thread in both runs) is set beside
 # Gwyddion's fit_plane + plane_level. profile_diag cuts the profile from
@@ -56,12 +64,15 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" -j2 bench_holder bench_plane_level_maps >/dev/null
 
 mkdir -p "$BUILD/holder-bench"
+echo "load before: $(uptime)"
 OUT="$(pwd)/$BUILD/holder-bench/gwyddion" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
   sh "$PEER/run.sh" > "$BUILD/holder-bench/gwyddion.json" 2> "$BUILD/holder-bench/gwyddion.log"
 OUT="$(pwd)/$BUILD/holder-bench/opencv" SIZES="$SIZES" REPS="$REPS" CONFIGS="st mt" \
   sh "$OPENCV_PEER/run.sh" > "$BUILD/holder-bench/opencv.json" 2> "$BUILD/holder-bench/opencv.log"
 "$BUILD/bench/bench_holder" --sizes="$SIZES" --reps="$REPS" \
   > "$BUILD/holder-bench/holder.json" 2> "$BUILD/holder-bench/holder.log"
+echo "load after:  $(uptime)"
+echo
 
 python3 - "$BUILD/holder-bench/gwyddion.json" "$BUILD/holder-bench/holder.json" \
   "$BUILD/holder-bench/opencv.json" <<'PY'
@@ -77,7 +88,7 @@ PEER_OP = {
     "colors_grey": None, "colors_viridis": None,
     "bitmap": None, "flip_horizontal": "flip_horizontal", "flip_and_image": "flip_horizontal",
     "rotate90": "rotate90_new",
-    "average_3x3": "mean_3x3", "median_3x3": "median_3x3", "median_5x5": "median_5x5",
+    "average_3x3": "mean_3x3", "average_9x9": None, "median_3x3": "median_3x3", "median_5x5": "median_5x5",
     "build": None, "plane_level": "plane_fit_level", "stats_without_plane": None, "plane_level_unbuilt": None,
     "plane_level_off_origin": "plane_fit_level",
     "profile_diag": "profile_diag_N", "profile_half_slope": None,
@@ -95,14 +106,18 @@ MEMORY_BOUND = {"rotate90", "stats", "histogram", "colors", "colors_grey", "colo
 bw = {m["threads"]: m for m in peer["membw"]["membw"]}
 all_threads = max(bw)
 
-def best(results, op, n):
+def best(results, op, n, field="best_ms"):
     for r in results:
         if r["op"] == op and r["N"] == n:
-            return r["best_ms"]
+            return r.get(field)
     return None
 
 def floor_ms(n, threads):
     return n * n * 4 / (bw[threads]["copy_GBps"] * 1e9) * 1e3
+
+def cores(results, op, n):
+    busy = best(results, op, n, "cores_busy")
+    return busy if busy else None
 
 def ratio(a, b):
     return a / b if a is not None and b else None
@@ -116,8 +131,8 @@ print(f"machine: {peer['machine']['cpu']}, {peer['machine']['nproc']} threads; "
 print()
 print("| op | N | ours 1T ms | Gwyddion 1T ms | ours/Gwy 1T | ours all ms | Gwyddion all ms "
       "| ours/Gwy all | OpenCV 1T ms | ours/OpenCV 1T | OpenCV all ms | ours/OpenCV all | memcpy 1T ms | ours/memcpy 1T | ours/memcpy all | copy here 1T ms "
-      "| ours/copy here 1T | ours/copy here all | extra memory (x heights) |")
-print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+      "| ours/copy here 1T | ours/copy here all | extra memory (x heights) | 1T / all | cores 1T | cores all |")
+print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
 runs = ours["runs"]
 sizes = sorted({r["N"] for r in runs["st"]})
 for n in sizes:
@@ -142,7 +157,9 @@ for n in sizes:
               f"| {cell(mt)} | {cell(gmt)} | {cell(ratio(mt, gmt))} "
               f"| {cell(cst)} | {cell(ratio(st, cst))} | {cell(cmt)} | {cell(ratio(mt, cmt))} | {cell(f1)} "
               f"| {cell(ratio(st, f1))} | {cell(ratio(mt, fa))} | {cell(c1)} "
-              f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} |")
+              f"| {cell(ratio(st, c1))} | {cell(ratio(mt, ca))} | {extra:.2f} "
+              f"| {cell(ratio(st, mt))} | {cell(cores(runs['st'], op, n))} "
+              f"| {cell(cores(runs['mt'], op, n))} |")
 PY
 
 # The same maps levelled by both: the peer's run.sh installed Gwyddion.

@@ -18,12 +18,28 @@ constexpr std::size_t kLinesPerChunk = 16;
 // cache.
 constexpr std::size_t kTile = 32;
 
+// A flip moves every byte once at memory speed: below this size it is done
+// before a second thread would have started (measured: at 1024 x 1024
+// heights two threads took three times as long as one).
+constexpr std::size_t kThreadedFlipBytes = std::size_t{16} << 20;
+
+// Calls body(begin, end) for all lines [0, lines), on several threads only
+// for arrays of many bytes.
+template <typename Body>
+void ForLines(std::size_t lines, std::size_t bytes, const Body& body) {
+  if (bytes < kThreadedFlipBytes) {
+    body(std::size_t{0}, lines);
+    return;
+  }
+  ParallelFor(lines, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) { body(begin, end); });
+}
+
 // Exchanges column c and width - 1 - c within every line; the middle column
 // of an odd width stays.
 template <typename T, typename A>
 void FlipColumns(std::vector<T, A>& values, std::size_t width, std::size_t height) {
   if (values.size() < width * height || width < 2) return;
-  ParallelFor(height, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+  ForLines(height, width * height * sizeof(T), [&](std::size_t begin, std::size_t end) {
     for (std::size_t line = begin; line < end; ++line) detail::ReverseLine(values.data() + line * width, width);
   });
 }
@@ -32,7 +48,7 @@ void FlipColumns(std::vector<T, A>& values, std::size_t width, std::size_t heigh
 template <typename T, typename A>
 void FlipLines(std::vector<T, A>& values, std::size_t width, std::size_t height) {
   if (values.size() < width * height || height < 2) return;
-  ParallelFor(height / 2, kLinesPerChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+  ForLines(height / 2, width * height * sizeof(T), [&](std::size_t begin, std::size_t end) {
     for (std::size_t line = begin; line < end; ++line) {
       T* a = values.data() + line * width;
       T* b = values.data() + (height - 1 - line) * width;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -161,12 +162,14 @@ TEST(WindowFilters, RandomMapsMatchAPlainComputation) {
 
 // Equal bits, not just equal values: a float comparison would let -0 pass
 // for +0. A median, though, may pick either of two equal values, and -0
-// equals +0: with anySignOfZero the two count as the same.
+// equals +0: with anySignOfZero the two count as the same. Any NaN matches
+// any other.
 ::testing::AssertionResult SameBits(const std::vector<float>& actual, const std::vector<float>& expected,
                                     bool anySignOfZero) {
   if (actual.size() != expected.size()) return ::testing::AssertionFailure() << "sizes differ";
   for (std::size_t i = 0; i < actual.size(); ++i) {
     if (anySignOfZero && actual[i] == 0 && expected[i] == 0) continue;
+    if (std::isnan(actual[i]) && std::isnan(expected[i])) continue;
     if (std::bit_cast<std::uint32_t>(actual[i]) != std::bit_cast<std::uint32_t>(expected[i])) {
       return ::testing::AssertionFailure() << "point " << i << ": " << actual[i] << " instead of " << expected[i];
     }
@@ -174,7 +177,18 @@ TEST(WindowFilters, RandomMapsMatchAPlainComputation) {
   return ::testing::AssertionSuccess();
 }
 
-enum class Pattern { Random, Scattered, BadLines, BadBlocks, AllBad, FewValues, WideRange, Cancelling };
+enum class Pattern {
+  Random,
+  Scattered,
+  BadLines,
+  BadBlocks,
+  AllBad,
+  FewValues,
+  WideRange,
+  Cancelling,
+  HugeLine,
+  NotFinite
+};
 
 // Maps wide enough for the vector ways (8 inner columns and more) and too
 // narrow for them, with bad points where a fast way has to hand a window
@@ -208,6 +222,18 @@ test::RandomMap PatternMap(std::mt19937& random, Pattern pattern, std::int32_t w
           // added; summed column by column, the 1e-8 are lost in them.
           const float big[] = {1e9f, -1e9f, 0.0f};
           z = line % 3 == 0 ? big[column % 3] : (line % 3 == 1 ? 1e-8f : 0.0f);
+          break;
+        }
+        case Pattern::HugeLine:
+          // Sums carried from line to line take this line in and out
+          // again: the small heights' digits must survive it.
+          if (line == height / 2) z = 3e30f;
+          break;
+        case Pattern::NotFinite: {
+          // NaN is no bad point; -infinity lies below the bad limit.
+          const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+          if ((line * 13 + column * 7) % 23 == 0) z = odd[(line + column) % 3];
           break;
         }
         case Pattern::Random:
@@ -244,6 +270,110 @@ TEST(WindowFilters, EveryWindowGivesThePlainResultBitForBit) {
         }
       }
     }
+  }
+}
+
+// Every band of lines filtered by its own thread, bands of one line or
+// of fewer lines than the window's radius among them: the lines a band
+// shares with its neighbours must be read as they were before the pass.
+TEST(WindowFilters, BandsOfLinesGiveThePlainResultBitForBit) {
+  struct Shape {
+    std::int32_t width, height;
+  };
+  const Shape shapes[] = {{37, 23}, {131, 19}, {300, 11}, {45, 7}, {20, 3}, {64, 1}, {1, 9}};
+  const Pattern patterns[] = {Pattern::Random, Pattern::Scattered, Pattern::WideRange, Pattern::HugeLine,
+                              Pattern::NotFinite};
+  std::mt19937 random(41);
+  for (const Shape& shape : shapes) {
+    for (Pattern pattern : patterns) {
+      const test::RandomMap map = PatternMap(random, pattern, shape.width, shape.height);
+      for (Window kind : {Window::Average, Window::Median}) {
+        // A median of values with a NaN among them has no order to follow.
+        if (kind == Window::Median && pattern == Pattern::NotFinite) continue;
+        for (std::int32_t radius = 1; radius <= 4; ++radius) {
+          for (bool badOnly : {false, true}) {
+            const std::vector<float> expected = ReferenceFilter(map, kind, radius, badOnly);
+            for (unsigned threads : {1u, 2u, 3u}) {
+              SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " pattern "
+                                              << static_cast<int>(pattern) << " kind " << static_cast<int>(kind)
+                                              << " radius " << radius << " bad only " << badOnly << " threads "
+                                              << threads);
+              SetThreadCount(threads);
+              TZHolder holder;
+              Fill(holder, map.width, map.height, map.z);
+              MakeWindowFilter(kind, holder, radius, badOnly)->Execute();
+              SetThreadCount(0);
+              EXPECT_TRUE(SameBits(holder.Z(), expected, kind == Window::Median));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Heights near 1 with a line near 2^20 and, 2 radius + 1 lines below, one
+// near 2^-20: each window spans at most 20 binary orders of magnitude, but
+// averages carried from line to line add the entering line before the
+// leaving one goes, and that sum spans 40 and must not lose digits.
+TEST(WindowFilters, AveragesStayExactWhenTheRangeMovesBetweenLines) {
+  std::mt19937 random(71);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::bernoulli_distribution negative(0.5);
+  const std::int32_t width = 40;
+  const std::int32_t height = 45;
+  for (std::int32_t radius = 1; radius <= 4; ++radius) {
+    const std::int32_t period = 4 * radius + 4;
+    std::vector<float> z;
+    for (std::int32_t line = 0; line < height; ++line) {
+      const std::int32_t phase = line % period;
+      const int exponent = phase == 1 ? 20 : (phase == 2 * radius + 2 ? -20 : 0);
+      for (std::int32_t column = 0; column < width; ++column) {
+        z.push_back(static_cast<float>((negative(random) ? -1 : 1) * std::ldexp(mantissa(random), exponent)));
+      }
+    }
+    const test::RandomMap map{width, height, z, {}, {}};
+    const std::vector<float> expected = ReferenceFilter(map, Window::Average, radius, false);
+    for (unsigned threads : {1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << " threads " << threads);
+      SetThreadCount(threads);
+      TZHolder holder;
+      Fill(holder, width, height, z);
+      MakeWindowFilter(Window::Average, holder, radius, false)->Execute();
+      SetThreadCount(0);
+      EXPECT_TRUE(SameBits(holder.Z(), expected, false));
+    }
+  }
+}
+
+// Maps of any shape, bad share, window and thread count, several passes.
+TEST(WindowFilters, RandomRunsMatchThePlainComputation) {
+  std::mt19937 random(97);
+  std::uniform_int_distribution<std::int32_t> width(1, 170);
+  std::uniform_int_distribution<std::int32_t> height(1, 61);
+  std::uniform_int_distribution<std::int32_t> radius(1, 4);
+  std::uniform_int_distribution<unsigned> threads(1, 4);
+  std::uniform_int_distribution<int> passes(1, 2);
+  std::uniform_real_distribution<double> badShare(0.0, 0.3);
+  std::bernoulli_distribution coin(0.5);
+  for (int run = 0; run < 80; ++run) {
+    const Window kind = coin(random) ? Window::Median : Window::Average;
+    const bool badOnly = coin(random) && coin(random);
+    const std::int32_t r = radius(random);
+    const unsigned t = threads(random);
+    const int p = passes(random);
+    const test::RandomMap map = test::MakeRandomMap(random, width(random), height(random), badShare(random));
+    SCOPED_TRACE(testing::Message() << "run " << run << ": " << map.width << " x " << map.height << " kind "
+                                    << static_cast<int>(kind) << " radius " << r << " bad only " << badOnly
+                                    << " threads " << t << " passes " << p);
+    test::RandomMap expected = map;
+    for (int pass = 0; pass < p; ++pass) expected.z = ReferenceFilter(expected, kind, r, badOnly);
+    SetThreadCount(t);
+    TZHolder holder;
+    Fill(holder, map.width, map.height, map.z);
+    MakeWindowFilter(kind, holder, r, badOnly, static_cast<std::uint8_t>(p))->Execute();
+    SetThreadCount(0);
+    EXPECT_TRUE(SameBits(holder.Z(), expected.z, kind == Window::Median));
   }
 }
 

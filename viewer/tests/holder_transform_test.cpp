@@ -197,6 +197,31 @@ TEST(HolderTransform, FlipsOfOddSizesKeepTheMiddle) {
   }
 }
 
+// Lines are reversed several values from each end at a time; every width
+// around those steps must still come out as the line read backwards.
+TEST(HolderTransform, HorizontalFlipReversesLinesOfEveryWidth) {
+  for (std::int32_t width : {2, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100}) {
+    SCOPED_TRACE(width);
+    const std::int32_t height = 3;
+    std::vector<float> before;
+    std::vector<float> after;
+    for (std::int32_t line = 0; line < height; ++line) {
+      for (std::int32_t column = 0; column < width; ++column) {
+        before.push_back(static_cast<float>(line * 1000 + column));
+        after.push_back(static_cast<float>(line * 1000 + width - 1 - column));
+      }
+    }
+    TZHolder holder;
+    Fill(holder, width, height, before, {}, std::vector<std::uint16_t>(before.begin(), before.end()));
+    holder.Flip(FlipKind::Horizontal);
+    EXPECT_EQ(holder.Z(), after);
+    EXPECT_EQ(holder.Total(), std::vector<std::uint16_t>(after.begin(), after.end()));
+    TZHolder fresh;
+    Fill(fresh, width, height, after);
+    EXPECT_EQ(holder.Bitmap().Pixels, fresh.Bitmap().Pixels);
+  }
+}
+
 TEST(HolderUndo, RestoresHeightsAndGeometryOnce) {
   TZHolder holder;
   FillFourByTwo(holder);

@@ -52,7 +52,10 @@ class TWindowFilter : public TCustomFilter {
   std::int32_t Radius = 1;  // 1..4: windows 3, 5, 7, 9
 
  protected:
-  void RunPass(std::vector<float>& work);
+  // The work buffers live as long as Execute: fresh pages cost more than a
+  // pass. lines holds each band's copies of lines, sums the average's
+  // running column sums.
+  void RunPass(std::vector<float>& lines, std::vector<double>& sums);
 };
 
 class TAverageFilter : public TWindowFilter {
