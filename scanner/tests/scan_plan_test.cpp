@@ -211,7 +211,6 @@ TEST(ScanPlan, DoublePeakLinesAreRefusedWhereTheLineRunCannotGo) {
       ASSERT_TRUE(reason.has_value());
       EXPECT_EQ(reason->rfind(c.reasonStart, 0), 0u) << *reason;
     }
-    }
   }
 }
 

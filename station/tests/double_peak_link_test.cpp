@@ -39,14 +39,14 @@ TEST(DoublePeakRun, MeasuresTheWorldAlongTheMoveWithTheLayersTop) {
   ASSERT_EQ(records->size(), 5 * kLinkedRecordBytes);
   for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE("record " + std::to_string(k));
-    const std::span<const uint8_t> record(records->data() + (k - 1) * kLinkedRecordBytes, kLinkedRecordBytes);
+    const std::span<const uint8_t> record(records->data() + static_cast<std::size_t>(k - 1) * kLinkedRecordBytes, kLinkedRecordBytes);
     const int64_t timeUs = moveUs + k * 1000;
     ASSERT_EQ(record[kRecordBitSet], 0);
     const double truthMm = *world.ProbeDistanceAt(timeUs);
     const double sigmaMm = world.ExpectedSigma(world.X().PositionAtUs(timeUs), 5.0);
     const float distanceMm = GetF32(record, kRecordDistanceMm);
     EXPECT_NEAR(distanceMm, truthMm, 3 * sigmaMm + 1e-6);
-    EXPECT_FLOAT_EQ(GetF32(record, kMeasurementRecordBytes), static_cast<float>(distanceMm - kLayerMm));
+    EXPECT_FLOAT_EQ(GetF32(record, kMeasurementRecordBytes), static_cast<float>(static_cast<double>(distanceMm) - kLayerMm));
     EXPECT_EQ(GetU16(record, kRecordPulseX), static_cast<uint16_t>(world.X().EncoderCountsAtUs(timeUs) & 0xFFFF));
   }
   clock.AdvanceUs(20000);

@@ -251,7 +251,9 @@ TEST_F(ProfileDialogRules, TheBadPointBoxChoosesHowABadNeighbourCounts) {
     const std::vector<float> z = Heights(*outcome.Result.Cut);
     ASSERT_EQ(z.size(), 5u);
     EXPECT_EQ(jobfile::IsBadZ(z[2]), c.middleBad);
-    if (!c.middleBad) EXPECT_FLOAT_EQ(z[2], 2.0f);
+    if (!c.middleBad) {
+      EXPECT_FLOAT_EQ(z[2], 2.0f);
+    }
     EXPECT_FLOAT_EQ(z[0], 0.0f);
     EXPECT_FLOAT_EQ(z[4], 14.0f);
   }

@@ -51,7 +51,7 @@ TEST(TransformationRules, ListsEndInHomeAndBaseAndStartOnTheirOwnPlace) {
     SCOPED_TRACE(c.name);
     viewer::TProfile profile = MakeRamp();
     TransformChoices choices;
-    for (std::size_t i = 0; i < c.points; ++i) choices.Points.push_back({std::string(1, 'a' + i), 0, 0, 0});
+    for (std::size_t i = 0; i < c.points; ++i) choices.Points.push_back({std::string(1, static_cast<char>('a' + i)), 0, 0, 0});
     for (std::size_t i = 0; i < c.lines; ++i) choices.Lines.push_back({"L" + std::to_string(i + 1), 0});
     const TTransformationModel model(profile, choices);
     EXPECT_EQ(model.MovePointNames().size(), c.points + 1);
@@ -90,7 +90,7 @@ TEST(TransformationRules, MoveLandsBOnAByMethod) {
     ASSERT_EQ(model.Accept(TransformPage::Move), TTransformationModel::OkResult::Changed);
     const std::vector<float> x = Abscissae(profile);
     const std::vector<float> z = Heights(profile);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
       EXPECT_NEAR(x[i], static_cast<float>(i) + c.shiftX, 1e-6);
       EXPECT_NEAR(z[i], 0.1f * static_cast<float>(i) + c.shiftZ, 1e-6);
