@@ -387,6 +387,8 @@ int RunWindow(int argc, char** argv) {
     }
   });
   return QApplication::exec();
+}
+
 // The lag calibration over the loaded job's first line; the exit status.
 int CalibrateLag(scanner::TScannerFactory& factory, std::int32_t maxLagMs) {
   const std::optional<double> lag = factory.Job.CalibrateLag(maxLagMs / 1000.0);
