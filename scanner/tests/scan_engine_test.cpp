@@ -501,8 +501,6 @@ class DoublePeakRunTest : public ScanEngineTest {
 };
 
 TEST_F(DoublePeakRunTest, TheScanRunsInTimeModeAtTheAnalysisRateUntilTheRunIsRefused) {
-  // The stand-in keeps up with 50000 Hz / the argument the engine passes (10).
-  constexpr std::int32_t kAnalysisMaxHz = 5000;
   const std::string refused =
       "BeginReadDoublePeakMeasurements failed, error: 4, Error message :Old MCU version\r\n"
       "Do you want to retry?";
@@ -522,13 +520,6 @@ TEST_F(DoublePeakRunTest, TheScanRunsInTimeModeAtTheAnalysisRateUntilTheRunIsRef
        {{BoxKind::Warning,
          "Only time mode is supported for Double Peak Analysis.\r\nSwitching to Time mode."}},
        0},
-      {"above the analysis rate",
-       jobfile::kScanModeTime,
-       0.5F,
-       300,
-       {{BoxKind::Warning, "Max Frequency for Double Peak Analysis is 5000.\r\n"
-                           "Lowering the frequency to the maximum."}},
-       kAnalysisMaxHz},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,4 +566,21 @@ TEST_F(DoublePeakRunTest, TheScanRunsInTimeModeAtTheAnalysisRateUntilTheRunIsRef
 }
 
 }  // namespace
+
+// The line run takes periods of 1 ms and longer: a faster job is refused
+// before the table moves, instead of lowering the frequency to a rate the
+// analysis program offers but the line run would refuse.
+TEST_F(DoublePeakRunTest, AJobFasterThanTheLineRunTakesIsRefusedBeforeAnythingMoves) {
+  TJob& job = Rig::Instance().DefineJob(16.0F, 0.5F, 1.0F, 1.0F, 300, 2, 10.0F);
+  Factory().Probe.DoublePeakAnalysis = true;
+  job.ScanMode = jobfile::kScanModeTime;
+  job.Frequency = 1200;
+  EXPECT_FALSE(job.Run());
+  EXPECT_EQ(job.RunOutcome, TaskStatus::Failed);
+  ASSERT_EQ(Operator().Shown().size(), 1u);
+  EXPECT_EQ(Operator().Shown()[0].kind, BoxKind::Error);
+  EXPECT_EQ(Operator().Shown()[0].text.rfind("Double Peak Analysis measures at 10 to 1000 Hz; the job asks for 1200 Hz.", 0), 0u)
+      << Operator().Shown()[0].text;
+  for (const std::string& row : Rows()) EXPECT_EQ(row.find("Moving to target"), std::string::npos) << row;
+}
 }  // namespace scanner
