@@ -1,4 +1,4 @@
-#include "scanner_ui/help_window.h"
+#include "helpview/help_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,23 +7,24 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace scanner_ui {
+namespace helpview {
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+THelpWindow::THelpWindow(const QString& title, const QString& program, QWidget* parent)
+    : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("HelpWindow"));
-  setWindowTitle(QStringLiteral("Scanner Help"));
+  setWindowTitle(title);
   browser_ = new QTextBrowser(this);
   browser_->setOpenLinks(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(browser_);
-  resize(600, 520);
-  SetHelpFolder(DefaultHelpFolder());
+  resize(640, 560);
+  SetHelpFolder(DefaultHelpFolder(program));
 }
 
-QString THelpWindow::DefaultHelpFolder() {
-  const QDir program(QCoreApplication::applicationDirPath());
-  return QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/kestra-station/scanner/help")));
+QString THelpWindow::DefaultHelpFolder(const QString& program) {
+  const QDir folder(QCoreApplication::applicationDirPath());
+  return QDir::cleanPath(folder.absoluteFilePath(QStringLiteral("../share/kestra-station/%1/help").arg(program)));
 }
 
 void THelpWindow::SetHelpFolder(const QString& folder) {
@@ -48,4 +49,4 @@ bool THelpWindow::ShowTopic(const QString& topicId) {
 
 QString THelpWindow::PageText() const { return browser_->toPlainText(); }
 
-}  // namespace scanner_ui
+}  // namespace helpview
