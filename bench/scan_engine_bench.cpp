@@ -30,6 +30,7 @@
 #include <string>
 
 #include "allocation_counter.h"
+#include "scan_bench_options.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -51,13 +52,6 @@ struct Options {
   int clockSpeed = 50;
 };
 
-bool ReadInt(const char* text, int low, int high, int& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < low || value > high) return false;
-  out = static_cast<int>(value);
-  return true;
-}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
