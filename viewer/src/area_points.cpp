@@ -32,6 +32,10 @@ void TPointExList::Clear() {
   nextId_ = 0;
 }
 
+void TPointExList::Update(const std::function<void(TPointEx&)>& change) {
+  for (TPointEx& point : items_) change(point);
+}
+
 const TPointEx* TPointExList::FindById(std::int32_t id) const {
   for (const TPointEx& point : items_) {
     if (point.Id == id) return &point;

@@ -266,6 +266,21 @@ void TProfileMarks::ClearBeginMarker(ProfileSeries series) {
   pending_ &= static_cast<std::uint8_t>(~(1u << static_cast<int>(series)));
 }
 
+void TProfileMarks::FollowSamples(const TZHolder& holder, int direction) {
+  const std::vector<float>& abscissae = AbscissaeOf(holder, direction);
+  const std::vector<float>& z = holder.Z();
+  const auto follow = [&](TPointEx& point) {
+    const auto at = static_cast<std::size_t>(point.Index);
+    if (point.Index < 0 || at >= abscissae.size() || at >= z.size()) return;
+    point.Abscissa = abscissae[at];
+    point.Z = z[at];
+  };
+  points_.Update(follow);
+  for (std::optional<TPointEx>& marker : markers_) {
+    if (marker) follow(*marker);
+  }
+}
+
 void TProfileMarks::Clear() {
   points_.Clear();
   markers_[0].reset();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jobfile/job.h"
+#include "viewer/profile.h"
 #include "viewer/profile_panel.h"
 
 namespace viewer {
@@ -298,6 +299,30 @@ TEST(ProfileMarks, PointToolAddsUpToSixteenOnGoodHeights) {
   marks.ClearPoints();
   EXPECT_EQ(marks.Click(ProfileTool::PointOnObject, *holder, kAlongX, ProfileSeries::Source, 3),
             ClickOutcome::NoObjectHere);
+}
+
+// A move or a turn shifts the samples; the points and the begin marker go
+// with their samples instead of staying where the samples were.
+TEST(ProfileMarks, PointsFollowTheirSamplesThroughAMove) {
+  const auto holder = MakeLine({1, 2, 3, 4, 5, 6}, 0.5f);
+  TProfileMarks marks;
+  ASSERT_EQ(marks.Click(ProfileTool::Point, *holder, kAlongX, ProfileSeries::Source, 1), ClickOutcome::PointAdded);
+  ASSERT_EQ(marks.Click(ProfileTool::Point, *holder, kAlongX, ProfileSeries::Source, 4), ClickOutcome::PointAdded);
+  ASSERT_EQ(marks.Click(ProfileTool::Line, *holder, kAlongX, ProfileSeries::Source, 2), ClickOutcome::BeginMarked);
+  TProfile profile(MakeLine({1, 2, 3, 4, 5, 6}, 0.5f), kAlongX);
+  // Home as A and the first point's sample as B: B lands on Home.
+  ASSERT_TRUE(profile.MoveProfile(MoveAxes::Both, std::nullopt, TProfileAnchor{0.5, 2.0}));
+  marks.FollowSamples(profile.Holder(), kAlongX);
+  const std::vector<TPointEx>& points = marks.Points().Items();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].Name, "a");
+  EXPECT_FLOAT_EQ(points[0].Abscissa, 0.0f);
+  EXPECT_FLOAT_EQ(points[0].Z, 0.0f);
+  EXPECT_FLOAT_EQ(points[1].Abscissa, 1.5f);
+  EXPECT_FLOAT_EQ(points[1].Z, 3.0f);
+  ASSERT_TRUE(marks.BeginMarker(ProfileSeries::Source).has_value());
+  EXPECT_FLOAT_EQ(marks.BeginMarker(ProfileSeries::Source)->Abscissa, 0.5f);
+  EXPECT_FLOAT_EQ(marks.BeginMarker(ProfileSeries::Source)->Z, 1.0f);
 }
 
 TEST(ProfileMarks, ObjectToolsMarkTheBeginOfEachSeries) {

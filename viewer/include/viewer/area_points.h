@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class TPointExList {
   void Clear();
   // The point with `id`, or null.
   const TPointEx* FindById(std::int32_t id) const;
+  // Changes each point's values in place; names and ids stay.
+  void Update(const std::function<void(TPointEx&)>& change);
 
  private:
   void GiveLetters();

@@ -184,6 +184,9 @@ class TProfileMarks {
   void ClearBeginMarker(ProfileSeries series);
   // Everything: points, markers and every pending bit.
   void Clear();
+  // The points and markers sit on samples of the profile: after the samples
+  // moved (a transformation) each takes its sample's new abscissa and height.
+  void FollowSamples(const TZHolder& holder, int direction);
   std::uint8_t PendingBegin() const { return pending_; }
   void BeginDrag(bool shift, bool ctrl);
   // True when a drag was under way (the window then repaints).

@@ -109,6 +109,15 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   profileDialog_->OnCut = [this](viewer::TProfileCut cut) { ShowCutProfile(std::move(cut)); };
   profileDialog_->OnRefusal = [this](const QString& reason) { dialogs_.Error(reason); };
   transformDialog_ = new TTransformationDialog(help_, this);
+  // Line objects come with the profile objects; the points are the panel's.
+  transformChoices_ = [this] {
+    TransformChoices choices;
+    for (const viewer::TPointEx& point : chart_->Marks().Points().Items()) {
+      choices.Points.push_back({point.Name, point.Index, static_cast<double>(point.Abscissa),
+                                static_cast<double>(point.Z)});
+    }
+    return choices;
+  };
   ConnectToolBoxes();
   ConnectMarks();
   ConnectProfilePanel();
@@ -576,7 +585,7 @@ void TMainWindow::ShowTransformation() {
   if (profile == nullptr) return;
   transformDialog_->Prepare(*profile, transformChoices_ ? transformChoices_() : TransformChoices{});
   transformDialog_->OnChanged = [this] {
-    chart_->Redraw();
+    chart_->FollowTransformation();
     UpdateWindow();
   };
   transformDialog_->open();

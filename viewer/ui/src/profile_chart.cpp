@@ -206,6 +206,12 @@ viewer::TZHolder* TProfileChart::CurrentHolder() {
   return source_;
 }
 
+void TProfileChart::FollowTransformation() {
+  if (viewer::TZHolder* holder = CurrentHolder()) marks_.FollowSamples(*holder, direction_);
+  emit PointsChanged();
+  Redraw();
+}
+
 viewer::TProfile* TProfileChart::CurrentProfile() {
   if (current_ == ProfileSeries::Compare) return compare_ ? &*compare_ : nullptr;
   return ownSource_ ? &*ownSource_ : nullptr;

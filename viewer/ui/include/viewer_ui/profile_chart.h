@@ -75,8 +75,8 @@ class TProfileChart : public QWidget {
   // The source profile when the panel owns it.
   const viewer::TProfile* SourceProfile() const { return ownSource_ ? &*ownSource_ : nullptr; }
   // Draws the profiles again after their values moved (a transformation):
-  // points and markers keep their places in the lists.
-  void Redraw();
+  // points and markers stay on their samples.
+  void FollowTransformation();
 
   // A profile written as a profile file, a job of one line (with `job`'s
   // settings), or a monochrome bitmap; the reason when not.
@@ -137,6 +137,7 @@ class TProfileChart : public QWidget {
   void ResetFor(const DisplayUnits& units, const QString& title);
   const viewer::TZHolder* HolderOf(viewer::ProfileSeries series) const;
   void ShowTitle();
+  void Redraw();
   void DrawSeries(QCPGraph* graph, const viewer::TZHolder* holder);
   void DrawMarks();
   void ApplyAxes();
