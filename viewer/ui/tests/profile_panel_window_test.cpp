@@ -28,6 +28,7 @@
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
+#include "viewer_ui/transformation_dialog.h"
 
 using namespace viewer_ui;
 using namespace viewer_ui::testing;
@@ -312,6 +313,39 @@ class ProfilePanelWindowTest : public QObject {
     menu->hide();
     clearAll->trigger();
     QCOMPARE(chart->Marks().Points().Count(), 0u);
+  }
+
+  // The Transformation dialog offers the points clicked on the panel; a
+  // move lands point b on point a and the points stay on their samples.
+  void transformationMovesThePanelsPoints() {
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer.window));
+    QVERIFY(viewer.window.OpenJob(mapJob_));
+    CutLine(viewer, 3);
+    TProfileChart* chart = viewer.window.ProfileChart();
+    Click(chart->Plot(), PixelOfIndex(chart, 2));
+    Click(chart->Plot(), PixelOfIndex(chart, 6));
+    QCOMPARE(chart->Marks().Points().Count(), 2u);
+    const viewer::TPointEx a = chart->Marks().Points().Items()[0];
+    const viewer::TPointEx b = chart->Marks().Points().Items()[1];
+
+    viewer.window.ToolBox2D()->TransformationAction()->trigger();
+    TTransformationDialog* dialog = viewer.window.TransformationDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->MovePointAField()->count(), 3);  // a, b, Home
+    QCOMPARE(dialog->MovePointAField()->itemText(0), QString::fromStdString(a.Name));
+    QCOMPARE(dialog->MovePointBField()->itemText(1), QString::fromStdString(b.Name));
+    dialog->MovePointAField()->setCurrentIndex(0);
+    dialog->MovePointBField()->setCurrentIndex(1);
+    dialog->Ok();
+    dialog->reject();
+
+    const viewer::TPointEx& movedB = chart->Marks().Points().Items()[1];
+    QCOMPARE(movedB.Abscissa, a.Abscissa);
+    QCOMPARE(movedB.Z, a.Z);
+    const viewer::TZHolder* holder = chart->CurrentHolder();
+    QCOMPARE(movedB.Z, holder->Z()[6]);
   }
 
   void objectToolMarksTheFirstEndAndWaits() {
