@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "scan_bench_options.h"
+#include "scan_bench_setup.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -127,14 +127,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
   const fs::path folder = fs::temp_directory_path() / ("bench-double-peak-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "station.ini") << "[Station]\nClock=Real\nClockSpeed=" << options->clockSpeed
-                                        << "\nStateFile=none\n[Stage]\nPulsesPerMm=2000\n"
-                                           "[Motion]\nController=AcsSb\nUnitsPerMm=-2000\nComPort=1\n"
-                                           "[Probe]\nDoublePeak=1\nLayerMm=0.03\n";
-  std::ofstream(folder / "scanner.ini", std::ios::binary)
-      << "[OperatorSettings]\r\nProbePort=1\r\nType=3\r\nKind=0\r\nPort=1\r\nSwapAxis=0\r\nWorkingDir="
-      << (folder / "work").string() << "/\r\n";
+  WriteScanBenchSettings(folder, options->clockSpeed, "[Probe]\nDoublePeak=1\nLayerMm=0.03\n");
   ::setenv("FIFO_DOUBLE_PEAK_PROGRAM", LYRANT_SIM_PROGRAM, 0);
   ::setenv("FIFO_DOUBLE_PEAK_SESSION", ("bench-" + std::to_string(::getpid())).c_str(), 1);
 

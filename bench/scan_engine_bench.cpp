@@ -30,7 +30,7 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "scan_bench_options.h"
+#include "scan_bench_setup.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -132,13 +132,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
   const fs::path folder = fs::temp_directory_path() / ("bench-scan-engine-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "station.ini") << "[Station]\nClock=Real\nClockSpeed=" << options->clockSpeed
-                                        << "\nStateFile=none\n[Stage]\nPulsesPerMm=2000\n"
-                                           "[Motion]\nController=AcsSb\nUnitsPerMm=-2000\nComPort=1\n";
-  std::ofstream(folder / "scanner.ini", std::ios::binary)
-      << "[OperatorSettings]\r\nProbePort=1\r\nType=3\r\nKind=0\r\nPort=1\r\nSwapAxis=0\r\nWorkingDir="
-      << (folder / "work").string() << "/\r\n";
+  WriteScanBenchSettings(folder, options->clockSpeed);
 
   int status = 1;
   {

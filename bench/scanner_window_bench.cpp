@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "scan_bench_options.h"
+#include "scan_bench_setup.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -206,13 +206,7 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
   const fs::path folder = fs::temp_directory_path() / ("bench-scanner-window-" + std::to_string(::getpid()));
-  fs::create_directories(folder / "work");
-  std::ofstream(folder / "station.ini") << "[Station]\nClock=Real\nClockSpeed=" << options->clockSpeed
-                                        << "\nStateFile=none\n[Stage]\nPulsesPerMm=2000\n"
-                                           "[Motion]\nController=AcsSb\nUnitsPerMm=-2000\nComPort=1\n";
-  std::ofstream(folder / "scanner.ini", std::ios::binary)
-      << "[OperatorSettings]\r\nProbePort=1\r\nType=3\r\nKind=0\r\nPort=1\r\nSwapAxis=0\r\nWorkingDir="
-      << (folder / "work").string() << "/\r\n";
+  WriteScanBenchSettings(folder, options->clockSpeed);
 
   int status = 1;
   {
