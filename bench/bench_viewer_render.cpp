@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "median_time.h"
 #include "jobfile/job_io.h"
 #include "viewer/parallel_for.h"
 #include "viewer/z_holder.h"
@@ -35,21 +36,6 @@
 #include "viewer_ui/viewer_factory.h"
 
 namespace {
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double MedianMs(int repetitions, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < repetitions; ++i) {
-    const double start = NowMs();
-    body();
-    times.push_back(NowMs() - start);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 class SilentDialogs final : public viewer_ui::OperatorDialogs {
  public:

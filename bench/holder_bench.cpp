@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "median_time.h"
 #include "allocation_counter.h"
 #include "viewer/filters.h"
 #include "peer_surface.h"
@@ -30,10 +31,6 @@
 #include "viewer/z_holder.h"
 
 namespace {
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // CPU time of all the process's threads: beside the wall time it tells how
 // many cores a run really had, on a machine other work shares.

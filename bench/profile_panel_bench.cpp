@@ -19,27 +19,13 @@
 #include <functional>
 #include <vector>
 
+#include "median_time.h"
 #include "jobfile/job.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 #include "viewer_ui/profile_chart.h"
 
 namespace {
-
-double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double MedianMs(int repetitions, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < repetitions; ++i) {
-    const double start = NowMs();
-    body();
-    times.push_back(NowMs() - start);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // A measured-looking line: a slow wave, fine roughness and a few runs of
 // bad points, as a scan over an edge leaves them.
