@@ -81,6 +81,13 @@ class MainWindowScreenshotsTest : public QObject {
       pictured = true;
       CheckCellsShowWhole(*window.StatusView());
       Save(window, QStringLiteral("scanner-main-window-scanning") + suffix);
+      // Shrunk in height, as far as an operator would to keep it beside
+      // the probe window: the rows scroll, the tool bar stays.
+      const QSize full = window.size();
+      window.resize(window.width(), 200);
+      QCoreApplication::processEvents();
+      Save(window, QStringLiteral("scanner-main-window-scanning-short") + suffix);
+      window.resize(full);
       window.StopCommand();
     });
     watch.start();

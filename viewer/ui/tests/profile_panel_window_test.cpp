@@ -502,6 +502,7 @@ class ProfilePanelWindowTest : public QObject {
   void panelPictures_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("picture");
+    QTest::newRow("small") << QSize(640, 520) << QStringLiteral("viewer-profile-panel-640x520.png");
     QTest::newRow("default") << QSize(800, 600) << QStringLiteral("viewer-profile-panel-800x600.png");
     QTest::newRow("large") << QSize(1280, 900) << QStringLiteral("viewer-profile-panel-1280x900.png");
   }
