@@ -4,8 +4,7 @@
 //   text export (Z only)    vs  std::to_chars of the same heights alone, and
 //                               a raw durable write of as many bytes
 //   import of that text     vs  std::from_chars over the same bytes
-//   X3P, GSF                vs  a raw durable write of the heights (float32),
-//                               X3P also vs one of its float64 heights
+//   X3P, GSF                vs  a raw durable write of the heights (float32)
 // A raw durable write is open, write, fsync, close: what the safe writer
 // cannot do without. The machine's load is printed with the figures: on a
 // shared machine they are worth only as much as it was quiet.
@@ -157,18 +156,14 @@ int main() {
   const double rawHeights = Best([&] {
     RawWrite(raw, reinterpret_cast<const char*>(job.Z.data()), job.Z.size() * sizeof(float));
   });
-  const std::vector<double> wide(job.Z.begin(), job.Z.end());
-  const double rawWide = Best([&] {
-    RawWrite(raw, reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(double));
-  });
 
   std::printf("4096 x 4096 heights, best of %d rounds, load average %s", kRounds, LoadAverage().c_str());
   std::printf("text export (Z only, %.0f MB)   %7.3f s  = %5.2f x to_chars alone, %5.2f x a raw write\n",
               static_cast<double>(textBytes) / 1e6, textExport, textExport / toChars, textExport / rawText);
   std::printf("import of the import text      %7.3f s  = %5.2f x from_chars over the same bytes\n", importTime,
               importTime / fromChars);
-  std::printf("X3P export (float64 + zip)     %7.3f s  = %5.2f x a raw write of the float32 heights,"
-              " %5.2f x one of float64\n", x3p, x3p / rawHeights, x3p / rawWide);
+  std::printf("X3P export (float32, MD5, zip) %7.3f s  = %5.2f x a raw write of the float32 heights\n", x3p,
+              x3p / rawHeights);
   std::printf("GSF export (float32)           %7.3f s  = %5.2f x a raw write of the float32 heights\n", gsf,
               gsf / rawHeights);
   for (const fs::path& file : {text, import, raw, folder / "bench-export.x3p", folder / "bench-export.gsf"}) {

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
+#include <future>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "export_error.h"
 #include "export_numbers.h"
@@ -61,10 +64,12 @@ PointLayout LayoutOf(const jobfile::TJob& job) {
           (job.DataFlags & jobfile::kDataY) != 0 && job.Y.size() == points};
 }
 
+// Stored values are float32: the job keeps its coordinates and heights as
+// float32 millimetres, so float64 metres would only double the archive.
 void AbsoluteAxis(QXmlStreamWriter& xml, const char* name, double offsetM) {
   xml.writeStartElement(QString::fromLatin1(name));
   xml.writeTextElement(QStringLiteral("AxisType"), QStringLiteral("A"));
-  xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("D"));
+  xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("F"));
   xml.writeTextElement(QStringLiteral("Offset"), Number(offsetM));
   xml.writeEndElement();
 }
@@ -98,7 +103,7 @@ QByteArray MainDocument(const jobfile::TJob& job, PointLayout layout, const QByt
   }
   xml.writeStartElement(QStringLiteral("CZ"));
   xml.writeTextElement(QStringLiteral("AxisType"), QStringLiteral("A"));
-  xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("D"));
+  xml.writeTextElement(QStringLiteral("DataType"), QStringLiteral("F"));
   xml.writeEndElement();
   xml.writeEndElement();  // Axes
   xml.writeEndElement();  // Record1
@@ -144,16 +149,17 @@ QByteArray Md5Hex(const char* data, std::size_t size) {
   return QCryptographicHash::hash(QByteArrayView(data, static_cast<qsizetype>(size)), QCryptographicHash::Md5).toHex();
 }
 
-constexpr std::size_t kValueBytes = sizeof(double);
+constexpr std::size_t kValueBytes = sizeof(float);
 
 // The values of one point in data.bin: its stored X and Y where the axes
 // are absolute, then its height; NaN for a bad point's height.
-std::size_t PointValues(const jobfile::TJob& job, PointLayout layout, std::size_t point, double* values) {
+std::size_t PointValues(const jobfile::TJob& job, PointLayout layout, std::size_t point, float* values) {
   std::size_t count = 0;
-  if (layout.AbsoluteX) values[count++] = Metres(static_cast<double>(job.X[point]));
-  if (layout.AbsoluteY) values[count++] = Metres(static_cast<double>(job.Y[point]));
+  if (layout.AbsoluteX) values[count++] = static_cast<float>(Metres(static_cast<double>(job.X[point])));
+  if (layout.AbsoluteY) values[count++] = static_cast<float>(Metres(static_cast<double>(job.Y[point])));
   const float z = job.Z[point];
-  values[count++] = jobfile::IsBadZ(z) ? std::numeric_limits<double>::quiet_NaN() : Metres(static_cast<double>(z));
+  values[count++] =
+      jobfile::IsBadZ(z) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(Metres(static_cast<double>(z)));
   return count;
 }
 
@@ -162,13 +168,13 @@ std::uint64_t DataBytes(const jobfile::TJob& job, PointLayout layout) {
 }
 
 // The bytes of data.bin from `offset` on into `place`, never made whole,
-// float64 little-endian values, X varying fastest.
+// float32 little-endian values, X varying fastest.
 void DataBytesAt(const jobfile::TJob& job, PointLayout layout, std::uint64_t offset, char* place, std::size_t size) {
   const std::size_t pointBytes = kValueBytes * layout.ValuesPerPoint();
   auto point = static_cast<std::size_t>(offset / pointBytes);
   auto within = static_cast<std::size_t>(offset % pointBytes);
   for (; size > 0; ++point, within = 0) {
-    double values[3];
+    float values[3];
     const std::size_t count = PointValues(job, layout, point, values);
     if (within == 0 && size >= pointBytes) {
       for (std::size_t i = 0; i < count; ++i) StoreLittleEndian(place + i * kValueBytes, values[i]);
@@ -186,8 +192,8 @@ void DataBytesAt(const jobfile::TJob& job, PointLayout layout, std::uint64_t off
   }
 }
 
-// The document names the heights' checksum before the archive holds them,
-// so they are made twice: once for the checksum, once into the archive.
+// The checksum of data.bin's bytes, made apart from the ones libzip
+// stores: on a second core it costs the export nothing.
 QByteArray DataMd5(const jobfile::TJob& job, PointLayout layout) {
   QCryptographicHash md5(QCryptographicHash::Md5);
   std::array<char, 64 * 1024> run;
@@ -237,6 +243,56 @@ zip_int64_t ReadHeights(void* state, void* data, zip_uint64_t length, zip_source
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
       return 0;  // CLOSE, FREE: nothing is held
+  }
+}
+
+// A member made only when libzip comes to it: the document needs the
+// heights' checksum, which is worked out while data.bin is stored.
+struct LateMember {
+  explicit LateMember(std::function<QByteArray()> make) : Make(std::move(make)) {}
+  std::function<QByteArray()> Make;
+  QByteArray Bytes;
+  std::uint64_t Offset = 0;
+  zip_error_t Error{};
+};
+
+zip_int64_t ReadLateMember(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& member = *static_cast<LateMember*>(state);
+  try {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        // Made once: a second reading must give the same bytes.
+        if (member.Bytes.isNull()) member.Bytes = member.Make();
+        member.Offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const auto total = static_cast<std::uint64_t>(member.Bytes.size());
+        const std::uint64_t size = std::min<std::uint64_t>(length, total - member.Offset);
+        std::memcpy(data, member.Bytes.constData() + member.Offset, static_cast<std::size_t>(size));
+        member.Offset += size;
+        return static_cast<zip_int64_t>(size);
+      }
+      case ZIP_SOURCE_STAT: {
+        // The size is not known before the member is made; libzip then
+        // mends the member's header once it is written.
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &member.Error);
+        if (stat == nullptr) return -1;
+        zip_stat_init(stat);
+        stat->mtime = std::time(nullptr);
+        stat->valid |= ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&member.Error, data, length);
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        return 0;  // CLOSE, FREE: the bytes stay until the archive is done
+    }
+  } catch (...) {
+    zip_error_set(&member.Error, ZIP_ER_INTERNAL, 0);
+    return -1;
   }
 }
 
@@ -336,6 +392,10 @@ class StreamedZip {
     // Heights compress poorly and slowly; the document and checksum well.
     Add(name, zip_source_function(archive_, ReadHeights, &heights), false);
   }
+  // `member` must stay alive until Finish.
+  void Add(const char* name, LateMember& member) {
+    Add(name, zip_source_function(archive_, ReadLateMember, &member), true);
+  }
 
   void Finish() {
     if (zip_close(archive_) != 0) {
@@ -368,21 +428,25 @@ class StreamedZip {
 
 }  // namespace
 
-// An ISO 5436-2 surface file: main.xml describing the grid in metres,
-// bindata/data.bin with one float64 height per point (NaN for a bad point,
-// X varying fastest; before it the point's own X and Y for a job that
-// stores them) and md5checksum.hex holding the document's checksum.
-// float64 keeps every bit of the job's values in metres.
+// An ISO 5436-2 surface file: bindata/data.bin with one float32 height in
+// metres per point (NaN for a bad point, X varying fastest; before it the
+// point's own X and Y for a job that stores them), main.xml describing the
+// grid in metres, and md5checksum.hex holding the document's checksum.
 void WriteX3p(const jobfile::TJob& job, ExportStream& out) {
   const PointLayout layout = LayoutOf(job);
   out.ExpectBytes(DataBytes(job, layout));
-  const QByteArray document = MainDocument(job, layout, DataMd5(job, layout));
-  const QByteArray checksum = Md5Hex(document.constData(), static_cast<std::size_t>(document.size())) + " *main.xml\n";
-  HeightsSource heights{job, layout, 0, {}};
+  // Waited for by the document, or by the future's end when the archive
+  // fails before it.
+  std::future<QByteArray> dataMd5 = std::async(std::launch::async, [&] { return DataMd5(job, layout); });
+  HeightsSource heights{job, layout};
+  LateMember document([&] { return MainDocument(job, layout, dataMd5.get()); });
+  LateMember checksum([&] {
+    return Md5Hex(document.Bytes.constData(), static_cast<std::size_t>(document.Bytes.size())) + " *main.xml\n";
+  });
   StreamedZip zip(out);
-  zip.Add("main.xml", document.constData(), static_cast<std::size_t>(document.size()));
   zip.Add("bindata/data.bin", heights);
-  zip.Add("md5checksum.hex", checksum.constData(), static_cast<std::size_t>(checksum.size()));
+  zip.Add("main.xml", document);
+  zip.Add("md5checksum.hex", checksum);
   zip.Finish();
 }
 

@@ -165,7 +165,7 @@ TEST(ExportX3p, ReadBackWithZipAndXml) {
   ASSERT_FALSE(Export({SmallJob(), nullptr, 2}, folder / "map.x3p", ExportFormat::X3p, {}));
   EXPECT_EQ(ReadBack("read_x3p.py", folder / "map.x3p"),
             "feature SUR\nsize 3 2 1\nCX I 0.001 0.01\nCY I 0.001 0.02\nprobe NonContacting\n"
-            "heights 0.0005 -0.00025 nan 0.001125 0.0 6.25e-05\n");
+            "heights 0.0005 -0.00025 nan 0.001125 0 6.25e-05\n");
 }
 
 // A job that keeps each point's own X and Y gives them to the archive with
@@ -178,10 +178,10 @@ TEST(ExportX3p, PointsOwnCoordinatesOnAbsoluteAxes) {
     std::string expected;
   } const cases[] = {
       {"X and Y stored", jobfile::kDataX | jobfile::kDataY,
-       "CX A 0.01\nCY A 0.02\n0.0 0.0 0.0005\n0.001 0.00025 -0.00025\n0.002 0.0005 nan\n"
-       "0.0005 0.001 0.001125\n0.0015 0.00125 0.0\n0.0025 0.0015 6.25e-05\n"},
+       "CX A 0.01\nCY A 0.02\n0 0 0.0005\n0.001 0.00025 -0.00025\n0.002 0.0005 nan\n"
+       "0.0005 0.001 0.001125\n0.0015 0.00125 0\n0.0025 0.0015 6.25e-05\n"},
       {"X stored", jobfile::kDataX,
-       "CX A 0.01\nCY I 0.02\n0.0 0.0005\n0.001 -0.00025\n0.002 nan\n0.0005 0.001125\n0.0015 0.0\n0.0025 6.25e-05\n"},
+       "CX A 0.01\nCY I 0.02\n0 0.0005\n0.001 -0.00025\n0.002 nan\n0.0005 0.001125\n0.0015 0\n0.0025 6.25e-05\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 """Reads an X3P file with nothing but the zip and XML readers of Python and
 prints what a surface program would take from it: feature type, sizes,
-increments and offsets in metres, then every height (nan for an invalid
-point). Fails when a checksum does not match or a part is missing."""
+increments and offsets in metres, then every height to seven significant
+digits (nan for an invalid point). Fails when a checksum does not match or a part is missing."""
 import hashlib
 import struct
 import sys
@@ -27,12 +27,14 @@ link = record3.find("DataLink")
 data = archive.read(link.find("PointDataLink").text)
 if hashlib.md5(data).hexdigest() != link.find("MD5ChecksumPointData").text.lower():
     sys.exit("the heights' checksum does not match")
-if axes.find("CZ/DataType").text != "D" or len(data) != 8 * sx * sy * sz:
-    sys.exit("the heights are not one float64 per point")
+FORMATS = {"F": ("f", 4), "D": ("d", 8)}
+code, width = FORMATS.get(axes.find("CZ/DataType").text, (None, 0))
+if code is None or len(data) != width * sx * sy * sz:
+    sys.exit("the heights are not one float32 or float64 per point")
 print("feature", record1.find("FeatureType").text)
 print("size", sx, sy, sz)
 for name in ("CX", "CY"):
     axis = axes.find(name)
     print(name, axis.find("AxisType").text, float(axis.find("Increment").text), float(axis.find("Offset").text))
 print("probe", root.find("Record2/ProbingSystem/Type").text)
-print("heights", " ".join(repr(v) for v in struct.unpack("<%dd" % (sx * sy), data)))
+print("heights", " ".join("%.7g" % v for v in struct.unpack("<%d%s" % (sx * sy, code), data)))
