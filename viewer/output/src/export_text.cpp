@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <future>
+#include <string>
 
 #include "export_numbers.h"
 #include "job_texts.h"
@@ -70,6 +72,44 @@ void AppendRaw(ExportStream& out, const char* title, const std::vector<jobfile::
   }
 }
 
+// Points a run formatted ahead of the writing holds: about a mebibyte of
+// text for heights alone.
+constexpr std::size_t kRunPoints = std::size_t{1} << 16;
+
+// The value lines of points [begin, end), each put together in one piece.
+void FormatPoints(const jobfile::TJob& job, const PointGrid& grid, const viewer::DisplayUnits& units,
+                  const ExportOptions& options, std::size_t begin, std::size_t end, std::string& text) {
+  const std::uint8_t columns = options.Columns;
+  std::string line(4 * (kNumberChars + 1) + std::max(options.BadValueText.size(), kNumberChars) + 3, '\0');
+  text.reserve((end - begin) * 16);
+  for (std::size_t point = begin; point < end; ++point) {
+    char* at = line.data();
+    if (columns & kColumnX) {
+      at = PutGeneral(at, 6, static_cast<double>(grid.X(point)) * units.Factor);
+      *at++ = '\t';
+    }
+    if (columns & kColumnY) {
+      at = PutGeneral(at, 6, static_cast<double>(grid.Y(point)) * units.Factor);
+      *at++ = '\t';
+    }
+    if (columns & kColumnZ) {
+      at = PutHeight(at, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor, options.BadValueText);
+      *at++ = '\t';
+    }
+    if (columns & kColumnSnr) {
+      at = PutInteger(at, point < job.Snr.size() ? job.Snr[point] : 0);
+      *at++ = '\t';
+    }
+    if (columns & kColumnTotal) {
+      at = PutInteger(at, point < job.Total.size() ? job.Total[point] : 0);
+      *at++ = '\t';
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    text.append(line.data(), at);
+  }
+}
+
 }  // namespace
 
 void WriteExportText(const jobfile::TJob& job, const ExportOptions& options, ExportStream& out) {
@@ -88,34 +128,18 @@ void WriteExportText(const jobfile::TJob& job, const ExportOptions& options, Exp
       text += kEol;
     }
     const PointGrid grid(job);
-    // Each line is put together in one piece and appended whole.
-    std::string line(4 * (kNumberChars + 1) + std::max(options.BadValueText.size(), kNumberChars) + 3, '\0');
-    for (std::size_t point = 0; point < points; ++point) {
-      char* at = line.data();
-      if (columns & kColumnX) {
-        at = PutGeneral(at, 6, static_cast<double>(grid.X(point)) * units.Factor);
-        *at++ = '\t';
-      }
-      if (columns & kColumnY) {
-        at = PutGeneral(at, 6, static_cast<double>(grid.Y(point)) * units.Factor);
-        *at++ = '\t';
-      }
-      if (columns & kColumnZ) {
-        at = PutHeight(at, point < job.Z.size() ? job.Z[point] : jobfile::kBadZ, units.Factor, options.BadValueText);
-        *at++ = '\t';
-      }
-      if (columns & kColumnSnr) {
-        at = PutInteger(at, point < job.Snr.size() ? job.Snr[point] : 0);
-        *at++ = '\t';
-      }
-      if (columns & kColumnTotal) {
-        at = PutInteger(at, point < job.Total.size() ? job.Total[point] : 0);
-        *at++ = '\t';
-      }
-      *at++ = '\r';
-      *at++ = '\n';
-      text.append(line.data(), at);
-      out.BlockDone();
+    // The values' lines are made on a second thread, a run of points ahead
+    // of the one being written, so formatting and writing overlap.
+    const auto formatRun = [&](std::size_t begin) {
+      std::string run;
+      FormatPoints(job, grid, units, options, begin, std::min(begin + kRunPoints, points), run);
+      return run;
+    };
+    std::future<std::string> next = std::async(std::launch::async, formatRun, std::size_t{0});
+    for (std::size_t begin = 0; begin < points; begin += kRunPoints) {
+      const std::string run = next.get();
+      if (begin + kRunPoints < points) next = std::async(std::launch::async, formatRun, begin + kRunPoints);
+      out.Append(run);
     }
   }
   if (columns & kColumnRawA) AppendRaw(out, "Raw A", job.RawA, points, options.Raw);
