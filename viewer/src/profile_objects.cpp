@@ -356,24 +356,65 @@ double CandidateScore(const std::vector<TPointEx>& points, double centreX, doubl
   return (squares - static_cast<double>(count) * mean * mean) / static_cast<double>(count - 1);
 }
 
-// The sum of the squared distances of the points from the circle, in two
-// sums at once so that the square roots overlap instead of queueing on one
-// running total.
-double SquaredDistances(const std::vector<TPointEx>& points, double centreX, double centreZ, double radius) {
-  double even = 0, odd = 0;
-  const auto squared = [&](const TPointEx& p) {
-    const double dx = AbscissaOf(p) - centreX;
-    const double dz = HeightOf(p) - centreZ;
-    const double r = std::sqrt(dx * dx + dz * dz) - radius;
-    return r * r;
+// Two points at a time, one in each lane: the circle's passes are what a
+// click on the panel waits for.
+using Lanes = double __attribute__((vector_size(16)));
+
+double SumOf(Lanes lanes) { return lanes[0] + lanes[1]; }
+
+// The sums of the circle's normal equations with u, v the abscissa and
+// height less the origin's, f = u² + v².
+struct TArcSums {
+  double Uu = 0, Uv = 0, Vv = 0, U = 0, V = 0, Uf = 0, Vf = 0;
+};
+
+TArcSums ArcSums(const std::vector<TPointEx>& points, double originX, double originZ) {
+  const Lanes ox = {originX, originX};
+  const Lanes oz = {originZ, originZ};
+  Lanes suu = {}, suv = {}, svv = {}, su = {}, sv = {}, suf = {}, svf = {};
+  const auto add = [&](Lanes u, Lanes v) {
+    const Lanes uu = u * u;
+    const Lanes vv = v * v;
+    const Lanes f = uu + vv;
+    suu += uu;
+    suv += u * v;
+    svv += vv;
+    su += u;
+    sv += v;
+    suf += u * f;
+    svf += v * f;
   };
   std::size_t i = 0;
   for (; i + 1 < points.size(); i += 2) {
-    even += squared(points[i]);
-    odd += squared(points[i + 1]);
+    add(Lanes{AbscissaOf(points[i]), AbscissaOf(points[i + 1])} - ox,
+        Lanes{HeightOf(points[i]), HeightOf(points[i + 1])} - oz);
   }
-  if (i < points.size()) even += squared(points[i]);
-  return even + odd;
+  // A last odd point goes in one lane, nothing in the other.
+  if (i < points.size()) add(Lanes{AbscissaOf(points[i]) - originX, 0}, Lanes{HeightOf(points[i]) - originZ, 0});
+  return {SumOf(suu), SumOf(suv), SumOf(svv), SumOf(su), SumOf(sv), SumOf(suf), SumOf(svf)};
+}
+
+// The sum of the squared distances of the points from the circle.
+double SquaredDistances(const std::vector<TPointEx>& points, double centreX, double centreZ, double radius) {
+  const Lanes cx = {centreX, centreX};
+  const Lanes cz = {centreZ, centreZ};
+  Lanes sum = {};
+  std::size_t i = 0;
+  for (; i + 1 < points.size(); i += 2) {
+    const Lanes dx = Lanes{AbscissaOf(points[i]), AbscissaOf(points[i + 1])} - cx;
+    const Lanes dz = Lanes{HeightOf(points[i]), HeightOf(points[i + 1])} - cz;
+    const Lanes squared = dx * dx + dz * dz;
+    const Lanes r = Lanes{std::sqrt(squared[0]), std::sqrt(squared[1])} - radius;
+    sum += r * r;
+  }
+  double total = SumOf(sum);
+  if (i < points.size()) {
+    const double dx = AbscissaOf(points[i]) - centreX;
+    const double dz = HeightOf(points[i]) - centreZ;
+    const double r = std::sqrt(dx * dx + dz * dz) - radius;
+    total += r * r;
+  }
+  return total;
 }
 
 }  // namespace
@@ -386,21 +427,8 @@ std::string TProfileCircleObject::Compute(const TObjectContext& context, bool re
   // the sums fit in double; the solve is done wider.
   const double originX = AbscissaOf(FitPoints.front());
   const double originZ = HeightOf(FitPoints.front());
-  double suu = 0, suv = 0, svv = 0, su = 0, sv = 0, suf = 0, svf = 0;
-  for (const TPointEx& p : FitPoints) {
-    const double u = AbscissaOf(p) - originX;
-    const double v = HeightOf(p) - originZ;
-    const double uu = u * u;
-    const double vv = v * v;
-    const double f = uu + vv;
-    suu += uu;
-    suv += u * v;
-    svv += vv;
-    su += u;
-    sv += v;
-    suf += u * f;
-    svf += v * f;
-  }
+  const TArcSums sums = ArcSums(FitPoints, originX, originZ);
+  const double suu = sums.Uu, suv = sums.Uv, svv = sums.Vv, su = sums.U, sv = sums.V, suf = sums.Uf, svf = sums.Vf;
   const double sf = suu + svv;
   const double count = static_cast<double>(n);
   const double meanZ = originZ + sv / count;
