@@ -149,4 +149,24 @@ TCircularity CircularityOf(std::span<const TPointEx> curve, const TCircleShape& 
   return result;
 }
 
+TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles) {
+  double sumX = 0, sumY = 0;
+  int countX = 0, countY = 0;
+  for (const TCircleCentre& circle : circles) {
+    if (circle.Direction == kAlongX) {
+      sumX += circle.CentreX;
+      ++countX;
+    } else if (circle.Direction == kAlongY) {
+      sumY += circle.CentreX;
+      ++countY;
+    }
+  }
+  TCircleCentres result;
+  if (countX == 0 || countY == 0) return result;
+  result.X = sumX / countX;
+  result.Y = sumY / countY;
+  result.Code = countX == 1 || countY == 1 ? CentresCode::Few : CentresCode::Enough;
+  return result;
+}
+
 }  // namespace viewer

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "map_builder.h"
 #include "viewer/profile_point_ops.h"
+#include "viewer/z_holder.h"
 
 namespace {
 
@@ -88,3 +91,94 @@ TEST(PointGeometry, ExtensionReachesTheCrossing) {
 }
 
 }  // namespace
+
+namespace viewer {
+namespace {
+
+using test::kBad;
+
+// 4 columns x 3 lines, X = 0.5 mm x column, Y = 0.25 mm x line, height
+// 0.1 x column + line, SNR 10 x line + column.
+class SphereCentreMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<float> z;
+    std::vector<std::uint8_t> snr;
+    std::vector<std::uint16_t> total;
+    for (int line = 0; line < 3; ++line) {
+      for (int column = 0; column < 4; ++column) {
+        z.push_back(0.1f * static_cast<float>(column) + static_cast<float>(line));
+        snr.push_back(static_cast<std::uint8_t>(10 * line + column));
+        total.push_back(static_cast<std::uint16_t>(1000 + 10 * line + column));
+      }
+    }
+    test::Fill(holder_, 4, 3, z, snr, total);
+  }
+  TZHolder holder_;
+  TPointExList points_;
+};
+
+TEST_F(SphereCentreMap, CentreTakesItsCellAndKeepsItsPlace) {
+  // 1.1 / 0.5 rounds to column 2, 0.45 / 0.25 to line 2.
+  const TCircleCentres centres{1.1, 0.45, CentresCode::Enough};
+  const TSphereCentre made = AddSphereCentre(points_, holder_, centres, false);
+  ASSERT_EQ(made.Outcome, SphereCentreOutcome::Added);
+  ASSERT_EQ(points_.Count(), 1u);
+  const TPointEx& p = points_.Items()[0];
+  EXPECT_EQ(p.Name, "a");
+  EXPECT_EQ(p.Index, 2);
+  EXPECT_EQ(p.Line, 2);
+  EXPECT_FLOAT_EQ(p.X, 1.1f);
+  EXPECT_FLOAT_EQ(p.Y, 0.45f);
+  EXPECT_FLOAT_EQ(p.Z, 2.2f);
+  EXPECT_EQ(p.Snr, 22);
+  EXPECT_EQ(p.Total, 1022);
+}
+
+TEST_F(SphereCentreMap, FewCirclesAskFirstNoneRefuse) {
+  const TCircleCentres few{0.5, 0.25, CentresCode::Few};
+  const TSphereCentre asked = AddSphereCentre(points_, holder_, few, false);
+  EXPECT_EQ(asked.Outcome, SphereCentreOutcome::AskToContinue);
+  EXPECT_EQ(asked.Message,
+            "There is not enough statistic data for accurate calculation of sphere center.\n"
+            "Please add additional circle objects to Processing.\nDo you want to continue?");
+  EXPECT_EQ(points_.Count(), 0u) << "nothing is added before the answer";
+  EXPECT_EQ(AddSphereCentre(points_, holder_, few, true).Outcome, SphereCentreOutcome::Added);
+  EXPECT_EQ(points_.Count(), 1u);
+
+  const TSphereCentre refused = AddSphereCentre(points_, holder_, {0, 0, CentresCode::None}, true);
+  EXPECT_EQ(refused.Outcome, SphereCentreOutcome::NotEnoughCircles);
+  EXPECT_EQ(refused.Message, "There is not enough statistic data to complete this operation.");
+  EXPECT_EQ(points_.Count(), 1u);
+}
+
+TEST_F(SphereCentreMap, CentreBeyondTheMapOrAFullListAddsNothing) {
+  struct Case {
+    const char* name;
+    double x, y;
+  };
+  const Case beyond[] = {
+      {"right of the last column", 1.76, 0.25},
+      {"left of the first column", -0.3, 0.25},
+      {"above the last line", 0.5, 0.63},
+      {"below the first line", 0.5, -0.2},
+      {"not a number", std::nan(""), 0.25},
+  };
+  for (const Case& c : beyond) {
+    SCOPED_TRACE(c.name);
+    const TSphereCentre made = AddSphereCentre(points_, holder_, {c.x, c.y, CentresCode::Enough}, false);
+    EXPECT_EQ(made.Outcome, SphereCentreOutcome::OutsideMap);
+    EXPECT_EQ(made.Message, "The sphere centre lies outside the map.");
+    EXPECT_EQ(points_.Count(), 0u);
+  }
+  // The last column and line are inside.
+  EXPECT_EQ(AddSphereCentre(points_, holder_, {1.74, 0.62, CentresCode::Enough}, false).Outcome,
+            SphereCentreOutcome::Added);
+  while (!points_.Full()) ASSERT_TRUE(AddPointAtCell(points_, holder_, 0, 0));
+  EXPECT_EQ(AddSphereCentre(points_, holder_, {0.5, 0.25, CentresCode::Enough}, false).Outcome,
+            SphereCentreOutcome::ListFull);
+  EXPECT_EQ(points_.Count(), static_cast<std::size_t>(kMaxAreaPoints));
+}
+
+}  // namespace
+}  // namespace viewer

@@ -143,3 +143,34 @@ TEST(FormDeviation, CircularityAboutACircle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CircleCentres, MeansByDirectionAndHowManyThereAre) {
+  using viewer::CentresCode;
+  using viewer::TCircleCentre;
+  struct Case {
+    const char* name;
+    std::vector<TCircleCentre> circles;
+    CentresCode code;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"two along X, two along Y", {{0, 1.0}, {1, 4.0}, {0, 2.0}, {1, 5.0}}, CentresCode::Enough, 1.5, 4.5},
+      {"one along X, two along Y: too few to be sure", {{0, 1.0}, {1, 4.0}, {1, 6.0}}, CentresCode::Few, 1.0, 5.0},
+      {"none along Y", {{0, 1.0}, {0, 2.0}, {0, 3.0}}, CentresCode::None, 0, 0},
+      {"none along X", {{1, 1.0}, {1, 2.0}}, CentresCode::None, 0, 0},
+      {"circles on free profiles do not count", {{0, 1.0}, {0, 3.0}, {2, 9.0}, {1, 4.0}, {1, 4.0}},
+       CentresCode::Enough, 2.0, 4.0},
+      {"no circles", {}, CentresCode::None, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto centres = viewer::CircleCentresOf(c.circles);
+    EXPECT_EQ(centres.Code, c.code);
+    EXPECT_DOUBLE_EQ(centres.X, c.x);
+    EXPECT_DOUBLE_EQ(centres.Y, c.y);
+  }
+}
+
+}  // namespace

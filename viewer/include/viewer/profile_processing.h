@@ -70,4 +70,26 @@ struct TCircularity {
 };
 TCircularity CircularityOf(std::span<const TPointEx> curve, const TCircleShape& circle);
 
+// --- circle centres ---------------------------------------------------------------
+
+// A sphere's centre from circles fitted across it: circles on profiles along
+// X give the centre's X (the mean of their centres), circles along Y its Y.
+// Circles on free profiles do not count.
+struct TCircleCentre {
+  int Direction = 0;
+  double CentreX = 0;  // mm, along the circle's profile
+};
+
+enum class CentresCode : std::uint8_t {
+  Enough = 0,
+  Few = 1,   // one direction has a single circle: the centre is poorly known
+  None = 2,  // one direction has no circle
+};
+
+struct TCircleCentres {
+  double X = 0, Y = 0;  // mm
+  CentresCode Code = CentresCode::None;
+};
+TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles);
+
 }  // namespace viewer
