@@ -95,7 +95,6 @@ TEST(PointGeometry, ExtensionReachesTheCrossing) {
 namespace viewer {
 namespace {
 
-using test::kBad;
 
 // 4 columns x 3 lines, X = 0.5 mm x column, Y = 0.25 mm x line, height
 // 0.1 x column + line, SNR 10 x line + column.
