@@ -71,7 +71,7 @@ TEST(PointGeometry, ExtensionReachesTheCrossing) {
   struct Case {
     const char* name;
     double x, smallest, largest;
-    std::int16_t current, extension;
+    std::int32_t current, extension;
   };
   const Case cases[] = {
       // One span away from the nearer end: 250 % more, and the line drawn
