@@ -81,7 +81,8 @@ TEffectiveRadius EffectiveRadiusGeometry(EffectiveRadiusType type, double areaMm
 
 TObjectResult LineThroughPoints(const TPanelProfile& profile, const TPointEx& b, const TPointEx& a) {
   TProfileObjectList& objects = profile.Marks.Objects();
-  if (a.Abscissa == b.Abscissa) return {nullptr, "The two points lie at one place along the profile: a line needs two."};
+  if (a.Abscissa == b.Abscissa)
+    return {nullptr, "The two points lie at one place along the profile: a line needs two."};
   auto line = std::make_unique<TProfileLineObject>();
   line->Name = ObjectLetter(objects.Count());
   line->ProfileDirection = static_cast<std::uint8_t>(profile.Direction);

@@ -126,14 +126,16 @@ TPointResult AddExtremePoint(const TPanelProfile& profile, ExtremeMethod method,
 
 TPointResult AddPerpendicularFoot(const TPanelProfile& profile, const TProfileLineObject& line, const TPointEx& point) {
   const double x = PerpendicularFootAbscissa(ShapeOf(line), point.Abscissa, point.Z);
-  return AddMadePoint(profile.Marks.Points(), PointAlong(profile.Direction, x, line.ValueAt(x),
-                                                         AcrossOf(point, profile.Direction), line.Id));
+  return AddMadePoint(profile.Marks.Points(),
+                      PointAlong(profile.Direction, x, line.ValueAt(x), AcrossOf(point, profile.Direction), line.Id));
 }
 
 TPointResult AddLinePoint(const TPanelProfile& profile, LinePointMethod method, const TProfileLineObject& line) {
   const std::size_t count = line.FitPoints.size();
   if (count == 0) return {std::nullopt, "The line has no points."};
-  const std::size_t at = method == LinePointMethod::Begin ? 0 : method == LinePointMethod::Middle ? count / 2 : count - 1;
+  const std::size_t at = method == LinePointMethod::Begin    ? 0
+                         : method == LinePointMethod::Middle ? count / 2
+                                                             : count - 1;
   const TPointEx& from = line.FitPoints[at];
   TPointEx point;
   point.PointKind = from.PointKind;
@@ -157,9 +159,9 @@ TPointResult AddIntersection(const TPanelProfile& profile, bool extendB, bool ex
   bool extended = false;
   for (auto [line, extend] : {std::pair{&a, extendA}, std::pair{&b, extendB}}) {
     if (!extend || line->FitPoints.empty()) continue;
-    const auto [low, high] = std::minmax_element(
-        line->FitPoints.begin(), line->FitPoints.end(),
-        [](const TPointEx& p, const TPointEx& q) { return p.Abscissa < q.Abscissa; });
+    const auto [low, high] =
+        std::minmax_element(line->FitPoints.begin(), line->FitPoints.end(),
+                            [](const TPointEx& p, const TPointEx& q) { return p.Abscissa < q.Abscissa; });
     const std::int32_t extension = ExtensionToReach(*x, low->Abscissa, high->Abscissa, line->Extension);
     extended = extended || extension != line->Extension;
     line->Extension = extension;

@@ -2,13 +2,14 @@
 // circle found by plain geometry (reference/profile_geometry.py: bisection
 // on r with the cut-off area measured as a polygon), refusals of degenerate
 // input.
+#include "viewer/profile_constructions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "profile_fixture.h"
-#include "viewer/profile_constructions.h"
 #include "viewer/profile_point_ops.h"
 
 namespace {
@@ -44,7 +45,8 @@ TEST(EffectiveRadius, CircleTangentToBothLinesCutsOffTheArea) {
       {0.25, -2.0, false, 1.5, 2.736387224, 4.239091229, 3.448851178},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "slopes " << c.slopeA << ", " << c.slopeB << (c.convex ? " convex" : " concave"));
+    SCOPED_TRACE(testing::Message() << "slopes " << c.slopeA << ", " << c.slopeB
+                                    << (c.convex ? " convex" : " concave"));
     const TLineShape a = LineOf(c.slopeA, 0);
     const TLineShape b = LineOf(c.slopeB, 2);
     const auto made =
@@ -82,7 +84,10 @@ TEST(EffectiveRadius, DegenerateInputRefused) {
       {"no area", LineOf(1, 0), LineOf(-1, 2), 0.0, "The area must be greater than 0."},
       {"negative area", LineOf(1, 0), LineOf(-1, 2), -1.0, "The area must be greater than 0."},
       {"area not a number", LineOf(1, 0), LineOf(-1, 2), std::nan(""), "The area must be greater than 0."},
-      {"lines meeting in a straight angle", {1e-13, 0, 0}, {-1e-13, 0, 180}, 1.0,
+      {"lines meeting in a straight angle",
+       {1e-13, 0, 0},
+       {-1e-13, 0, 180},
+       1.0,
        "The lines meet in a straight angle: no circle fits between them."},
   };
   for (const Case& c : cases) {
@@ -157,10 +162,14 @@ TEST_F(PanelObjects, LineThroughTwoPointsIsResampledBetweenThem) {
 
 TEST_F(PanelObjects, JoinedCurvesMergeByIndexAndTakeTheLetters) {
   // Curves over indexes 0..3 and 2..6 share 2 and 3; a line "C" follows.
-  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 0, 3, *holder_, kAlongX, ProfileSeries::Source,
-                                              false, marks_.Points()).Object);
-  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 2, 6, *holder_, kAlongX, ProfileSeries::Source,
-                                              false, marks_.Points()).Object);
+  ASSERT_TRUE(Objects()
+                  .CreateObjectOverRange(ObjectKind::Curve, 0, 3, *holder_, kAlongX, ProfileSeries::Source, false,
+                                         marks_.Points())
+                  .Object);
+  ASSERT_TRUE(Objects()
+                  .CreateObjectOverRange(ObjectKind::Curve, 2, 6, *holder_, kAlongX, ProfileSeries::Source, false,
+                                         marks_.Points())
+                  .Object);
   AddLine(marks_, 0, 0, {0, 1});
   const TProfileObject* first = &Objects().At(0);
   const TProfileObject* second = &Objects().At(1);
@@ -191,8 +200,10 @@ TEST_F(PanelObjects, JoinedCurvesMergeByIndexAndTakeTheLetters) {
 }
 
 TEST_F(PanelObjects, JoinRefusalsLeaveTheObjectsAlone) {
-  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 4, 4, *holder_, kAlongX, ProfileSeries::Source,
-                                              false, marks_.Points()).Object);
+  ASSERT_TRUE(Objects()
+                  .CreateObjectOverRange(ObjectKind::Curve, 4, 4, *holder_, kAlongX, ProfileSeries::Source, false,
+                                         marks_.Points())
+                  .Object);
   const TProfileObject* single = &Objects().At(0);
   struct Case {
     const char* name;

@@ -1,5 +1,7 @@
 // Profile points built on objects: the geometry of the perpendicular foot,
 // the radial point and the extension that lets a line reach a crossing.
+#include "viewer/profile_point_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "map_builder.h"
 #include "profile_fixture.h"
-#include "viewer/profile_point_ops.h"
 #include "viewer/z_holder.h"
 
 namespace {
@@ -96,7 +97,6 @@ TEST(PointGeometry, ExtensionReachesTheCrossing) {
 namespace viewer {
 namespace {
 
-
 // 4 columns x 3 lines, X = 0.5 mm x column, Y = 0.25 mm x line, height
 // 0.1 x column + line, SNR 10 x line + column.
 class SphereCentreMap : public ::testing::Test {
@@ -158,10 +158,8 @@ TEST_F(SphereCentreMap, CentreBeyondTheMapOrAFullListAddsNothing) {
     double x, y;
   };
   const Case beyond[] = {
-      {"right of the last column", 1.76, 0.25},
-      {"left of the first column", -0.3, 0.25},
-      {"above the last line", 0.5, 0.63},
-      {"below the first line", 0.5, -0.2},
+      {"right of the last column", 1.76, 0.25}, {"left of the first column", -0.3, 0.25},
+      {"above the last line", 0.5, 0.63},       {"below the first line", 0.5, -0.2},
       {"not a number", std::nan(""), 0.25},
   };
   for (const Case& c : beyond) {
@@ -258,7 +256,8 @@ TEST_F(PanelPoints, PerpendicularFootOnALevelLineLiesStraightBelow) {
   EXPECT_EQ(foot.OnObjectId, level.Id);
 
   // Points made on an object go with it; the others stay and follow their places.
-  ASSERT_TRUE(marks_.Click(ProfileTool::Point, *holder_, kAlongX, ProfileSeries::Source, 3) == ClickOutcome::PointAdded);
+  ASSERT_TRUE(marks_.Click(ProfileTool::Point, *holder_, kAlongX, ProfileSeries::Source, 3) ==
+              ClickOutcome::PointAdded);
   ASSERT_TRUE(marks_.Objects().DeleteObject(0, marks_.Points()));
   ASSERT_EQ(marks_.Points().Count(), 1u);
   EXPECT_EQ(Point(0).Index, 3);

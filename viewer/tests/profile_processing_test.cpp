@@ -1,6 +1,8 @@
 // Processing on profile objects: the area between two lines and the profile
 // against polygon areas worked out independently, the form deviations of a
 // curve against hand values.
+#include "viewer/profile_processing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "map_builder.h"
 #include "profile_fixture.h"
 #include "viewer/profile_point_ops.h"
-#include "viewer/profile_processing.h"
 #include "viewer/z_holder.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST(FormDeviation, LinearityAcrossATiltedLine) {
 
 TEST(FormDeviation, CircularityAboutACircle) {
   const viewer::TCircleShape circle{1, 2, 1, -1};
-  const std::vector<TPointEx> curve = {CurvePoint(2, 2), CurvePoint(1, 3.1), CurvePoint(1 - 0.6 * 0.95, 2 + 0.8 * 0.95)};
+  const std::vector<TPointEx> curve = {CurvePoint(2, 2), CurvePoint(1, 3.1),
+                                       CurvePoint(1 - 0.6 * 0.95, 2 + 0.8 * 0.95)};
   const auto c = viewer::CircularityOf(curve, circle);
   ASSERT_TRUE(c.Refusal.empty());
   EXPECT_NEAR(c.Out, 0.1, 1e-6);
@@ -163,8 +165,11 @@ TEST(CircleCentres, MeansByDirectionAndHowManyThereAre) {
       {"one along X, two along Y: too few to be sure", {{0, 1.0}, {1, 4.0}, {1, 6.0}}, CentresCode::Few, 1.0, 5.0},
       {"none along Y", {{0, 1.0}, {0, 2.0}, {0, 3.0}}, CentresCode::None, 0, 0},
       {"none along X", {{1, 1.0}, {1, 2.0}}, CentresCode::None, 0, 0},
-      {"circles on free profiles do not count", {{0, 1.0}, {0, 3.0}, {2, 9.0}, {1, 4.0}, {1, 4.0}},
-       CentresCode::Enough, 2.0, 4.0},
+      {"circles on free profiles do not count",
+       {{0, 1.0}, {0, 3.0}, {2, 9.0}, {1, 4.0}, {1, 4.0}},
+       CentresCode::Enough,
+       2.0,
+       4.0},
       {"no circles", {}, CentresCode::None, 0, 0},
   };
   for (const Case& c : cases) {
