@@ -115,13 +115,11 @@ TObjectResult JoinCurves(const TPanelProfile& profile, bool deleteJoined, Object
     circle->ExtendedMode = profile.Marks.ExtendedCircles();
     circle->RadiusFactor = profile.Holder.RadiusFactor;
   }
-  std::vector<std::int32_t> ids;
   bool onSamples = true;
   for (const TProfileObject* object : objects) {
     MergeByIndex(joined->FitPoints, object->FitPoints, joined->Name);
     MergeByIndex(joined->SkippedPoints, object->SkippedPoints, joined->Name);
     onSamples = onSamples && object->OnSamples;
-    ids.push_back(object->Id);
   }
   joined->OnSamples = onSamples;
   const TObjectContext context = ContextOf(profile.Holder);
@@ -129,9 +127,11 @@ TObjectResult JoinCurves(const TPanelProfile& profile, bool deleteJoined, Object
   // they were.
   if (std::string refusal = joined->Compute(context, true); !refusal.empty()) return {nullptr, refusal};
   if (deleteJoined) {
-    for (const std::int32_t id : ids) {
+    // Found by address, not by Id: a copy from the processing list may carry
+    // the Id of another object of the panel, and only the panel's own go.
+    for (const TProfileObject* object : objects) {
       for (std::size_t i = 0; i < list.Count(); ++i) {
-        if (list.At(i).Id != id || list.At(i).IsCopy()) continue;
+        if (&list.At(i) != object) continue;
         list.DeleteObject(i, profile.Marks.Points());
         break;
       }

@@ -11,6 +11,7 @@
 
 #include "profile_fixture.h"
 #include "viewer/profile_point_ops.h"
+#include "viewer/profile_processing.h"
 
 namespace {
 
@@ -197,6 +198,22 @@ TEST_F(PanelObjects, JoinedCurvesMergeByIndexAndTakeTheLetters) {
   EXPECT_EQ(Objects().At(1).Name, "B");  // the former "D"
   EXPECT_EQ(Objects().At(2).Name, "C");
   EXPECT_EQ(&Objects().At(2), joined.Object);
+}
+
+TEST_F(PanelObjects, JoiningCopiesDeletesNoneOfThePanels) {
+  // The copy in the processing list has Id 0 there, like the panel's curve.
+  ASSERT_TRUE(Objects()
+                  .CreateObjectOverRange(ObjectKind::Curve, 0, 5, *holder_, kAlongX, ProfileSeries::Source, false,
+                                         marks_.Points())
+                  .Object);
+  TProcessing processing;
+  const TProfileObject* copy = processing.Add(Objects().At(0)).Object;
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(copy->Id, Objects().At(0).Id);
+  const TObjectResult joined = JoinCurves(Profile(), true, ObjectKind::Line, {copy});
+  ASSERT_TRUE(joined.Object) << joined.Refusal;
+  EXPECT_EQ(Objects().Count(), 2u);
+  EXPECT_EQ(processing.Objects().Count(), 1u);
 }
 
 TEST_F(PanelObjects, JoinRefusalsLeaveTheObjectsAlone) {

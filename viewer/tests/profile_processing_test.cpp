@@ -73,6 +73,13 @@ TEST(AreaBetweenLines, RoundedRidgeBetweenItsFlankLines) {
   EXPECT_NEAR(area.AreaMm2, 0.25, 1e-6);
   EXPECT_NEAR(area.P1.Abscissa, 1.5, 1e-6);
   EXPECT_NEAR(area.P2.Abscissa, 2.5, 1e-6);
+
+  // A sharp ridge lying on both lines: every triangle is flat, the area 0
+  // (three side lengths would put a rounding error under a square root).
+  const TSampled sharp = Sample(0, 0.5, 9, [](double x) { return std::min(x, 4 - x); });
+  const auto none = AreaBetweenLines(LineOf(1, 0), LineOf(-1, 4), sharp.X, sharp.Z, viewer::kAlongX);
+  ASSERT_EQ(none.Code, AreaCode::Done);
+  EXPECT_EQ(none.AreaMm2, 0.0);
 }
 
 TEST(AreaBetweenLines, FailuresGiveTheirCodesAndTexts) {
