@@ -5,12 +5,15 @@
 #include <memory>
 #include <numbers>
 
+#include "jobfile/job.h"
+
 namespace viewer {
 
 namespace {
 
-// Angles are stored in single precision; below this the corner is taken as
-// straight (an effective radius beyond any part's size).
+// Below this the corner is taken as straight: the circle would be larger
+// than anything the station measures, and its radius no longer a number
+// worth showing.
 constexpr double kSmallestCorner = 1e-9;
 
 double DirectionOf(double slope) {
@@ -81,8 +84,10 @@ TEffectiveRadius EffectiveRadiusGeometry(EffectiveRadiusType type, double areaMm
 
 TObjectResult LineThroughPoints(const TPanelProfile& profile, const TPointEx& b, const TPointEx& a) {
   TProfileObjectList& objects = profile.Marks.Objects();
-  if (a.Abscissa == b.Abscissa)
+  if (jobfile::IsBadZ(a.Z) || jobfile::IsBadZ(b.Z)) return {nullptr, "A line needs two points with good heights."};
+  if (a.Abscissa == b.Abscissa) {
     return {nullptr, "The two points lie at one place along the profile: a line needs two."};
+  }
   auto line = std::make_unique<TProfileLineObject>();
   line->Name = ObjectLetter(objects.Count());
   line->ProfileDirection = static_cast<std::uint8_t>(profile.Direction);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "map_builder.h"
 #include "profile_fixture.h"
 #include "viewer/profile_point_ops.h"
 #include "viewer/profile_processing.h"
@@ -158,6 +159,9 @@ TEST_F(PanelObjects, LineThroughTwoPointsIsResampledBetweenThem) {
   const TObjectResult same = LineThroughPoints(Profile(), a, a);
   EXPECT_FALSE(same.Object);
   EXPECT_EQ(same.Refusal, "The two points lie at one place along the profile: a line needs two.");
+  TPointEx bad = b;
+  bad.Z = test::kBad;
+  EXPECT_EQ(LineThroughPoints(Profile(), bad, a).Refusal, "A line needs two points with good heights.");
   EXPECT_EQ(Objects().Count(), 1u);
 }
 
