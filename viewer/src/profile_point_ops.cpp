@@ -47,10 +47,13 @@ double AcrossOf(const TPointEx& point, int direction) {
 }  // namespace
 
 double PerpendicularFootAbscissa(const TLineShape& line, double abscissa, double z) {
-  // The projection onto the line's direction (1, slope): no division by the
-  // slope, so a level line needs no case of its own.
-  const double s = line.Slope;
-  return (abscissa + s * (z - line.Offset)) / (1 + s * s);
+  // The projection onto the line's unit direction: no division by the
+  // slope, so a level line needs no case of its own, and no square of it
+  // to overflow on a steep one.
+  const double length = std::hypot(1.0, line.Slope);
+  const double cosine = 1 / length;
+  const double sine = line.Slope / length;
+  return (abscissa * cosine + (z - line.Offset) * sine) * cosine;
 }
 
 std::optional<double> RadialAbscissa(const TCircleShape& circle, double abscissa, double z) {
