@@ -108,9 +108,9 @@ TPointResult AddExtremePoint(const TPanelProfile& profile, ExtremeMethod method,
   if (object != nullptr) {
     const TPointEx* best = nullptr;
     for (const TPointEx& point : object->FitPoints) {
-      if (best == nullptr || better(point.Z, best->Z)) best = &point;
+      if (!jobfile::IsBadZ(point.Z) && (best == nullptr || better(point.Z, best->Z))) best = &point;
     }
-    if (best == nullptr) return {std::nullopt, "The object has no points."};
+    if (best == nullptr) return {std::nullopt, "The object has no good points."};
     index = best->Index;
   } else {
     const std::vector<float>& z = profile.Holder.Z();

@@ -240,7 +240,10 @@ TEST_F(PanelPoints, ExtremePointRefusals) {
   EXPECT_FALSE(none.Made());
   EXPECT_EQ(none.Refusal, "The profile has no good point.");
   const TProfileCurveObject empty;
-  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &empty).Refusal, "The object has no points.");
+  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &empty).Refusal, "The object has no good points.");
+  TProfileCurveObject onlyBad;
+  onlyBad.FitPoints.push_back(ProfilePointAt(*allBad, kAlongX, 0));
+  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &onlyBad).Refusal, "The object has no good points.");
   EXPECT_EQ(marks_.Points().Count(), 0u);
 }
 
