@@ -283,6 +283,33 @@ TEST_F(PanelObjects, EffectiveRadiusCircleInARightAngleCorner) {
   EXPECT_EQ(Objects().At(1).Name, "eR");
 }
 
+TEST(EffectiveRadiusOnAProfile, RoundedRidgeGivesBackItsRadius) {
+  // Flanks z = x and z = 6 - x rounded at the top by a circle of radius 1
+  // tangent to both (centre (3, 3 - sqrt 2)), sampled every 0.01 mm. The
+  // area between the flank lines and the profile, turned back into a
+  // radius, is the rounding's own.
+  const double radius = 1;
+  const double centreZ = 3 - std::sqrt(2.0);
+  const auto holder = test::SampledProfile(601, 0.01f, [&](double x) {
+    const double dx = x - 3;
+    if (std::fabs(dx) <= radius / std::sqrt(2.0)) return centreZ + std::sqrt(radius * radius - dx * dx);
+    return std::min(x, 6 - x);
+  });
+  TProfileMarks marks;
+  const TProfileLineObject& a = test::AddLine(marks, 1, 0, {0, 2});
+  const TProfileLineObject& b = test::AddLine(marks, -1, 6, {4, 6});
+  const TAreaBetween area = AreaBetweenLines(a, b, *holder, kAlongX, nullptr);
+  ASSERT_EQ(area.Code, AreaCode::Done);
+  EXPECT_NEAR(area.AreaMm2, 1 - std::numbers::pi / 4, 1e-4);
+  const TObjectResult made =
+      EffectiveRadiusCircle({marks, *holder, kAlongX}, EffectiveRadiusType::Convex, area.AreaMm2, b, a);
+  ASSERT_TRUE(made.Object) << made.Refusal;
+  const auto& circle = static_cast<const TProfileCircleObject&>(*made.Object);
+  EXPECT_NEAR(circle.Radius, radius, 1e-4);
+  EXPECT_NEAR(circle.CentreX, 3, 1e-9);
+  EXPECT_NEAR(circle.CentreZ, centreZ, 1e-3);
+}
+
 TEST_F(PanelObjects, EffectiveRadiusRefusalsMakeNothing) {
   const TProfileLineObject& a = AddLine(marks_, 0.5, 0, {0, 1});
   const TProfileLineObject& b = AddLine(marks_, 0.5, 2, {3, 4});
