@@ -128,9 +128,13 @@ TObjectResult JoinCurves(const TPanelProfile& profile, bool deleteJoined, Object
   }
   joined->OnSamples = onSamples;
   const TObjectContext context = ContextOf(profile.Holder);
+  // A curve is measured data: resampling it would fill the gap between two
+  // joined curves with heights nobody measured, and linearity and
+  // circularity would then count them.
+  const bool resample = kind != ObjectKind::Curve;
   // Computed before anything is deleted: a refusal leaves the objects as
   // they were.
-  if (std::string refusal = joined->Compute(context, true); !refusal.empty()) return {nullptr, refusal};
+  if (std::string refusal = joined->Compute(context, resample); !refusal.empty()) return {nullptr, refusal};
   if (deleteJoined) {
     // Found by address, not by Id: a copy from the processing list may carry
     // the Id of another object of the panel, and only the panel's own go.

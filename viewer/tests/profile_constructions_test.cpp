@@ -204,6 +204,19 @@ TEST_F(PanelObjects, JoinedCurvesMergeByIndexAndTakeTheLetters) {
   EXPECT_EQ(&Objects().At(2), joined.Object);
 }
 
+TEST_F(PanelObjects, JoinedCurveKeepsTheGapBetweenItsParts) {
+  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 0, 2, *holder_, kAlongX, ProfileSeries::Source,
+                                              false, marks_.Points()).Object);
+  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 9, 12, *holder_, kAlongX, ProfileSeries::Source,
+                                              false, marks_.Points()).Object);
+  const TObjectResult joined = JoinCurves(Profile(), false, ObjectKind::Curve, {&Objects().At(0), &Objects().At(1)});
+  ASSERT_TRUE(joined.Object) << joined.Refusal;
+  std::vector<std::int32_t> indexes;
+  for (const TPointEx& p : joined.Object->FitPoints) indexes.push_back(p.Index);
+  EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 1, 2, 9, 10, 11, 12}));
+  EXPECT_TRUE(joined.Object->OnSamples);
+}
+
 TEST_F(PanelObjects, JoiningCopiesDeletesNoneOfThePanels) {
   // The copy in the processing list has Id 0 there, like the panel's curve.
   ASSERT_TRUE(Objects()
