@@ -356,37 +356,59 @@ double CandidateScore(const std::vector<TPointEx>& points, double centreX, doubl
   return (squares - static_cast<double>(count) * mean * mean) / static_cast<double>(count - 1);
 }
 
+// The sum of the squared distances of the points from the circle, in two
+// sums at once so that the square roots overlap instead of queueing on one
+// running total.
+double SquaredDistances(const std::vector<TPointEx>& points, double centreX, double centreZ, double radius) {
+  double even = 0, odd = 0;
+  const auto squared = [&](const TPointEx& p) {
+    const double dx = AbscissaOf(p) - centreX;
+    const double dz = HeightOf(p) - centreZ;
+    const double r = std::sqrt(dx * dx + dz * dz) - radius;
+    return r * r;
+  };
+  std::size_t i = 0;
+  for (; i + 1 < points.size(); i += 2) {
+    even += squared(points[i]);
+    odd += squared(points[i + 1]);
+  }
+  if (i < points.size()) even += squared(points[i]);
+  return even + odd;
+}
+
 }  // namespace
 
 std::string TProfileCircleObject::Compute(const TObjectContext& context, bool resample) {
   const std::size_t n = FitPoints.size();
   if (n < 3) return "A circle needs at least three good points.";
-  // About the mean the normal equations stay well conditioned for a small
-  // arc far from the origin; the circle found is the same.
-  Wide meanX = 0, meanZ = 0;
+  // About a point of the arc the normal equations stay well conditioned for
+  // a small arc far from the origin (the circle found is the same), and
+  // the sums fit in double; the solve is done wider.
+  const double originX = AbscissaOf(FitPoints.front());
+  const double originZ = HeightOf(FitPoints.front());
+  double suu = 0, suv = 0, svv = 0, su = 0, sv = 0, suf = 0, svf = 0;
   for (const TPointEx& p : FitPoints) {
-    meanX += AbscissaOf(p);
-    meanZ += HeightOf(p);
-  }
-  meanX /= static_cast<Wide>(n);
-  meanZ /= static_cast<Wide>(n);
-  Wide suu = 0, suv = 0, svv = 0, su = 0, sv = 0, suf = 0, svf = 0, sf = 0;
-  for (const TPointEx& p : FitPoints) {
-    const Wide u = AbscissaOf(p) - meanX;
-    const Wide v = HeightOf(p) - meanZ;
-    const Wide f = u * u + v * v;
-    suu += u * u;
+    const double u = AbscissaOf(p) - originX;
+    const double v = HeightOf(p) - originZ;
+    const double uu = u * u;
+    const double vv = v * v;
+    const double f = uu + vv;
+    suu += uu;
     suv += u * v;
-    svv += v * v;
+    svv += vv;
     su += u;
     sv += v;
     suf += u * f;
     svf += v * f;
-    sf += f;
   }
+  const double sf = suu + svv;
+  const double count = static_cast<double>(n);
+  const double meanZ = originZ + sv / count;
   // Points on one line leave the spread across any line empty.
-  if (!(suu * svv - suv * suv > 1e-12L * suu * svv)) return "The points lie on a straight line: no circle fits them.";
-  const Wide count = static_cast<Wide>(n);
+  const double cuu = suu - su * su / count;
+  const double cuv = suv - su * sv / count;
+  const double cvv = svv - sv * sv / count;
+  if (!(cuu * cvv - cuv * cuv > 1e-12 * cuu * cvv)) return "The points lie on a straight line: no circle fits them.";
   const Wide m[3][3] = {{suu, suv, su}, {suv, svv, sv}, {su, sv, count}};
   const Wide rhs[3] = {-suf, -svf, -sf};
   const Wide det = Determinant(m);
@@ -403,13 +425,10 @@ std::string TProfileCircleObject::Compute(const TObjectContext& context, bool re
   const Wide squared = u0 * u0 + v0 * v0 - solved[2];
   const double radius = std::sqrt(static_cast<double>(squared));
   if (!(squared > 0) || !std::isfinite(radius)) return "The points lie on a straight line: no circle fits them.";
-  CentreX = static_cast<double>(meanX + u0);
-  CentreZ = static_cast<double>(meanZ + v0);
+  CentreX = originX + static_cast<double>(u0);
+  CentreZ = originZ + static_cast<double>(v0);
   Radius = radius;
-  double meanHeight = 0;
-  for (const TPointEx& p : FitPoints) meanHeight += HeightOf(p);
-  meanHeight /= static_cast<double>(n);
-  Side = meanHeight >= CentreZ ? -1 : 1;
+  Side = meanZ >= CentreZ ? -1 : 1;
 
   if (ExtendedMode) {
     int best = 0;
@@ -429,12 +448,7 @@ std::string TProfileCircleObject::Compute(const TObjectContext& context, bool re
 
   // Distances from the circle: a height difference would be undefined at
   // the ends of a half circle and meaningless on points past them.
-  double squares = 0;
-  for (const TPointEx& p : FitPoints) {
-    const double r = std::hypot(AbscissaOf(p) - CentreX, HeightOf(p) - CentreZ) - Radius;
-    squares += r * r;
-  }
-  SMm = std::sqrt(squares / static_cast<double>(n - 1));
+  SMm = std::sqrt(SquaredDistances(FitPoints, CentreX, CentreZ, Radius) / static_cast<double>(n - 1));
   if (resample) Resample(context);
   return {};
 }
