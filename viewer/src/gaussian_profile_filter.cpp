@@ -3,7 +3,6 @@
 #include "viewer/gaussian_profile_filter.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -12,20 +11,18 @@ namespace viewer {
 
 namespace {
 
-// Nodes per cut-off, and the reach of the interpolation between them (the
-// node before and the two after each side of a point).
-constexpr std::int32_t kNodesPerCutoff = 16;
-constexpr std::int32_t kStencilBefore = 2;
-constexpr std::int32_t kStencil = 6;
+constexpr std::int32_t kNodesPerCutoff = 12;
 
-// Lagrange weights of the nodes at offsets -2 .. 3 for a point t (0 <= t < 1)
-// of the way from node 0 to node 1.
-std::array<double, kStencil> LagrangeWeights(double t) {
-  std::array<double, kStencil> w{};
-  for (int m = 0; m < kStencil; ++m) {
+// Lagrange weights of the nodes at offsets -kStencilBefore .. for a point t
+// (0 <= t < 1) of the way from node 0 to node 1.
+std::array<double, TGaussianProfileFilter::kStencil> LagrangeWeights(double t) {
+  constexpr int stencil = TGaussianProfileFilter::kStencil;
+  constexpr int before = TGaussianProfileFilter::kStencilBefore;
+  std::array<double, stencil> w{};
+  for (int m = 0; m < stencil; ++m) {
     double value = 1;
-    for (int l = 0; l < kStencil; ++l) {
-      if (l != m) value *= (t - (l - kStencilBefore)) / static_cast<double>(m - l);
+    for (int l = 0; l < stencil; ++l) {
+      if (l != m) value *= (t - (l - before)) / static_cast<double>(m - l);
     }
     w[static_cast<std::size_t>(m)] = value;
   }
@@ -35,13 +32,14 @@ std::array<double, kStencil> LagrangeWeights(double t) {
 }  // namespace
 
 TGaussianProfileFilter::TGaussianProfileFilter(double cutoffMm, double spacingMm) {
-  if (!(cutoffMm > 0) || !(spacingMm > 0) || !std::isfinite(cutoffMm / spacingMm) ||
-      cutoffMm / spacingMm < 4.5 || cutoffMm / spacingMm > 1e8) {
+  const double pointsPerCutoff = cutoffMm / spacingMm;
+  if (!(cutoffMm > 0) || !(spacingMm > 0) || !(pointsPerCutoff >= 4.5) || !(pointsPerCutoff <= 1e8)) {
     throw std::invalid_argument("Gaussian profile filter: cut-off and spacing out of range");
   }
-  halfWidth_ = static_cast<std::int32_t>(std::lround(cutoffMm / spacingMm));
+  halfWidth_ = static_cast<std::int32_t>(std::lround(pointsPerCutoff));
   endPoints_ = halfWidth_ / 2;
-  nodeStep_ = std::max(1, halfWidth_ / kNodesPerCutoff);
+  defaultNodeStep_ = std::max(1, halfWidth_ / kNodesPerCutoff);
+  nodeStep_ = defaultNodeStep_;
 
   const double alphaCutoff = std::sqrt(std::numbers::ln2 / std::numbers::pi) * cutoffMm;
   const std::size_t size = 2 * static_cast<std::size_t>(halfWidth_) + 1;
@@ -52,71 +50,102 @@ TGaussianProfileFilter::TGaussianProfileFilter(double cutoffMm, double spacingMm
     weights_[j] = std::exp(-std::numbers::pi * u * u);
     sum += weights_[j];
   }
-  weightBefore_.resize(size + 1);
-  weightBefore_[0] = 0;
+  before0_.assign(size + 1, 0);
+  before1_.assign(size + 1, 0);
+  before2_.assign(size + 1, 0);
   for (std::size_t j = 0; j < size; ++j) {
     weights_[j] /= sum;
-    weightBefore_[j + 1] = weightBefore_[j] + weights_[j];
+    const double k = static_cast<double>(j) - halfWidth_;
+    before0_[j + 1] = before0_[j] + weights_[j];
+    before1_[j + 1] = before1_[j] + weights_[j] * k;
+    before2_[j + 1] = before2_[j] + weights_[j] * k * k;
   }
+  BuildTable();
 }
 
 void TGaussianProfileFilter::SetNodeStep(std::int32_t step) {
-  // The interpolation needs its stencil inside the piece's kept part.
-  nodeStep_ = std::clamp(step, 1, std::max(1, halfWidth_ / kNodesPerCutoff));
+  // A longer step would put the stencil's first node before the piece.
+  nodeStep_ = std::clamp(step, 1, defaultNodeStep_);
+  BuildTable();
 }
 
-double TGaussianProfileFilter::WeightedAt(std::span<const double> heights, std::int64_t centre) const {
+void TGaussianProfileFilter::BuildTable() {
+  table_.clear();
+  for (std::int32_t r = 0; r < nodeStep_; ++r) {
+    table_.push_back(LagrangeWeights(static_cast<double>(r) / static_cast<double>(nodeStep_)));
+  }
+}
+
+template <class Height>
+double TGaussianProfileFilter::WeightedAt(std::span<const Height> heights, std::int64_t centre) const {
   const std::int64_t n = static_cast<std::int64_t>(heights.size());
   const std::int64_t lo = std::max<std::int64_t>(-halfWidth_, -centre);
   const std::int64_t hi = std::min<std::int64_t>(halfWidth_, n - 1 - centre);
   const double* w = weights_.data() + halfWidth_;
-  const double* z = heights.data() + centre;
   if (lo == -halfWidth_ && hi == halfWidth_) {
+    const Height* z = heights.data() + centre;
     // Symmetric weights: each pair of points shares one multiplication, in
     // four running sums so that the loop does not wait on one addition.
-    double acc[4] = {w[0] * z[0], 0, 0, 0};
+    double acc[4] = {w[0] * static_cast<double>(z[0]), 0, 0, 0};
     std::int64_t k = 1;
     for (; k + 3 <= halfWidth_; k += 4) {
-      for (int j = 0; j < 4; ++j) acc[j] += w[k + j] * (z[k + j] + z[-(k + j)]);
+      for (int j = 0; j < 4; ++j) {
+        acc[j] += w[k + j] * (static_cast<double>(z[k + j]) + static_cast<double>(z[-(k + j)]));
+      }
     }
-    for (; k <= halfWidth_; ++k) acc[0] += w[k] * (z[k] + z[-k]);
+    for (; k <= halfWidth_; ++k) acc[0] += w[k] * (static_cast<double>(z[k]) + static_cast<double>(z[-k]));
     return (acc[0] + acc[1]) + (acc[2] + acc[3]);
   }
-  double sum = 0;
-  for (std::int64_t k = lo; k <= hi; ++k) sum += w[k] * z[k];
-  const double* before = weightBefore_.data() + halfWidth_;
-  return sum / (before[hi + 1] - before[lo]);
+  // Part of the weights falls off: the weighted straight line through the
+  // rest, taken about its first height to keep the digits.
+  const Height* rest = heights.data() + (centre + lo);
+  const double reference = static_cast<double>(rest[0]);
+  double sum0 = 0, sum1 = 0;
+  for (std::int64_t k = lo; k <= hi; ++k) {
+    const double weighted = w[k] * (static_cast<double>(rest[k - lo]) - reference);
+    sum0 += weighted;
+    sum1 += weighted * static_cast<double>(k);
+  }
+  const auto between = [&](const std::vector<double>& before) {
+    return before[static_cast<std::size_t>(hi + halfWidth_ + 1)] - before[static_cast<std::size_t>(lo + halfWidth_)];
+  };
+  const double w0 = between(before0_), w1 = between(before1_), w2 = between(before2_);
+  const double determinant = w0 * w2 - w1 * w1;
+  if (!(determinant > 1e-12 * w0 * w2)) return reference + sum0 / w0;  // one point left
+  return reference + (sum0 * w2 - sum1 * w1) / determinant;
 }
 
-void TGaussianProfileFilter::MeanLine(std::span<const double> heights, std::span<double> meanLine) const {
+template <class Height>
+void TGaussianProfileFilter::WeighNodes(std::span<const Height> heights, TMeanLine& meanLine) const {
   const std::int64_t n = static_cast<std::int64_t>(heights.size());
   const std::int64_t first = endPoints_;
   const std::int64_t last = n - 1 - endPoints_;
-  if (last < first || meanLine.size() < heights.size()) return;
-  double* out = meanLine.data();
-  if (nodeStep_ == 1) {
-    for (std::int64_t i = first; i <= last; ++i) out[i] = WeightedAt(heights, i);
-    return;
+  meanLine.step_ = nodeStep_;
+  meanLine.table_ = &table_;
+  meanLine.values_.clear();
+  if (last < first) return;
+  meanLine.firstNode_ = first / nodeStep_ - kStencilBefore;
+  const std::int64_t lastNode = last / nodeStep_ + (kStencil - kStencilBefore - 1);
+  for (std::int64_t j = meanLine.firstNode_; j <= lastNode; ++j) {
+    meanLine.values_.push_back(WeightedAt(heights, j * nodeStep_));
   }
-  const std::int64_t step = nodeStep_;
-  const std::int64_t firstNode = first / step - kStencilBefore;
-  const std::int64_t lastNode = last / step + (kStencil - kStencilBefore - 1);
-  std::vector<double> nodeValues(static_cast<std::size_t>(lastNode - firstNode + 1));
-  double* nodes = nodeValues.data() - firstNode;
-  for (std::int64_t j = firstNode; j <= lastNode; ++j) nodes[j] = WeightedAt(heights, j * step);
+}
 
-  std::vector<std::array<double, kStencil>> table;
-  for (std::int64_t r = 0; r < step; ++r) {
-    table.push_back(LagrangeWeights(static_cast<double>(r) / static_cast<double>(step)));
-  }
-  for (std::int64_t i = first; i <= last; ++i) {
-    const std::int64_t node = i / step;
-    const double* w = table[static_cast<std::size_t>(i - node * step)].data();
-    const double* v = nodes + (node - kStencilBefore);
-    double sum = 0;
-    for (int m = 0; m < kStencil; ++m) sum += w[m] * v[m];
-    out[i] = sum;
-  }
+void TGaussianProfileFilter::Weigh(std::span<const float> heights, TMeanLine& meanLine) const {
+  WeighNodes(heights, meanLine);
+}
+
+void TGaussianProfileFilter::Weigh(std::span<const double> heights, TMeanLine& meanLine) const {
+  WeighNodes(heights, meanLine);
+}
+
+void TGaussianProfileFilter::MeanLine(std::span<const double> heights, std::span<double> meanLine) const {
+  if (meanLine.size() < heights.size()) return;
+  TMeanLine nodes;
+  Weigh(heights, nodes);
+  const std::int64_t n = static_cast<std::int64_t>(heights.size());
+  double* out = meanLine.data();
+  nodes.ForEach(endPoints_, n - 1 - endPoints_, [&](std::int64_t i, double value) { out[i] = value; });
 }
 
 }  // namespace viewer

@@ -38,13 +38,14 @@ class TRoughnessSums {
     sum3_ += r2 * r;
     sum4_ += r2 * r2;
     ++count_;
-    highest_ = std::max(highest_, r);
-    lowest_ = std::min(lowest_, r);
     lengthHighest_ = std::max(lengthHighest_, r);
     lengthLowest_ = std::min(lengthLowest_, r);
   }
-  // Closes the current sampling length (counting it when `whole`).
+  // Closes the current sampling length (counting it for Rp, Rv and Rz when
+  // `whole`; every point counts for Rt).
   void EndSamplingLength(bool whole) {
+    highest_ = std::max(highest_, lengthHighest_);
+    lowest_ = std::min(lowest_, lengthLowest_);
     if (whole && lengthHighest_ >= lengthLowest_) {
       sumPeaks_ += lengthHighest_;
       sumDepths_ -= lengthLowest_;
@@ -88,27 +89,6 @@ class TRoughnessSums {
 
 TRoughnessResult Refuse(std::string message) { return {std::nullopt, std::move(message)}; }
 
-// Heights less their least-squares line over the point numbers (equally
-// spaced points), taken about the piece's middle to keep the digits.
-void SubtractLine(std::span<const float> heights, std::vector<double>& out) {
-  const std::size_t n = heights.size();
-  out.resize(n);
-  const double middle = (static_cast<double>(n) - 1) / 2;
-  double sumZ = 0;
-  for (float z : heights) sumZ += static_cast<double>(z);
-  const double meanZ = sumZ / static_cast<double>(n);
-  double sumXx = 0, sumXz = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = static_cast<double>(i) - middle;
-    sumXx += x * x;
-    sumXz += x * (static_cast<double>(heights[i]) - meanZ);
-  }
-  const double slope = sumXx > 0 ? sumXz / sumXx : 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = (static_cast<double>(heights[i]) - meanZ) - slope * (static_cast<double>(i) - middle);
-  }
-}
-
 TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
   const double pointsPerCutoff = cutoffMm / input.SpacingMm;
   if (pointsPerCutoff > 1e8) return Refuse("The points lie too close together for a cut-off of " + Mm(cutoffMm) + ".");
@@ -125,7 +105,7 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
   TRoughness values;
   values.CutoffMm = cutoffMm;
   TRoughnessSums sums;
-  std::vector<double> levelled, meanLine;
+  TGaussianProfileFilter::TMeanLine meanLine;
   std::size_t longestPiece = 0;
   const std::size_t n = input.Heights.size();
   for (std::size_t start = 0; start < n;) {
@@ -142,18 +122,22 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
       start = end;
       continue;
     }
-    SubtractLine(input.Heights.subspan(start, length), levelled);
-    meanLine.resize(levelled.size());
-    filter.MeanLine(levelled, meanLine);
-    for (std::size_t i = endPoints; i < length - endPoints; ++i) {
-      const double r = levelled[i] - meanLine[i];
+    const std::span<const float> piece = input.Heights.subspan(start, length);
+    filter.Weigh(piece, meanLine);
+    std::size_t toLengthEnd = samplingPoints;
+    const auto first = static_cast<std::int64_t>(endPoints), last = static_cast<std::int64_t>(length - endPoints) - 1;
+    meanLine.ForEach(first, last, [&](std::int64_t i, double mean) {
+      const double r = static_cast<double>(piece[static_cast<std::size_t>(i)]) - mean;
       sums.Add(r);
-      if ((i - endPoints + 1) % samplingPoints == 0) sums.EndSamplingLength(true);
+      if (--toLengthEnd == 0) {
+        sums.EndSamplingLength(true);
+        toLengthEnd = samplingPoints;
+      }
       if (input.KeepProfile) {
-        values.RoughnessAbscissae.push_back(static_cast<double>(input.Abscissae[start + i]));
+        values.RoughnessAbscissae.push_back(static_cast<double>(input.Abscissae[start + static_cast<std::size_t>(i)]));
         values.RoughnessHeights.push_back(r);
       }
-    }
+    });
     sums.EndSamplingLength(false);
     start = end;
   }
@@ -171,26 +155,32 @@ TRoughnessResult Unfiltered(const TRoughnessInput& input) {
   const std::size_t n = input.Heights.size();
   const auto x = [&](std::size_t i) { return static_cast<double>(input.Abscissae[i]); };
   const auto z = [&](std::size_t i) { return static_cast<double>(input.Heights[i]); };
+  // The sums about the first good point, in one pass: the profile's offset
+  // and position cost no digits.
+  std::size_t firstGood = 0;
+  while (firstGood < n && IsBadHeight(input.Heights[firstGood])) ++firstGood;
   std::int64_t good = 0;
-  double sumX = 0, sumZ = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  double sumX = 0, sumZ = 0, sumXx = 0, sumXz = 0;
+  const double x0 = firstGood < n ? x(firstGood) : 0, z0 = firstGood < n ? z(firstGood) : 0;
+  for (std::size_t i = firstGood; i < n; ++i) {
     if (IsBadHeight(input.Heights[i])) continue;
+    if (!std::isfinite(x(i))) return Refuse("Point " + std::to_string(i) + " has a height but its abscissa is not a number.");
+    const double dx = x(i) - x0, dz = z(i) - z0;
     ++good;
-    sumX += x(i);
-    sumZ += z(i);
+    sumX += dx;
+    sumZ += dz;
+    sumXx += dx * dx;
+    sumXz += dx * dz;
   }
   if (good < kUnfilteredRoughnessMinPoints) {
     return Refuse("The roughness takes at least " + std::to_string(kUnfilteredRoughnessMinPoints) +
                   " good points; the profile has " + std::to_string(good) + ".");
   }
-  const double meanX = sumX / static_cast<double>(good);
-  const double meanZ = sumZ / static_cast<double>(good);
-  double sumXx = 0, sumXz = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (IsBadHeight(input.Heights[i])) continue;
-    sumXx += (x(i) - meanX) * (x(i) - meanX);
-    sumXz += (x(i) - meanX) * (z(i) - meanZ);
-  }
+  const double count = static_cast<double>(good);
+  const double meanX = x0 + sumX / count;
+  const double meanZ = z0 + sumZ / count;
+  sumXx -= sumX * sumX / count;
+  sumXz -= sumX * sumZ / count;
   if (!(sumXx > 0)) {
     return Refuse("The profile's good points all lie at one abscissa: there is no line to take the roughness from.");
   }
@@ -201,7 +191,7 @@ TRoughnessResult Unfiltered(const TRoughnessInput& input) {
   std::int64_t seen = 0;
   std::int64_t part = 1;
   std::int64_t partEnd = good / kUnfilteredSamplingLengths;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = firstGood; i < n; ++i) {
     if (IsBadHeight(input.Heights[i])) continue;
     const double r = (z(i) - meanZ) - slope * (x(i) - meanX);
     sums.Add(r);
@@ -234,11 +224,6 @@ TRoughnessResult IsoRoughness(const TRoughnessInput& input) {
   }
   if (input.CutoffMm && (!(*input.CutoffMm > 0) || !std::isfinite(*input.CutoffMm))) {
     return Refuse("The cut-off must be a positive number of mm.");
-  }
-  for (std::size_t i = 0; i < input.Heights.size(); ++i) {
-    if (!IsBadHeight(input.Heights[i]) && !std::isfinite(input.Abscissae[i])) {
-      return Refuse("Point " + std::to_string(i) + " has a height but its abscissa is not a number.");
-    }
   }
   return input.CutoffMm ? Filtered(input, *input.CutoffMm) : Unfiltered(input);
 }

@@ -25,7 +25,9 @@ struct TTestProfile {
     TRoughnessInput input;
     input.Abscissae = Abscissae;
     input.Heights = Heights;
-    input.SpacingMm = Abscissae.size() > 1 ? (Abscissae.back() - Abscissae.front()) / (Abscissae.size() - 1) : 1;
+    input.SpacingMm = Abscissae.size() > 1
+                          ? static_cast<double>(Abscissae.back() - Abscissae.front()) / static_cast<double>(Abscissae.size() - 1)
+                          : 1;
     input.CutoffMm = cutoffMm;
     return input;
   }
@@ -168,7 +170,8 @@ TEST(IsoRoughnessTest, NodesAgreeWithWeightingEveryPoint) {
   filter.SetNodeStep(1);
   filter.MeanLine(heights, full);
   double worst = 0;
-  for (std::size_t i = filter.EndPoints(); i + filter.EndPoints() < heights.size(); ++i) {
+  const auto ends = static_cast<std::size_t>(filter.EndPoints());
+  for (std::size_t i = ends; i + ends < heights.size(); ++i) {
     worst = std::max(worst, std::fabs(nodes[i] - full[i]));
   }
   EXPECT_LT(worst, 1e-4 * spread);

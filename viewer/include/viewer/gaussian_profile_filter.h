@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,24 +17,30 @@ namespace viewer {
 // Points are equally spaced by the spacing (mm). The weights reach one
 // cut-off either side (what lies further carries less than 1e-7 of the
 // weight). Ends: the mean line is given only from half a cut-off after the
-// first point to half a cut-off before the last; there the weights that fall
-// off the profile (at most 0.4 % of them) are left out and the rest scaled
-// to a sum of 1:
+// first point to half a cut-off before the last. There, where up to 0.4 % of
+// the weights would fall off the profile, the mean line is the value at the
+// point of the straight line fitted to the heights that remain, weighted
+// the same way, so that a tilted profile keeps a straight mean line up to
+// its ends (inside, this is the weighted mean itself):
 //
 //   points:     |o o o o o o o o o o o o o o o o o o o o o o o o|
 //   mean line:  |<- lc/2 ->|x x x x x x x x x x x x|<- lc/2 ->|
 //   weights of the first x:  [........lc........|........lc........]
-//                               falls off ^ (scaled away)
+//                     falls off ^ (weighted line fit on the rest)
 //
 // Speed: the mean line holds no wave much shorter than a fifth of the
-// cut-off, so it is weighted out in full only every lc/16 and read between
-// those nodes through the six nearest (Lagrange, error below 1e-4 of the
-// wave's own amplitude); with fewer than 32 points per cut-off every point is
-// a node.
+// cut-off, so it is weighted out in full only every lc/12 and read between
+// those nodes through the eight nearest (Lagrange, error near 1e-4 of the
+// wave's own amplitude at most); with fewer than 24 points per cut-off every
+// point is a node.
 class TGaussianProfileFilter {
  public:
-  // cutoffMm and spacingMm positive and finite, at least 5 points per
-  // cut-off (the caller checks: see IsoRoughness's refusals).
+  static constexpr std::int32_t kStencil = 8;
+  static constexpr std::int32_t kStencilBefore = 3;
+
+  // cutoffMm and spacingMm positive and finite, 4.5 to 1e8 points per
+  // cut-off, else std::invalid_argument (IsoRoughness refuses such input
+  // before it gets here).
   TGaussianProfileFilter(double cutoffMm, double spacingMm);
 
   // Points dropped at each end of a piece: half a cut-off.
@@ -42,22 +49,72 @@ class TGaussianProfileFilter {
   std::int32_t CutoffPoints() const { return halfWidth_; }
   // Nodes every NodeStep points; 1 weights every point out in full.
   std::int32_t NodeStep() const { return nodeStep_; }
+  // Clamped to 1 .. the default step.
   void SetNodeStep(std::int32_t step);
 
-  // Writes the mean line of `heights` to meanLine[i] for i from EndPoints()
-  // to heights.size() - EndPoints() - 1 (nothing else is written); meanLine
-  // is at least as long as heights. A piece of 2 EndPoints() points or fewer
-  // has no mean line.
+  // The mean line of one piece, read point by point: Weigh fills it, At(i)
+  // gives it at point i of the piece for EndPoints() <= i < size -
+  // EndPoints(). A piece of 2 EndPoints() points or fewer has no mean line.
+  class TMeanLine {
+   public:
+    double At(std::int64_t i) const {
+      const std::int64_t node = i / step_;
+      return Between(node, i - node * step_);
+    }
+    // Calls visit(i, the mean line at i) for i = first .. last in order.
+    template <class Visit>
+    void ForEach(std::int64_t first, std::int64_t last, Visit&& visit) const {
+      std::int64_t node = first / step_;
+      std::int64_t offset = first - node * step_;
+      for (std::int64_t i = first; i <= last; ++i) {
+        visit(i, Between(node, offset));
+        if (++offset == step_) {
+          offset = 0;
+          ++node;
+        }
+      }
+    }
+
+   private:
+    friend class TGaussianProfileFilter;
+    double Between(std::int64_t node, std::int64_t offset) const {
+      const double* w = (*table_)[static_cast<std::size_t>(offset)].data();
+      const double* v = values_.data() + (node - kStencilBefore - firstNode_);
+      double sum = 0;
+      for (int m = 0; m < kStencil; ++m) sum += w[m] * v[m];
+      return sum;
+    }
+
+    std::vector<double> values_;  // the nodes firstNode_, firstNode_ + 1, ...
+    std::int64_t firstNode_ = 0;
+    std::int64_t step_ = 1;
+    const std::vector<std::array<double, kStencil>>* table_ = nullptr;
+  };
+  void Weigh(std::span<const float> heights, TMeanLine& meanLine) const;
+  void Weigh(std::span<const double> heights, TMeanLine& meanLine) const;
+
+  // The whole mean line at once, into meanLine[EndPoints() .. size -
+  // EndPoints() - 1] (nothing else is written); meanLine at least as long
+  // as heights.
   void MeanLine(std::span<const double> heights, std::span<double> meanLine) const;
 
  private:
-  double WeightedAt(std::span<const double> heights, std::int64_t centre) const;
+  template <class Height>
+  void WeighNodes(std::span<const Height> heights, TMeanLine& meanLine) const;
+  template <class Height>
+  double WeightedAt(std::span<const Height> heights, std::int64_t centre) const;
+  void BuildTable();
 
   std::int32_t halfWidth_ = 0;
   std::int32_t endPoints_ = 0;
   std::int32_t nodeStep_ = 1;
-  std::vector<double> weights_;       // offsets -halfWidth_ .. halfWidth_, sum 1
-  std::vector<double> weightBefore_;  // [j]: the sum of weights_[0 .. j - 1]
+  std::int32_t defaultNodeStep_ = 1;
+  // Offsets -halfWidth_ .. halfWidth_, the weights summing to 1, and the
+  // sums of w, w k and w k^2 over the offsets below each (index + halfWidth_).
+  std::vector<double> weights_;
+  std::vector<double> before0_, before1_, before2_;
+  // Lagrange weights of the stencil, one row per point between two nodes.
+  std::vector<std::array<double, kStencil>> table_;
 };
 
 }  // namespace viewer

@@ -39,9 +39,8 @@ struct TRoughnessInput {
 //   Rz  = mean over the sampling lengths of highest + depth of lowest = Rp + Rv
 //   Rt  = highest r - lowest r over the whole evaluation length
 //
-// Filtered: the mean line is the Gaussian one (TGaussianProfileFilter) of
-// the heights less their least-squares line, so that a tilt costs nothing at
-// the ends. Bad points split the profile into pieces, each filtered on its
+// Filtered: the mean line is the Gaussian one (TGaussianProfileFilter),
+// straight up to the ends on a tilted profile. Bad points split the profile into pieces, each filtered on its
 // own; half a cut-off is dropped at each end of a piece, and what remains is
 // that piece's evaluation length, cut from its start into sampling lengths
 // of one cut-off (a remainder shorter than that counts for every parameter
@@ -70,8 +69,9 @@ struct TRoughnessResult {
 // The roughness parameters of a profile, or a refusal in the viewer's own
 // words: sizes that differ, a spacing that is not a positive number, a
 // cut-off that is not, points too far apart for the cut-off (fewer than five
-// per cut-off), a good point without a finite abscissa, too few good points,
-// no piece long enough for the cut-off.
+// per cut-off), unfiltered a good point without a finite abscissa (the
+// filter reads none: its points lie a spacing apart) or too few good points,
+// filtered no piece long enough for the cut-off.
 TRoughnessResult IsoRoughness(const TRoughnessInput& input);
 
 // A cut-off as the user writes it: "none" (unfiltered) or one of
