@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <array>
 #include <stdexcept>
+
+#include "cpu_features.h"
+#include "gaussian_weights.h"
 
 namespace viewer {
 
@@ -30,6 +34,13 @@ std::array<double, TGaussianProfileFilter::kStencil> LagrangeWeights(double t) {
 }
 
 }  // namespace
+
+namespace detail {
+
+double FoldedSum(const double* w, const float* z, std::int64_t halfWidth) { return FoldedSumBody(w, z, halfWidth); }
+double FoldedSum(const double* w, const double* z, std::int64_t halfWidth) { return FoldedSumBody(w, z, halfWidth); }
+
+}  // namespace detail
 
 TGaussianProfileFilter::TGaussianProfileFilter(double cutoffMm, double spacingMm) {
   const double pointsPerCutoff = cutoffMm / spacingMm;
@@ -70,9 +81,11 @@ void TGaussianProfileFilter::SetNodeStep(std::int32_t step) {
 }
 
 void TGaussianProfileFilter::BuildTable() {
-  table_.clear();
-  for (std::int32_t r = 0; r < nodeStep_; ++r) {
-    table_.push_back(LagrangeWeights(static_cast<double>(r) / static_cast<double>(nodeStep_)));
+  const auto step = static_cast<std::size_t>(nodeStep_);
+  columns_.assign(kStencil * step, 0);
+  for (std::size_t r = 0; r < step; ++r) {
+    const auto weights = LagrangeWeights(static_cast<double>(r) / static_cast<double>(step));
+    for (std::size_t m = 0; m < kStencil; ++m) columns_[m * step + r] = weights[m];
   }
 }
 
@@ -83,18 +96,9 @@ double TGaussianProfileFilter::WeightedAt(std::span<const Height> heights, std::
   const std::int64_t hi = std::min<std::int64_t>(halfWidth_, n - 1 - centre);
   const double* w = weights_.data() + halfWidth_;
   if (lo == -halfWidth_ && hi == halfWidth_) {
+    // Symmetric weights: each pair of points shares one multiplication.
     const Height* z = heights.data() + centre;
-    // Symmetric weights: each pair of points shares one multiplication, in
-    // four running sums so that the loop does not wait on one addition.
-    double acc[4] = {w[0] * static_cast<double>(z[0]), 0, 0, 0};
-    std::int64_t k = 1;
-    for (; k + 3 <= halfWidth_; k += 4) {
-      for (int j = 0; j < 4; ++j) {
-        acc[j] += w[k + j] * (static_cast<double>(z[k + j]) + static_cast<double>(z[-(k + j)]));
-      }
-    }
-    for (; k <= halfWidth_; ++k) acc[0] += w[k] * (static_cast<double>(z[k]) + static_cast<double>(z[-k]));
-    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    return detail::HasAvx2() ? detail::FoldedSumAvx2(w, z, halfWidth_) : detail::FoldedSum(w, z, halfWidth_);
   }
   // Part of the weights falls off: the weighted straight line through the
   // rest, taken about its first height to keep the digits.
@@ -121,7 +125,7 @@ void TGaussianProfileFilter::WeighNodes(std::span<const Height> heights, TMeanLi
   const std::int64_t first = endPoints_;
   const std::int64_t last = n - 1 - endPoints_;
   meanLine.step_ = nodeStep_;
-  meanLine.table_ = &table_;
+  meanLine.columns_ = &columns_;
   meanLine.values_.clear();
   if (last < first) return;
   meanLine.firstNode_ = first / nodeStep_ - kStencilBefore;
@@ -144,8 +148,7 @@ void TGaussianProfileFilter::MeanLine(std::span<const double> heights, std::span
   TMeanLine nodes;
   Weigh(heights, nodes);
   const std::int64_t n = static_cast<std::int64_t>(heights.size());
-  double* out = meanLine.data();
-  nodes.ForEach(endPoints_, n - 1 - endPoints_, [&](std::int64_t i, double value) { out[i] = value; });
+  if (n > 2 * endPoints_) nodes.Fill(endPoints_, n - 2 * endPoints_, meanLine.data() + endPoints_);
 }
 
 }  // namespace viewer

@@ -3,6 +3,7 @@
 #include "viewer/iso_roughness.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,29 @@ namespace {
 constexpr double kMinPointsPerCutoff = 5;
 constexpr std::int32_t kUnfilteredSamplingLengths = 5;
 
-bool IsBadHeight(float z) { return !std::isfinite(z) || jobfile::IsBadZ(z); }
+// No float lies strictly between -1e10 and the bad-point limit
+// -9999999999.9999, so "above -1e10 and finite" is "good", and NaN fails it.
+constexpr float kBadLimit = -1e10f;
+static_assert(static_cast<double>(kBadLimit) <= -9999999999.9999 && kBadLimit == jobfile::kBadZ);
+
+bool IsBadHeight(float z) { return !(z > kBadLimit) || z > std::numeric_limits<float>::max(); }
+
+// The first bad point from `from` on, or the end; whole chunks are tested
+// without a branch per point, which vectorises.
+std::size_t NextBad(std::span<const float> heights, std::size_t from) {
+  constexpr std::size_t kChunk = 64;
+  std::size_t i = from;
+  for (; i + kChunk <= heights.size(); i += kChunk) {
+    unsigned good = 0;
+    for (std::size_t j = 0; j < kChunk; ++j) {
+      const float z = heights[i + j];
+      good += static_cast<unsigned>(z > kBadLimit) & static_cast<unsigned>(z <= std::numeric_limits<float>::max());
+    }
+    if (good != kChunk) break;
+  }
+  while (i < heights.size() && !IsBadHeight(heights[i])) ++i;
+  return i;
+}
 
 std::string Mm(double value) {
   char text[32];
@@ -27,19 +50,52 @@ std::string Mm(double value) {
   return text;
 }
 
-// The sums of the roughness profile, one point at a time, and the extremes
-// of the current sampling length.
+// Roughness values go through a block of this many at a time.
+constexpr std::size_t kBlock = 1024;
+using TBlock = std::array<double, kBlock>;
+
+// The sums of the roughness profile, a block of values at a time, and the
+// extremes of the current sampling length.
 class TRoughnessSums {
  public:
-  void Add(double r) {
-    const double r2 = r * r;
-    sumAbs_ += std::fabs(r);
-    sum2_ += r2;
-    sum3_ += r2 * r;
-    sum4_ += r2 * r2;
-    ++count_;
-    lengthHighest_ = std::max(lengthHighest_, r);
-    lengthLowest_ = std::min(lengthLowest_, r);
+  // Four running sums of each kind, so that the additions do not wait on
+  // each other.
+  void Add(const double* r, std::size_t count) {
+    constexpr std::size_t kLanes = 4;
+    double abs[kLanes] = {}, p2[kLanes] = {}, p3[kLanes] = {}, p4[kLanes] = {};
+    double high[kLanes], low[kLanes];
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      high[j] = lengthHighest_;
+      low[j] = lengthLowest_;
+    }
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        const double v = r[i + j], v2 = v * v;
+        abs[j] += std::fabs(v);
+        p2[j] += v2;
+        p3[j] += v2 * v;
+        p4[j] += v2 * v2;
+        high[j] = std::max(high[j], v);
+        low[j] = std::min(low[j], v);
+      }
+    }
+    for (; i < count; ++i) {
+      const double v = r[i], v2 = v * v;
+      abs[0] += std::fabs(v);
+      p2[0] += v2;
+      p3[0] += v2 * v;
+      p4[0] += v2 * v2;
+      high[0] = std::max(high[0], v);
+      low[0] = std::min(low[0], v);
+    }
+    sumAbs_ += (abs[0] + abs[1]) + (abs[2] + abs[3]);
+    sum2_ += (p2[0] + p2[1]) + (p2[2] + p2[3]);
+    sum3_ += (p3[0] + p3[1]) + (p3[2] + p3[3]);
+    sum4_ += (p4[0] + p4[1]) + (p4[2] + p4[3]);
+    lengthHighest_ = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
+    lengthLowest_ = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    count_ += static_cast<std::int64_t>(count);
   }
   // Closes the current sampling length (counting it for Rp, Rv and Rz when
   // `whole`; every point counts for Rt).
@@ -106,6 +162,7 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
   values.CutoffMm = cutoffMm;
   TRoughnessSums sums;
   TGaussianProfileFilter::TMeanLine meanLine;
+  TBlock block;
   std::size_t longestPiece = 0;
   const std::size_t n = input.Heights.size();
   for (std::size_t start = 0; start < n;) {
@@ -113,8 +170,7 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
       ++start;
       continue;
     }
-    std::size_t end = start;
-    while (end < n && !IsBadHeight(input.Heights[end])) ++end;
+    const std::size_t end = NextBad(input.Heights, start);
     const std::size_t length = end - start;
     longestPiece = std::max(longestPiece, length);
     if (length < neededPoints) {
@@ -125,19 +181,24 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
     const std::span<const float> piece = input.Heights.subspan(start, length);
     filter.Weigh(piece, meanLine);
     std::size_t toLengthEnd = samplingPoints;
-    const auto first = static_cast<std::int64_t>(endPoints), last = static_cast<std::int64_t>(length - endPoints) - 1;
-    meanLine.ForEach(first, last, [&](std::int64_t i, double mean) {
-      const double r = static_cast<double>(piece[static_cast<std::size_t>(i)]) - mean;
-      sums.Add(r);
-      if (--toLengthEnd == 0) {
+    for (std::size_t i = endPoints; i < length - endPoints;) {
+      const std::size_t count = std::min({kBlock, length - endPoints - i, toLengthEnd});
+      meanLine.Fill(static_cast<std::int64_t>(i), static_cast<std::int64_t>(count), block.data());
+      for (std::size_t j = 0; j < count; ++j) block[j] = static_cast<double>(piece[i + j]) - block[j];
+      sums.Add(block.data(), count);
+      if (input.KeepProfile) {
+        for (std::size_t j = 0; j < count; ++j) {
+          values.RoughnessAbscissae.push_back(static_cast<double>(input.Abscissae[start + i + j]));
+        }
+        values.RoughnessHeights.insert(values.RoughnessHeights.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+      }
+      i += count;
+      toLengthEnd -= count;
+      if (toLengthEnd == 0) {
         sums.EndSamplingLength(true);
         toLengthEnd = samplingPoints;
       }
-      if (input.KeepProfile) {
-        values.RoughnessAbscissae.push_back(static_cast<double>(input.Abscissae[start + static_cast<std::size_t>(i)]));
-        values.RoughnessHeights.push_back(r);
-      }
-    });
+    }
     sums.EndSamplingLength(false);
     start = end;
   }
@@ -188,21 +249,27 @@ TRoughnessResult Unfiltered(const TRoughnessInput& input) {
 
   TRoughness values;
   TRoughnessSums sums;
+  TBlock block;
+  std::size_t filled = 0;
   std::int64_t seen = 0;
   std::int64_t part = 1;
   std::int64_t partEnd = good / kUnfilteredSamplingLengths;
   for (std::size_t i = firstGood; i < n; ++i) {
     if (IsBadHeight(input.Heights[i])) continue;
-    const double r = (z(i) - meanZ) - slope * (x(i) - meanX);
-    sums.Add(r);
-    if (++seen == partEnd) {
+    block[filled++] = (z(i) - meanZ) - slope * (x(i) - meanX);
+    if (input.KeepProfile) values.RoughnessAbscissae.push_back(x(i));
+    const bool lengthEnds = ++seen == partEnd;
+    if (filled == kBlock || lengthEnds) {
+      sums.Add(block.data(), filled);
+      if (input.KeepProfile) {
+        values.RoughnessHeights.insert(values.RoughnessHeights.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(filled));
+      }
+      filled = 0;
+    }
+    if (lengthEnds) {
       sums.EndSamplingLength(true);
       ++part;
       partEnd = good * part / kUnfilteredSamplingLengths;
-    }
-    if (input.KeepProfile) {
-      values.RoughnessAbscissae.push_back(x(i));
-      values.RoughnessHeights.push_back(r);
     }
   }
   sums.Finish(values);

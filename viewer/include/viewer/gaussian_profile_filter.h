@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -52,43 +52,39 @@ class TGaussianProfileFilter {
   // Clamped to 1 .. the default step.
   void SetNodeStep(std::int32_t step);
 
-  // The mean line of one piece, read point by point: Weigh fills it, At(i)
-  // gives it at point i of the piece for EndPoints() <= i < size -
-  // EndPoints(). A piece of 2 EndPoints() points or fewer has no mean line.
+  // The mean line of one piece, read a run of points at a time: Weigh
+  // fills it, Fill(first, count, out) writes it at points first .. first +
+  // count - 1 of the piece to out[0 ..], for points from EndPoints() to size
+  // - EndPoints() - 1. A piece of 2 EndPoints() points or fewer has no mean
+  // line. Valid while its filter lives and keeps its node step.
   class TMeanLine {
    public:
-    double At(std::int64_t i) const {
-      const std::int64_t node = i / step_;
-      return Between(node, i - node * step_);
-    }
-    // Calls visit(i, the mean line at i) for i = first .. last in order.
-    template <class Visit>
-    void ForEach(std::int64_t first, std::int64_t last, Visit&& visit) const {
-      std::int64_t node = first / step_;
-      std::int64_t offset = first - node * step_;
-      for (std::int64_t i = first; i <= last; ++i) {
-        visit(i, Between(node, offset));
-        if (++offset == step_) {
-          offset = 0;
-          ++node;
+    void Fill(std::int64_t first, std::int64_t count, double* out) const {
+      const std::int64_t end = first + count;
+      for (std::int64_t i = first; i < end;) {
+        // Between two nodes the same eight nodes serve every point: their
+        // weighted sums run along the points, which vectorises.
+        const std::int64_t node = i / step_;
+        const std::int64_t offset = i - node * step_;
+        const std::int64_t run = std::min(step_ - offset, end - i);
+        const double* v = values_.data() + (node - kStencilBefore - firstNode_);
+        const double* column = columns_->data() + offset;
+        for (std::int64_t r = 0; r < run; ++r) out[r] = 0;
+        for (int m = 0; m < kStencil; ++m, column += step_) {
+          const double value = v[m];
+          for (std::int64_t r = 0; r < run; ++r) out[r] += column[r] * value;
         }
+        out += run;
+        i += run;
       }
     }
 
    private:
     friend class TGaussianProfileFilter;
-    double Between(std::int64_t node, std::int64_t offset) const {
-      const double* w = (*table_)[static_cast<std::size_t>(offset)].data();
-      const double* v = values_.data() + (node - kStencilBefore - firstNode_);
-      double sum = 0;
-      for (int m = 0; m < kStencil; ++m) sum += w[m] * v[m];
-      return sum;
-    }
-
     std::vector<double> values_;  // the nodes firstNode_, firstNode_ + 1, ...
     std::int64_t firstNode_ = 0;
     std::int64_t step_ = 1;
-    const std::vector<std::array<double, kStencil>>* table_ = nullptr;
+    const std::vector<double>* columns_ = nullptr;
   };
   void Weigh(std::span<const float> heights, TMeanLine& meanLine) const;
   void Weigh(std::span<const double> heights, TMeanLine& meanLine) const;
@@ -113,8 +109,9 @@ class TGaussianProfileFilter {
   // sums of w, w k and w k^2 over the offsets below each (index + halfWidth_).
   std::vector<double> weights_;
   std::vector<double> before0_, before1_, before2_;
-  // Lagrange weights of the stencil, one row per point between two nodes.
-  std::vector<std::array<double, kStencil>> table_;
+  // Lagrange weights of the stencil: for node m of it, the weights of the
+  // points 0 .. step - 1 after the node before them, at m * step.
+  std::vector<double> columns_;
 };
 
 }  // namespace viewer
