@@ -44,6 +44,17 @@ std::size_t NextBad(std::span<const float> heights, std::size_t from) {
   return i;
 }
 
+std::size_t LongestPiece(std::span<const float> heights) {
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < heights.size(); ++start) {
+    if (IsBadHeight(heights[start])) continue;
+    const std::size_t end = NextBad(heights, start);
+    longest = std::max(longest, end - start);
+    start = end;
+  }
+  return longest;
+}
+
 std::string Mm(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4g mm", value);
@@ -153,10 +164,19 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
                   ": it takes at least five points per cut-off, " + Mm(cutoffMm / kMinPointsPerCutoff) +
                   " apart or closer.");
   }
-  const TGaussianProfileFilter filter(cutoffMm, input.SpacingMm);
-  const auto endPoints = static_cast<std::size_t>(filter.EndPoints());
-  const auto samplingPoints = static_cast<std::size_t>(filter.CutoffPoints());
+  const auto samplingPoints = static_cast<std::size_t>(std::lround(pointsPerCutoff));
+  const std::size_t endPoints = samplingPoints / 2;
   const std::size_t neededPoints = samplingPoints + 2 * endPoints;
+  const auto tooShort = [&](std::size_t longestPiece) {
+    return Refuse("The profile is too short for a cut-off of " + Mm(cutoffMm) + ": it takes " +
+                  Mm(static_cast<double>(neededPoints) * input.SpacingMm) +
+                  " of good points in one piece, and the longest piece has " +
+                  Mm(static_cast<double>(longestPiece) * input.SpacingMm) + ".");
+  };
+  // Before the weights are made: their number follows the cut-off, not the
+  // profile.
+  if (input.Heights.size() < neededPoints) return tooShort(LongestPiece(input.Heights));
+  const TGaussianProfileFilter filter(cutoffMm, input.SpacingMm);
 
   TRoughness values;
   values.CutoffMm = cutoffMm;
@@ -202,12 +222,7 @@ TRoughnessResult Filtered(const TRoughnessInput& input, double cutoffMm) {
     sums.EndSamplingLength(false);
     start = end;
   }
-  if (sums.Count() == 0) {
-    return Refuse("The profile is too short for a cut-off of " + Mm(cutoffMm) + ": it takes " +
-                  Mm(static_cast<double>(neededPoints) * input.SpacingMm) +
-                  " of good points in one piece, and the longest piece has " +
-                  Mm(static_cast<double>(longestPiece) * input.SpacingMm) + ".");
-  }
+  if (sums.Count() == 0) return tooShort(longestPiece);
   sums.Finish(values);
   return {std::move(values), {}};
 }

@@ -207,6 +207,31 @@ TEST(IsoRoughnessTest, BadPointsSplitTheProfileIntoPieces) {
   EXPECT_NEAR(v.Rq, a / std::sqrt(2.0), 1e-3 * a);
 }
 
+// Unfiltered, bad points drop out and the line goes through the good ones at
+// their abscissae: the same as the profile without them.
+TEST(IsoRoughnessTest, UnfilteredBadPointsDropOut) {
+  const TTestProfile whole = MakeProfile(3000, 0.001, [](double x) { return 0.01 * x + 0.001 * std::sin(x * 70); });
+  TTestProfile holed = whole, compact;
+  for (std::size_t i = 0; i < whole.Heights.size(); ++i) {
+    if (i % 7 == 3 || (i > 1000 && i < 1400)) {
+      holed.Heights[i] = i % 2 == 0 ? jobfile::kBadZ : std::numeric_limits<float>::infinity();
+      holed.Abscissae[i] = std::numeric_limits<float>::quiet_NaN();
+    } else {
+      compact.Abscissae.push_back(whole.Abscissae[i]);
+      compact.Heights.push_back(whole.Heights[i]);
+    }
+  }
+  TRoughnessInput holedInput = holed.Input(std::nullopt);
+  holedInput.SpacingMm = 0.001;  // the last abscissa is not a number
+  const TRoughness a = Values(holedInput);
+  const TRoughness b = Values(compact.Input(std::nullopt));
+  EXPECT_EQ(a.Points, b.Points);
+  for (auto member : {&TRoughness::Ra, &TRoughness::Rq, &TRoughness::Rz, &TRoughness::Rp, &TRoughness::Rv,
+                      &TRoughness::Rt, &TRoughness::Rsk, &TRoughness::Rku}) {
+    EXPECT_NEAR(a.*member, b.*member, 1e-12 + 1e-9 * std::fabs(b.*member));
+  }
+}
+
 TEST(IsoRoughnessTest, KeptProfileIsTheRoughnessAtItsAbscissae) {
   TTestProfile profile = MakeProfile(1000, 0.01, [](double x) { return 0.001 * std::cos(2 * pi * x / 0.02); });
   TRoughnessInput input = profile.Input(0.8);
@@ -251,6 +276,9 @@ TEST(IsoRoughnessTest, RefusesWhatItCannotMeasure) {
       {"too short", good.Input(2.5),
        "The profile is too short for a cut-off of 2.5 mm: it takes 5 mm of good points in one piece, "
        "and the longest piece has 4 mm."},
+      {"far too short: no weights made", [&] { auto i = good.Input(8.0); i.SpacingMm = 1e-6; return i; }(),
+       "The profile is too short for a cut-off of 8 mm: it takes 16 mm of good points in one piece, "
+       "and the longest piece has 0.0004 mm."},
       {"no good point, filtered", allBad.Input(0.08),
        "The profile is too short for a cut-off of 0.08 mm: it takes 0.16 mm of good points in one piece, "
        "and the longest piece has 0 mm."},
