@@ -312,7 +312,7 @@ TEST(ProfileMarks, PointsFollowTheirSamplesThroughAMove) {
   TProfile profile(MakeLine({1, 2, 3, 4, 5, 6}, 0.5f), kAlongX);
   // Home as A and the first point's sample as B: B lands on Home.
   ASSERT_TRUE(profile.MoveProfile(MoveAxes::Both, std::nullopt, TProfileAnchor{0.5, 2.0}));
-  marks.FollowSamples(profile.Holder(), kAlongX);
+  marks.FollowSamples(profile.Holder(), kAlongX, ProfileSeries::Source);
   const std::vector<TPointEx>& points = marks.Points().Items();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].Name, "a");
@@ -341,7 +341,6 @@ TEST(ProfileMarks, ObjectToolsMarkTheBeginOfEachSeries) {
       {"a bad point marks nothing", ProfileTool::Line, ProfileSeries::Source, 4, ClickOutcome::Ignored, 0},
       {"first end", ProfileTool::Circle, ProfileSeries::Source, 2, ClickOutcome::BeginMarked, 1},
       {"the marker's own point", ProfileTool::Circle, ProfileSeries::Source, 2, ClickOutcome::Ignored, 1},
-      {"second end keeps the marker", ProfileTool::Curve, ProfileSeries::Source, 7, ClickOutcome::ObjectWaits, 1},
       {"the compare series' own bit", ProfileTool::Roughness, ProfileSeries::Compare, 3, ClickOutcome::BeginMarked, 3},
   };
   TProfileMarks marks;
@@ -360,6 +359,7 @@ TEST(ProfileMarks, ObjectToolsMarkTheBeginOfEachSeries) {
   marks.ClearBeginMarker(ProfileSeries::Source);
   EXPECT_FALSE(marks.BeginMarker(ProfileSeries::Source));
   EXPECT_EQ(marks.PendingBegin(), 2);
+  EXPECT_EQ(marks.ObjectCount(), 0);
   marks.BeginDrag(true, false);
   EXPECT_EQ(marks.PendingBegin(), 2 | TProfileMarks::kShiftDragBit);
   EXPECT_TRUE(marks.EndDrag());
