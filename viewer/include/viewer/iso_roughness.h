@@ -57,6 +57,9 @@ struct TRoughness {
   std::int32_t Points = 0;         // points of the evaluation length
   std::int32_t SamplingLengths = 0;
   std::int32_t PiecesLeftOut = 0;  // filtered: pieces too short for the cut-off
+  // Why these parameters are not the ones asked for (IsoRoughnessOfPoints);
+  // empty when they are.
+  std::string Note;
   // With KeepProfile: the roughness profile, point by point, in profile order.
   std::vector<double> RoughnessAbscissae, RoughnessHeights;
 };
