@@ -81,7 +81,7 @@ TEST(RoughnessPointsTest, BadPointsAndMissingIndexesSplitTheProfile) {
   EXPECT_EQ(IsoRoughnessOfPoints({}, bad, kSpacing, 0.8).Refusal, "The roughness has no good point to work on.");
 }
 
-// The object keeps the Part's values and adds the ISO ones; a new cut-off
+// The object keeps its own values and adds the standard ones; a new cut-off
 // changes only the ISO ones.
 TEST(RoughnessPointsTest, RoughnessObjectCarriesTheIsoValues) {
   TProfileRoughnessObject object;

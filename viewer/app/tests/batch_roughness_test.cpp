@@ -19,7 +19,7 @@ namespace {
 constexpr double kAmplitude = 0.001;  // mm
 
 // One line of 2001 points 0.001 mm apart: a cosine of 0.05 mm waves on a
-// slope, so that the ISO values are known and the Part's Rz is not theirs.
+// slope: its standard values are known in closed form.
 QString WriteWavyJob(const QString& path) {
   jobfile::TJob job = jobfile::MakeJob(std::chrono::system_clock::time_point{});
   job.ScanTableKind = jobfile::kKindOneAxis;
