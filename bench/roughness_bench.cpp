@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   std::printf("unfiltered        %8.3f ms\n", unfilteredMs);
   std::printf("filtered ratio    %8.2f   (goal: at most 10)\n", filteredMs / passMs);
   std::printf("unfiltered ratio  %8.2f\n", unfilteredMs / passMs);
-  std::printf("mean line alone:  nodes %.3f ms, every point %.3f ms, FFT %.3f ms (%.2f and %.2f times the nodes)\n",
+  std::printf("mean line alone (doubles in, the whole line out):  nodes %.3f ms, every point %.3f ms, FFT %.3f ms (%.2f and %.2f times the nodes)\n",
               nodesMs, directMs, fftMs, directMs / nodesMs, fftMs / nodesMs);
   std::printf("against every point: nodes differ by %.2g mm at most, FFT by %.2g mm\n", nodesWorst, fftWorst);
   return 0;
