@@ -235,6 +235,9 @@ TEST(ProfileMarksObjects, TheSecondClickMakesTheObjectOrSaysWhyNot) {
       EXPECT_FALSE(marks.BeginMarker(ProfileSeries::Source));
       EXPECT_EQ(marks.PendingBegin(), 0);
     }
+    if (step.outcome == ClickOutcome::BeginMarked) {
+      EXPECT_EQ(marks.BeginMarker(ProfileSeries::Source)->Name, ObjectLetter(static_cast<std::size_t>(step.objects)));
+    }
     if (step.outcome == ClickOutcome::ObjectRefused) {
       EXPECT_EQ(marks.Refusal(), "The points lie on a straight line: no circle fits them.");
     }

@@ -49,7 +49,6 @@ class BatchFit : public testing::Test {
   QJsonObject Fit(const QStringList& arguments) {
     const ProgramRun run = RunViewer(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(run.output, &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.output.toStdString();

@@ -348,7 +348,7 @@ class ProfilePanelWindowTest : public QObject {
     QCOMPARE(movedB.Z, holder->Z()[6]);
   }
 
-  void objectToolMarksTheFirstEndAndWaits() {
+  void objectToolMakesTheObjectOnTheSecondClick() {
     Viewer viewer(temp_.path());
     viewer.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer.window));
@@ -361,8 +361,13 @@ class ProfilePanelWindowTest : public QObject {
     QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Name, std::string("A"));
     QCOMPARE(chart->Marks().PendingBegin(), std::uint8_t{1});
     Click(chart->Plot(), PixelOfIndex(chart, 40));
-    QVERIFY(viewer.window.InfoText().contains(QStringLiteral("not made yet")));
-    QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Index, 10);
+    QCOMPARE(viewer.window.InfoText(), QStringLiteral("Object A added."));
+    QCOMPARE(chart->Marks().ObjectCount(), 1);
+    QVERIFY(!chart->Marks().BeginMarker(viewer::ProfileSeries::Source));
+
+    Click(chart->Plot(), PixelOfIndex(chart, 30));
+    QVERIFY(chart->Marks().BeginMarker(viewer::ProfileSeries::Source));
+    QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Name, std::string("B"));
 
     QAction* undoBegin = nullptr;
     for (QAction* action : chart->Menu()->actions()) {
