@@ -23,10 +23,12 @@ namespace viewer {
 // the same way, so that a tilted profile keeps a straight mean line up to
 // its ends (inside, this is the weighted mean itself):
 //
-//   points:     |o o o o o o o o o o o o o o o o o o o o o o o o|
-//   mean line:  |<- lc/2 ->|x x x x x x x x x x x x|<- lc/2 ->|
-//   weights of the first x:  [........lc........|........lc........]
-//                     falls off ^ (weighted line fit on the rest)
+//   points:             |o o o o o o o o o o o o o o o o o o o o o o|
+//   mean line:          |<- lc/2 ->|x x x x x x x x x x|<- lc/2 ->|
+//   weights of the      :          |
+//   first x:   [. . . . : . . . . .x. . . . . . . . . .]
+//               off the   on the profile: the weighted line through
+//               profile   these heights gives the mean line at x
 //
 // Speed: the mean line holds no wave much shorter than a fifth of the
 // cut-off, so it is weighted out in full only every lc/12 and read between
