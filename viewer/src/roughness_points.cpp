@@ -41,4 +41,17 @@ TRoughnessResult IsoRoughnessOfPoints(const std::vector<TPointEx>& goodPoints, c
   return unfiltered;
 }
 
+std::vector<std::string> IsoRoughnessCaptions() {
+  return {"Ra", "Rq", "Rz", "Rp", "Rv", "Rt", "Rsk", "Rku", "Cut-off"};
+}
+
+std::vector<std::string> IsoRoughnessValues(const TRoughnessResult& iso, const DisplayUnits& units) {
+  if (!iso.Values) return std::vector<std::string>(IsoRoughnessCaptions().size(), "-");
+  const TRoughness& v = *iso.Values;
+  const auto fine = [&](double mm) { return FormatValue(6, mm * 1000.0, units); };
+  return {fine(v.Ra), fine(v.Rq),           fine(v.Rz),           fine(v.Rp),
+          fine(v.Rv), fine(v.Rt),           FormatPlain(6, v.Rsk), FormatPlain(6, v.Rku),
+          RoughnessCutoffText(v.CutoffMm)};
+}
+
 }  // namespace viewer

@@ -103,5 +103,42 @@ TEST(RoughnessPointsTest, RoughnessObjectCarriesTheIsoValues) {
   EXPECT_EQ(object.RzMm, partRz);
 }
 
+// Heights in the fine unit with the display factor, the shape parameters
+// plain, the cut-off in mm; dashes without values.
+TEST(RoughnessPointsTest, ValueTexts) {
+  TRoughness v;
+  v.Ra = 0.0004123;
+  v.Rq = 0.0005;
+  v.Rz = 0.0021;
+  v.Rp = 0.0012;
+  v.Rv = 0.0009;
+  v.Rt = 0.0031;
+  v.Rsk = -0.25;
+  v.Rku = 3.125;
+  v.CutoffMm = 0.8;
+  const TRoughnessResult iso{v, {}};
+  DisplayUnits microns;
+  DisplayUnits mils = UnitsFor(1);
+  struct Case {
+    const char* name;
+    TRoughnessResult iso;
+    DisplayUnits units;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"micrometres", iso, microns, {"0.4123", "0.5", "2.1", "1.2", "0.9", "3.1", "-0.25", "3.125", "0.8 mm"}},
+      {"unfiltered", {[&] { auto u = v; u.CutoffMm.reset(); return u; }(), {}}, microns,
+       {"0.4123", "0.5", "2.1", "1.2", "0.9", "3.1", "-0.25", "3.125", "none"}},
+      {"refused", {std::nullopt, "no"}, microns, {"-", "-", "-", "-", "-", "-", "-", "-", "-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsoRoughnessValues(c.iso, c.units), c.values);
+  }
+  const std::vector<std::string> inMils = IsoRoughnessValues(iso, mils);
+  EXPECT_EQ(inMils[6], "-0.25");
+  EXPECT_NE(inMils[0], "0.4123");  // the display factor reaches the heights
+  EXPECT_EQ(IsoRoughnessCaptions().size(), inMils.size());
+}
+
 }  // namespace
 }  // namespace viewer

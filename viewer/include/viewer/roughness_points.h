@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "viewer/area_points.h"
 #include "viewer/iso_roughness.h"
+#include "viewer/value_format.h"
 
 namespace viewer {
 
@@ -20,5 +22,13 @@ inline constexpr double kDefaultRoughnessCutoffMm = 0.8;
 // parameters cannot take either is refused.
 TRoughnessResult IsoRoughnessOfPoints(const std::vector<TPointEx>& goodPoints, const std::vector<TPointEx>& badPoints,
                                       double spacingMm, std::optional<double> cutoffMm);
+
+// The standard parameters as tables and reports show them beside an
+// object's own values: the captions "Ra", "Rq", "Rz", "Rp", "Rv", "Rt",
+// "Rsk", "Rku", "Cut-off" and the values, heights in the fine unit (6
+// characters, display factor applied), Rsk and Rku plain, the cut-off as
+// "0.8 mm" or "none". Without values every field is "-".
+std::vector<std::string> IsoRoughnessCaptions();
+std::vector<std::string> IsoRoughnessValues(const TRoughnessResult& iso, const DisplayUnits& units);
 
 }  // namespace viewer
