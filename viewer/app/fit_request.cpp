@@ -28,6 +28,17 @@ std::string Number(double value) {
   return std::string(text, end.ptr);
 }
 
+// A JSON string of a message in our own words.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 class JsonObject {
  public:
   void Add(std::string_view key, const std::string& rawValue) {
@@ -41,11 +52,39 @@ class JsonObject {
   std::string text_;
 };
 
+// The ISO parameters beside the roughness object's own: "iso" holds them
+// with the cut-off they were taken with (null: unfiltered), or why there
+// are none.
+std::string IsoJson(const viewer::TRoughnessResult& iso) {
+  JsonObject json;
+  if (!iso.Values) {
+    json.Add("refusal", Quoted(iso.Refusal));
+  } else {
+    const viewer::TRoughness& v = *iso.Values;
+    json.Add("cutoff_mm", v.CutoffMm ? Number(*v.CutoffMm) : "null");
+    json.Add("ra_mm", v.Ra);
+    json.Add("rq_mm", v.Rq);
+    json.Add("rz_mm", v.Rz);
+    json.Add("rp_mm", v.Rp);
+    json.Add("rv_mm", v.Rv);
+    json.Add("rt_mm", v.Rt);
+    json.Add("rsk", v.Rsk);
+    json.Add("rku", v.Rku);
+    json.Add("points", std::to_string(v.Points));
+    json.Add("sampling_lengths", std::to_string(v.SamplingLengths));
+    if (!v.Note.empty()) json.Add("note", Quoted(v.Note));
+  }
+  std::string text = json.Text();
+  text.pop_back();  // the line's end
+  return text;
+}
+
 void AddValues(JsonObject& json, const viewer::TProfileObject& object) {
   if (const auto* roughness = dynamic_cast<const viewer::TProfileRoughnessObject*>(&object)) {
     json.Add("ra_mm", roughness->RaMm);
     json.Add("rq_mm", roughness->RqMm);
     json.Add("rz_mm", roughness->RzMm);
+    json.Add("iso", IsoJson(roughness->Iso));
   } else if (const auto* line = dynamic_cast<const viewer::TProfileLineObject*>(&object)) {
     json.Add("offset_mm", line->Offset);
     json.Add("slope", line->Slope);
@@ -83,6 +122,14 @@ std::variant<FitRequest, std::string> CheckFitRequest(const std::string& kind, c
   return request;
 }
 
+std::optional<std::string> CheckFitCutoff(FitRequest& request, const std::string& text) {
+  if (request.Kind != viewer::ObjectKind::Roughness) return std::string("--cutoff goes with --fit roughness");
+  if (!viewer::ParseRoughnessCutoff(text, request.CutoffMm)) {
+    return "--cutoff takes 0.08, 0.25, 0.8, 2.5 or 8 (mm) or none, not \"" + text + "\"";
+  }
+  return std::nullopt;
+}
+
 FitRun RunFit(const FitRequest& request, const viewer::TZHolder& profile, int direction) {
   const std::int32_t points = profile.Points;
   if (request.Last >= points) {
@@ -98,6 +145,11 @@ FitRun RunFit(const FitRequest& request, const viewer::TZHolder& profile, int di
   std::string kind = viewer::KindName(request.Kind);
   for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (made.Object == nullptr) return {1, {}, "no " + kind + " over the points " + Range(request) + ": " + made.Refusal};
+  if (auto* roughness = dynamic_cast<viewer::TProfileRoughnessObject*>(made.Object);
+      roughness != nullptr && roughness->IsoCutoffMm != request.CutoffMm) {
+    roughness->IsoCutoffMm = request.CutoffMm;
+    roughness->ComputeIso(viewer::ContextOf(profile));
+  }
   JsonObject json;
   json.Add("kind", "\"" + kind + "\"");
   json.Add("first", std::to_string(request.First));

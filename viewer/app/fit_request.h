@@ -16,11 +16,16 @@ struct FitRequest {
   viewer::ObjectKind Kind = viewer::ObjectKind::Line;
   std::int32_t First = 0;  // profile indexes, both included
   std::int32_t Last = 0;
+  // Roughness: the cut-off of its ISO parameters (none: unfiltered).
+  std::optional<double> CutoffMm = viewer::kDefaultRoughnessCutoffMm;
 };
 
 // The request from --fit's KIND (line, circle or roughness) and the range
 // FIRST-LAST; or the usage error.
 std::variant<FitRequest, std::string> CheckFitRequest(const std::string& kind, const std::optional<std::string>& range);
+
+// --cutoff MM|none for a roughness request; the usage error otherwise.
+std::optional<std::string> CheckFitCutoff(FitRequest& request, const std::string& text);
 
 // Exit status 0 with the JSON line, or 1 with the message: a range beyond
 // the profile, or points the shape cannot be fitted to.

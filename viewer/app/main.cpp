@@ -60,7 +60,7 @@ QString JobArgument(int argc, char** argv) {
         std::strcmp(argument, "--colormap") == 0 || std::strcmp(argument, "--profile") == 0 ||
         std::strcmp(argument, "--out") == 0 || std::strcmp(argument, "--interpolation") == 0 ||
         std::strcmp(argument, "--bad-sample") == 0 || std::strcmp(argument, "--export") == 0 ||
-        std::strcmp(argument, "--fit") == 0) {
+        std::strcmp(argument, "--fit") == 0 || std::strcmp(argument, "--cutoff") == 0) {
       ++i;
       continue;
     }
@@ -308,8 +308,15 @@ int Run(int argc, char** argv) {
                      "argument after it, indexes from 0) of a one-line job, or of the profile --profile LINE cuts, "
                      "and print the result as JSON with lengths in mm."),
       QStringLiteral("line|circle|roughness"));
+  const QCommandLineOption cutoff(
+      QStringLiteral("cutoff"),
+      QStringLiteral("With --fit roughness: the cut-off of the Gaussian filter before the ISO roughness "
+                     "parameters, 0.08, 0.25, 0.8, 2.5 or 8 mm, or none for the parameters about the "
+                     "least-squares line (default 0.8; a range too short for it gets them unfiltered, with a note)."),
+      QStringLiteral("MM|none"));
   parser.addOption(batch);
   parser.addOption(fit);
+  parser.addOption(cutoff);
   parser.addOption(render);
   parser.addOption(size);
   parser.addOption(colorMap);
@@ -340,6 +347,10 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
+  if (parser.isSet(cutoff) && !parser.isSet(fit)) {
+    std::fprintf(stderr, "viewer: --cutoff goes with --fit roughness\n");
+    return 2;
+  }
   if (parser.isSet(fit)) {
     if (!parser.isSet(batch)) {
       std::fprintf(stderr, "viewer: --fit needs --batch JOB\n");
@@ -361,6 +372,14 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "viewer: %s\n", refusal->c_str());
       return 2;
     }
+    viewer_app::FitRequest fitRequest = std::get<viewer_app::FitRequest>(request);
+    if (parser.isSet(cutoff)) {
+      if (const std::optional<std::string> refusal =
+              viewer_app::CheckFitCutoff(fitRequest, parser.value(cutoff).toStdString())) {
+        std::fprintf(stderr, "viewer: %s\n", refusal->c_str());
+        return 2;
+      }
+    }
     std::optional<viewer_app::ProfileRequest> cut;
     if (parser.isSet(profile) || parser.isSet(out) || parser.isSet(interpolation) || parser.isSet(badSample)) {
       std::variant<viewer_app::ProfileRequest, std::string> checked = viewer_app::CheckProfileRequest(
@@ -373,7 +392,7 @@ int Run(int argc, char** argv) {
       }
       cut = std::get<viewer_app::ProfileRequest>(std::move(checked));
     }
-    return RunFitBatch(parser.value(batch), std::get<viewer_app::FitRequest>(request), cut,
+    return RunFitBatch(parser.value(batch), fitRequest, cut,
                        Take(preloaded, jobArgument, parser.value(batch)));
   }
   const bool profileAsked = parser.isSet(profile) || parser.isSet(out) || parser.isSet(interpolation) ||

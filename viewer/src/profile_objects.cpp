@@ -290,7 +290,7 @@ std::unique_ptr<TProfileObject> TProfileRoughnessObject::Clone() const {
   return copy;
 }
 
-std::string TProfileRoughnessObject::Compute(const TObjectContext&, bool) {
+std::string TProfileRoughnessObject::Compute(const TObjectContext& context, bool) {
   // Roughness is read off the measured points themselves: never resampled.
   std::string refusal = Fit();
   if (!refusal.empty()) return refusal;
@@ -302,7 +302,12 @@ std::string TProfileRoughnessObject::Compute(const TObjectContext&, bool) {
   RaMm = values.RaMm;
   RqMm = values.RqMm;
   RzMm = values.RzMm;
+  ComputeIso(context);
   return {};
+}
+
+void TProfileRoughnessObject::ComputeIso(const TObjectContext& context) {
+  Iso = IsoRoughnessOfPoints(FitPoints, SkippedPoints, context.ProfileStep, IsoCutoffMm);
 }
 
 std::vector<std::string> TProfileRoughnessObject::Captions(const DisplayUnits&) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "viewer/area_points.h"
+#include "viewer/roughness_points.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 
@@ -191,9 +192,16 @@ class TProfileRoughnessObject : public TProfileLineObject {
   double RaMm = 0;
   double RqMm = 0;
   double RzMm = 0;
+  // The ISO profile parameters beside them (roughness_points.h): over the
+  // Gaussian mean line of IsoCutoffMm (none: unfiltered), or unfiltered
+  // with a note when the range is too short for it; or why there are none.
+  std::optional<double> IsoCutoffMm = kDefaultRoughnessCutoffMm;
+  TRoughnessResult Iso;
 
   std::unique_ptr<TProfileObject> Clone() const override;
   std::string Compute(const TObjectContext& context, bool resample) override;
+  // Iso alone again, after IsoCutoffMm changed.
+  void ComputeIso(const TObjectContext& context);
   std::vector<std::string> Captions(const DisplayUnits& units) const override;
   std::vector<std::string> Values(const DisplayUnits& units) const override;
 };
