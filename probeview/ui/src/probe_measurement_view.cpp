@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 #include <tuple>
 
@@ -206,8 +207,11 @@ void ProbeMeasurementView::BuildLayout() {
   for (int row = 0; row < probeview::kStatisticsRows; ++row)
     for (int column = 0; column < 2; ++column) statistics_->setItem(row, column, new QTableWidgetItem);
   const int rows = model_.StatisticsRowsShown();
-  for (int row = rows; row < probeview::kStatisticsRows; ++row) statistics_->setRowHidden(row, true);
-  statistics_->setFixedHeight(rows * kStatisticsRowPx + 2 * statistics_->frameWidth());
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
+    statistics_->setRowHeight(row, std::max(kStatisticsRowPx, statistics_->fontMetrics().height() + 2));
+    statistics_->setRowHidden(row, row >= rows);
+  }
+  statistics_->setFixedHeight(rows * statistics_->rowHeight(0) + 2 * statistics_->frameWidth());
   statistics_->setMinimumWidth(200);
   statisticsLayout->addWidget(statistics_);
   statisticsLayout->addStretch(1);
@@ -279,8 +283,14 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   finePowerTitle_->setText(Text(texts.FinePower) + ":");
   frequencyTitle_->setText(Text(texts.Frequency) + ":");
   hertzTitle_->setText(Text(texts.Hertz));
-  for (int row = 0; row < probeview::kStatisticsRows; ++row)
-    statistics_->item(row, 0)->setText(Text(texts.StatisticsRows[static_cast<std::size_t>(row)]));
+  int titleWidth = kStatisticsTitleWidthPx;
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
+    const QString title = Text(texts.StatisticsRows[static_cast<std::size_t>(row)]);
+    statistics_->item(row, 0)->setText(title);
+    titleWidth = std::max(titleWidth, statistics_->fontMetrics().horizontalAdvance(title) + 10);
+  }
+  // A language's longer row titles widen the column rather than being cut.
+  statistics_->setColumnWidth(0, titleWidth);
   for (int type = 0; type < probeview::kGraphTypeCount; ++type)
     graphType_->setItemText(type, Text(texts.GraphTypes[static_cast<std::size_t>(type)]));
   // The range titles carry the unit and the language's own words.

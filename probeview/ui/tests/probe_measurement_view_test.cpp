@@ -38,8 +38,8 @@ void FillSignals(ScriptedProbe& probe) {
   for (int i = 0; i < kSamples; ++i) {
     const double envelope = std::exp(-std::pow((i - 250.0) / 140.0, 2.0));
     const double fringe = std::sin(0.35 * i);
-    probe.RawA[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3000 - 1700 * envelope * (1.0 + 0.6 * fringe));
-    probe.RawB[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3100 - 1700 * envelope * (1.0 - 0.6 * fringe));
+    probe.RawA[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3000 - 1200 * envelope * (1.0 + 0.6 * fringe));
+    probe.RawB[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3100 - 1200 * envelope * (1.0 - 0.6 * fringe));
   }
 }
 
@@ -289,6 +289,7 @@ class ProbeMeasurementViewTest : public QObject {
     view.resize(780, 570);
     view.show();
     view.PollOnce();
+    view.Chart()->replot(QCustomPlot::rpImmediateRefresh);
     QVERIFY(view.grab().save(PicturePath("probe_view_out_of_range")));
   }
 };
