@@ -76,6 +76,7 @@ ProbeMeasurementView::ProbeMeasurementView(probeview::ProbeModel& model, QWidget
   graphType_->setCurrentIndex(static_cast<int>(model_.Graph()));
   ApplyAxes(model_.Axes());
   ShowRange(frame_.Range);
+  ShowStale(false);
 }
 
 ProbeMeasurementView::~ProbeMeasurementView() = default;
@@ -165,6 +166,9 @@ void ProbeMeasurementView::BuildLayout() {
   outOfRdeRange_ = StateLabel(distancePanel, "OutOfRDERangePanel");
   inRange_ = StateLabel(distancePanel, "InRangePanel");
   for (QLabel* state : {outOfRange_, outOfRdeRange_, inRange_}) middle->addWidget(state);
+  outOfRange_->setStyleSheet(PanelStyle(StatePanel::OutOfRange, false));
+  outOfRdeRange_->setStyleSheet(PanelStyle(StatePanel::OutOfRdeRange, false));
+  inRange_->setStyleSheet(PanelStyle(StatePanel::InRange, false));
   middle->addStretch(1);
   downPanel_ = arrowPanel("DownPanel", QString::fromUtf8("\xE2\x96\xBC"), downText_);
   middle->addWidget(downPanel_);
@@ -386,22 +390,27 @@ void ProbeMeasurementView::ShowFrame(const probeview::ProbeFrame& frame) {
   zEdit_->setText(Text(frame.ZText));
   distanceEdit_->setText(Text(frame.DistanceText));
   aoDistance_->setText(Text(frame.AoVoltsText));
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    statistics_->item(row, 1)->setText(Text(frame.StatisticsValues[static_cast<std::size_t>(row)]));
+  // Style sheets are re-applied only on a change: polishing every tick
+  // costs more than the rest of the repaint.
+  if (!staleShown_ || *staleShown_ != frame.Stale) ShowStale(frame.Stale);
+  if (frame.GraphChanged) ShowGraph(frame.Graph);
+}
+
+void ProbeMeasurementView::ShowStale(bool stale) {
+  staleShown_ = stale;
   // An earlier reading stays readable but must not look live.
-  const QString readOutStyle =
-      frame.Stale ? "QLineEdit { background: #d8d8d8; color: #606060; font-style: italic; }"
-                  : "QLineEdit { background: yellow; }";
-  const QString staleTip = frame.Stale ? Text(texts_.Stale) : QString();
+  const QString readOutStyle = stale ? "QLineEdit { background: #d8d8d8; color: #606060; font-style: italic; }"
+                                     : "QLineEdit { background: yellow; }";
+  const QString staleTip = stale ? Text(texts_.Stale) : QString();
   for (QLineEdit* edit : {zEdit_, distanceEdit_}) {
     edit->setStyleSheet(readOutStyle);
     edit->setToolTip(staleTip);
   }
   statistics_->setToolTip(staleTip);
-  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
-    QTableWidgetItem* value = statistics_->item(row, 1);
-    value->setText(Text(frame.StatisticsValues[static_cast<std::size_t>(row)]));
-    value->setForeground(frame.Stale ? QBrush(Qt::gray) : QBrush(Qt::black));
-  }
-  if (frame.GraphChanged) ShowGraph(frame.Graph);
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    statistics_->item(row, 1)->setForeground(stale ? QBrush(Qt::gray) : QBrush(Qt::black));
 }
 
 void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
@@ -418,20 +427,22 @@ void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
   const std::pair<QLabel*, StatePanel> panels[] = {{outOfRange_, StatePanel::OutOfRange},
                                                    {outOfRdeRange_, StatePanel::OutOfRdeRange},
                                                    {inRange_, StatePanel::InRange}};
-  for (const auto& [label, kind] : panels) {
-    label->setVisible(range.Panel == kind);
-    if (range.Panel != kind || !range.Blinking) label->setStyleSheet(PanelStyle(kind, false));
-  }
+  for (const auto& [label, kind] : panels) label->setVisible(range.Panel == kind);
   upPanel_->setVisible(range.UpArrow.has_value());
   upText_->setText(Text(range.UpArrow.value_or("")));
   downPanel_->setVisible(range.DownArrow.has_value());
   downText_->setText(Text(range.DownArrow.value_or("")));
   if (range.Blinking && !blinkTimer_->isActive()) {
-    blinkSwapped_ = false;
     blinkTimer_->start();
   } else if (!range.Blinking && blinkTimer_->isActive()) {
     blinkTimer_->stop();
+  }
+  // A panel starts in its own colours whenever it appears or stops blinking.
+  if (range.Panel != panelShown_ || !range.Blinking) {
+    if (blinkSwapped_ || range.Panel != panelShown_)
+      for (const auto& [label, kind] : panels) label->setStyleSheet(PanelStyle(kind, false));
     blinkSwapped_ = false;
+    panelShown_ = range.Panel;
   }
 }
 
