@@ -276,6 +276,7 @@ void ProbeMeasurementView::BuildLayout() {
 
 void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   texts_ = texts;
+  model_.SetTexts(texts);
   lensTitle_->setText(Text(texts.Lens) + ":");
   outOfRange_->setText(Text(texts.OutOfRange));
   outOfRdeRange_->setText(Text(texts.OutOfRdeRange));
@@ -414,12 +415,11 @@ void ProbeMeasurementView::ShowStale(bool stale) {
 }
 
 void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
-  for (QWidget* widget : {static_cast<QWidget*>(rangeBar_), static_cast<QWidget*>(zMax_),
-                          static_cast<QWidget*>(distanceMin_), static_cast<QWidget*>(zMin_),
-                          static_cast<QWidget*>(distanceMax_)})
-    widget->setVisible(range.BarShown);
-  zTitle_->setVisible(range.TitlesShown);
-  distanceTitle_->setVisible(range.TitlesShown);
+  rangeBar_->setVisible(range.BarShown);
+  for (QWidget* widget : {static_cast<QWidget*>(zTitle_), static_cast<QWidget*>(distanceTitle_),
+                          static_cast<QWidget*>(zMax_), static_cast<QWidget*>(distanceMin_),
+                          static_cast<QWidget*>(zMin_), static_cast<QWidget*>(distanceMax_)})
+    widget->setVisible(range.TitlesShown);
   for (QWidget* widget : {static_cast<QWidget*>(aoDistanceTitle_), static_cast<QWidget*>(aoDistance_),
                           static_cast<QWidget*>(aoUnitsTitle_), static_cast<QWidget*>(aoUnits_)})
     widget->setVisible(range.AoShown);

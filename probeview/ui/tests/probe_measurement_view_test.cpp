@@ -147,7 +147,8 @@ class ProbeMeasurementViewTest : public QObject {
     QCOMPARE(panel->objectName(), QString("OutOfRangePanel"));
     QVERIFY(panel->isVisible());
     QVERIFY(!view.findChild<QWidget*>("DistanceImagePanel")->isVisible());
-    QVERIFY(!view.findChild<QWidget*>("ZLabel")->isVisible());
+    for (const char* name : {"ZLabel", "DistanceLabel", "ZMaxEdit", "DistanceMinEdit", "ZMinEdit", "DistanceMaxEdit"})
+      QVERIFY2(!view.findChild<QWidget*>(name)->isVisible(), name);
     QVERIFY(view.BlinkTimerActive());
     QCOMPARE(view.StatisticsGrid()->item(0, 1)->text(), QString("Out of range"));
     QVERIFY(StyleOf(panel).contains("background: yellow; color: red"));
@@ -248,6 +249,22 @@ class ProbeMeasurementViewTest : public QObject {
     QCOMPARE(view.findChild<QLabel*>("DistanceLabel")->text(), QString("Abstand (mm)"));
     QCOMPARE(view.StatisticsGrid()->item(1, 0)->text(), QString("Signal Qualitaet"));
     QCOMPARE(view.GraphTypeBox()->itemText(3), QString("Roh A & B"));
+    german.OutOfRange = "Ausserhalb des Bereiches";
+    view.ApplyTexts(german);
+    probe_.Record.BitSet = 255;
+    view.PollOnce();
+    QCOMPARE(view.StatisticsGrid()->item(0, 1)->text(), QString("Ausserhalb des Bereiches"));
+  }
+
+  void theDialogKeepsTheRangeEndsShownOutOfRange() {
+    probe_.Record.BitSet = 255;
+    ProbeModel model(probe_, Setup(ProbeHost::LibraryDialog));
+    ProbeMeasurementView view(model);
+    view.show();
+    view.PollOnce();
+    QVERIFY(!view.findChild<QWidget*>("DistanceImagePanel")->isVisible());
+    for (const char* name : {"ZLabel", "DistanceLabel", "ZMaxEdit", "DistanceMinEdit", "ZMinEdit", "DistanceMaxEdit"})
+      QVERIFY2(view.findChild<QWidget*>(name)->isVisible(), name);
   }
 
   void theTickTimingRepaintsEveryTick() {
