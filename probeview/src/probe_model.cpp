@@ -37,7 +37,7 @@ float RoughDistanceOf(const FifoMeasurement& record) {
 }  // namespace
 
 ProbeModel::ProbeModel(ProbeSource& source, ProbeSetup setup)
-    : source_(source), setup_(std::move(setup)), graph_(setup_.InitialGraph) {
+    : source_(source), setup_(std::move(setup)), graph_(GraphTypeOf(static_cast<int>(setup_.InitialGraph))) {
   rawA_.resize(kRawSampleCapacity);
   rawB_.resize(kRawSampleCapacity);
 }
@@ -63,7 +63,8 @@ RangeTitles ProbeModel::Titles() const {
 int ProbeModel::StatisticsRowsShown() const { return setup_.ExtendedStatistics ? kStatisticsRows : 2; }
 
 GraphAxes ProbeModel::SelectGraph(GraphType type) {
-  graph_ = type;
+  // A number from a caller's record may name no graph type at all.
+  graph_ = GraphTypeOf(static_cast<int>(type));
   return Axes();
 }
 

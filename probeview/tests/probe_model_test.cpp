@@ -221,6 +221,17 @@ TEST_F(ProbeModelTicks, EachGraphTypeReadsOnlyTheSignalsItDraws) {
   }
 }
 
+TEST_F(ProbeModelTicks, AGraphNumberOutsideTheListDrawsNothing) {
+  setup_.InitialGraph = static_cast<GraphType>(200);
+  ProbeModel model(probe_, setup_);
+  EXPECT_EQ(model.Graph(), GraphType::None);
+  const ProbeFrame frame = model.Tick();
+  EXPECT_EQ(probe_.RawReads, 0);
+  EXPECT_TRUE(frame.Graph.Blue.Y.empty());
+  model.SelectGraph(static_cast<GraphType>(9));
+  EXPECT_EQ(model.Graph(), GraphType::None);
+}
+
 TEST_F(ProbeModelTicks, TheFrequencyGraphFillsTheSpectrumRowsAndOtherTypesEmptyThem) {
   setup_.InitialGraph = GraphType::Frequency;
   ProbeModel model(probe_, setup_);
