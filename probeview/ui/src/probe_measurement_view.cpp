@@ -304,8 +304,7 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   zTitle_->setText(Text(titles.ZTitle));
   distanceTitle_->setText(Text(texts.Distance + " (" + unit + ")"));
   aoUnitsTitle_->setText(Text(texts.AnalogueOutput + " (" + unit + "/v)"));
-  upPanel_->setToolTip(Text(unit));
-  downPanel_->setToolTip(Text(unit));
+  unitText_ = Text(unit);
   zMax_->setText(Text(titles.ZMax));
   distanceMin_->setText(Text(titles.DistanceMin));
   zMin_->setText(Text(titles.ZMin));
@@ -429,9 +428,9 @@ void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
                                                    {inRange_, StatePanel::InRange}};
   for (const auto& [label, kind] : panels) label->setVisible(range.Panel == kind);
   upPanel_->setVisible(range.UpArrow.has_value());
-  upText_->setText(Text(range.UpArrow.value_or("")));
+  if (range.UpArrow) upText_->setText(Text(*range.UpArrow) + " " + unitText_);
   downPanel_->setVisible(range.DownArrow.has_value());
-  downText_->setText(Text(range.DownArrow.value_or("")));
+  if (range.DownArrow) downText_->setText(Text(*range.DownArrow) + " " + unitText_);
   if (range.Blinking && !blinkTimer_->isActive()) {
     blinkTimer_->start();
   } else if (!range.Blinking && blinkTimer_->isActive()) {

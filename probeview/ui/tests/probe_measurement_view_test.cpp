@@ -169,11 +169,16 @@ class ProbeMeasurementViewTest : public QObject {
     setup.RoughDistanceOption = true;
     ProbeModel model(probe_, setup);
     ProbeMeasurementView view(model);
+    view.resize(780, 570);
     view.show();
     view.PollOnce();
     QVERIFY(view.findChild<QWidget*>("UpPanel")->isVisible());
     QVERIFY(!view.findChild<QWidget*>("DownPanel")->isVisible());
     QCOMPARE(view.LastFrame().Range.UpArrow.value_or(""), std::string("2"));
+    QCOMPARE(view.findChild<QWidget*>("UpPanel")->findChildren<QLabel*>().last()->text(), QString("2 mm"));
+    QCOMPARE(view.StatePanelWidget()->objectName(), QString("OutOfRangePanel"));
+    view.Chart()->replot(QCustomPlot::rpImmediateRefresh);
+    QVERIFY(view.grab().save(PicturePath("probe_view_rough_estimate_below")));
   }
 
   void aFailedReadStopsPollingAndAsks() {

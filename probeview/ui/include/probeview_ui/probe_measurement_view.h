@@ -92,6 +92,7 @@ class ProbeMeasurementView : public QWidget {
   probeview::ProbeModel& model_;
   probeview::ProbeFrame frame_;
   probeview::ProbeTexts texts_;
+  QString unitText_;
   QTimer* pollTimer_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
   bool blinkSwapped_ = false;
