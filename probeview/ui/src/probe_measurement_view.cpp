@@ -458,12 +458,12 @@ void ProbeMeasurementView::ShowGraph(const probeview::GraphData& graph) {
 void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
   const std::pair<QCPAxis*, const probeview::Axis*> pairs[] = {{chart_->xAxis, &axes.Bottom},
                                                                {chart_->yAxis, &axes.Left}};
-  for (const auto& [axis, spec] : pairs) {
-    axis->setRange(spec->Min, spec->Max);
+  for (const auto& [axis, wanted] : pairs) {
+    axis->setRange(wanted->Min, wanted->Max);
     auto ticker = qSharedPointerDynamicCast<QCPAxisTickerFixed>(axis->ticker());
-    if (ticker) ticker->setTickStep(spec->Step > 0.0 ? spec->Step : (spec->Max - spec->Min) / 10.0);
+    if (ticker) ticker->setTickStep(wanted->Step > 0.0 ? wanted->Step : (wanted->Max - wanted->Min) / 10.0);
     axis->setTickLabels(axes.LabelsShown);
-    axis->setLabel(Text(spec->Title));
+    axis->setLabel(Text(wanted->Title));
   }
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }
