@@ -1,5 +1,6 @@
 #include "probeview/display_units.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -26,13 +27,18 @@ std::string LengthUnitText(std::int32_t units) { return units == 1 ? "mils" : "m
 std::string GeneralText(float value, int n) {
   if (!std::isfinite(value)) return "---";
   n = std::max(n, 2);
-  char buffer[64];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, n - 1);
-  std::string text(buffer, error == std::errc{} ? end : buffer);
   const std::size_t width = static_cast<std::size_t>(value < 0 ? n + 1 : n);
-  if (text.size() > width) text.resize(width);
-  return text;
+  char buffer[64];
+  for (int digits = n - 1;; --digits) {
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    std::string text(buffer, error == std::errc{} ? end : buffer);
+    if (text.size() <= width) return text;
+    // Cutting a plain number only drops its last digits; cutting one with an
+    // exponent would change its size, so fewer digits are shown instead.
+    if (text.find('e') == std::string::npos) return text.substr(0, width);
+    if (digits == 1) return text;
+  }
 }
 
 }  // namespace probeview

@@ -28,7 +28,7 @@ Axis ValueAxis(GraphType type, bool extendedView) {
     case GraphType::RawAPlusB:
       return extendedView ? Axis{0.0, 8192.0, 400.0, title} : Axis{0.0, 2.0, 0.2, ""};
     case GraphType::Contrast:
-      return {-1.0, 1.0, 0.2, title};
+      return {-1.0, 1.0, 0.2, extendedView ? "Contrast" : ""};
     default:
       return extendedView ? Axis{0.0, 4096.0, 200.0, title} : Axis{0.0, 1.0, 0.1, ""};
   }

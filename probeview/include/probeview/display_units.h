@@ -18,8 +18,9 @@ std::string DistanceUnitText(std::int32_t units);
 std::string LengthUnitText(std::int32_t units);
 
 // The general number format of the read-outs: n - 1 significant digits, cut
-// to n characters (n + 1 for a negative number).  Not-a-number and infinities
-// are shown as "---" rather than as the C library's words.
+// to n characters (n + 1 for a negative number).  A number that needs an
+// exponent keeps the whole exponent and shows fewer digits instead (1.2e-05,
+// never the cut "1.234e").  Not-a-number and infinities are shown as "---".
 std::string GeneralText(float value, int n = 6);
 
 }  // namespace probeview
