@@ -22,8 +22,6 @@ namespace scanner_ui {
 namespace {
 
 constexpr int kVideoSizePx = 229;
-constexpr int kBarTrackPx = 185;
-constexpr int kPositionLabelWidthPx = 56;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -98,7 +96,9 @@ void TProbeForm::BuildLayout() {
   xTrack_ = new QWidget(this);
   xTrack_->setFixedHeight(fontMetrics().height() + 4);
   yTrack_ = new QWidget(this);
-  yTrack_->setFixedWidth(kPositionLabelWidthPx + 4);
+  // Wide enough for the longest position: thousands of mils, negative
+  // from the region's start.
+  yTrack_->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0000.00")) + 6);
   xPosition_ = new QLabel(xTrack_);
   xPosition_->setObjectName(QStringLiteral("MotorXPositionLabel"));
   xPosition_->setAlignment(Qt::AlignCenter);
@@ -120,7 +120,7 @@ void TProbeForm::BuildLayout() {
   });
 
   auto* stage = new QGridLayout;
-  stage->addWidget(yTitle_, 0, 0, Qt::AlignRight);
+  stage->addWidget(yTitle_, 0, 0, 1, 2, Qt::AlignLeft);
   stage->addWidget(yTrack_, 1, 0);
   stage->addWidget(yBar_, 1, 1);
   stage->addWidget(videoPanel_, 1, 2);
@@ -128,7 +128,7 @@ void TProbeForm::BuildLayout() {
   stage->addWidget(xTrack_, 3, 2);
   stage->addWidget(xTitle_, 3, 0, 1, 2, Qt::AlignRight);
 
-  // The right column.
+  // The right column: the buttons, the region and the stage under them.
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OkButton"));
   okButton_->setDefault(true);
@@ -143,19 +143,21 @@ void TProbeForm::BuildLayout() {
 
   regionGroup_ = new QGroupBox(QStringLiteral("Region Of Interest"), this);
   regionGroup_->setObjectName(QStringLiteral("ROIGroupBox"));
-  auto* regionLayout = new QVBoxLayout(regionGroup_);
-  for (QLabel*& label : regionLabels_) {
-    label = new QLabel(regionGroup_);
-    regionLayout->addWidget(label);
+  auto* regionLayout = new QGridLayout(regionGroup_);
+  for (std::size_t i = 0; i < regionLabels_.size(); ++i) {
+    regionLabels_[i] = new QLabel(regionGroup_);
+    regionLayout->addWidget(regionLabels_[i], static_cast<int>(i % 2), static_cast<int>(i / 2));
   }
   const std::array<QString, 4> pointTexts = {QStringLiteral("Set Begin Point"), QStringLiteral("Set End Point"),
                                              QStringLiteral("Move to Begin Point"), QStringLiteral("Move to End Point")};
   const std::array<void (TProbeForm::*)(), 4> pointActions = {&TProbeForm::SetBeginPoint, &TProbeForm::SetEndPoint,
                                                                &TProbeForm::MoveToBeginPoint,
                                                                &TProbeForm::MoveToEndPoint};
+  auto* points = new QGridLayout;
   for (std::size_t i = 0; i < pointButtons_.size(); ++i) {
     pointButtons_[i] = new QPushButton(pointTexts[i], this);
     connect(pointButtons_[i], &QPushButton::clicked, this, pointActions[i]);
+    points->addWidget(pointButtons_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
   fineStep_ = new QCheckBox(QStringLiteral("Fine &step"), this);
   fineStep_->setObjectName(QStringLiteral("FineStepCheckBox"));
@@ -169,23 +171,22 @@ void TProbeForm::BuildLayout() {
     UpdateYLabel();
   });
 
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {okButton_, cancelButton_, helpButton_}) buttons->addWidget(button);
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(fineStep_);
+  checks->addWidget(offsetFromStart_);
+  checks->addStretch(1);
   auto* right = new QVBoxLayout;
-  for (QPushButton* button : {okButton_, cancelButton_, helpButton_}) right->addWidget(button);
-  right->addSpacing(8);
+  right->addLayout(buttons);
   right->addWidget(regionGroup_);
-  for (QPushButton* button : pointButtons_) right->addWidget(button);
-  right->addWidget(fineStep_);
-  right->addWidget(offsetFromStart_);
+  right->addLayout(points);
+  right->addLayout(checks);
+  right->addLayout(stage);
   right->addStretch(1);
 
-  auto* below = new QHBoxLayout;
-  below->addStretch(1);
-  below->addLayout(stage);
-  auto* left = new QVBoxLayout;
-  left->addWidget(view_, 1);
-  left->addLayout(below);
   auto* top = new QHBoxLayout(this);
-  top->addLayout(left, 1);
+  top->addWidget(view_, 1);
   top->addLayout(right);
 
   positionTimer_ = new QTimer(this);
@@ -266,7 +267,7 @@ void TProbeForm::UpdateXLabel() {
   if (!rules_) return;
   const int position = xBar_->value();
   xPosition_->setText(Q(rules_->XPositionText(position, offsetFromStart_->isChecked())));
-  const int width = std::max(kPositionLabelWidthPx, xPosition_->sizeHint().width());
+  const int width = xPosition_->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00")) + 6;
   const int travel = std::max(0, xTrack_->width() - width);
   const int left = static_cast<int>(rules_->XBarFraction(position) * static_cast<float>(travel));
   xPosition_->setGeometry(left, 0, width, xTrack_->height());

@@ -303,7 +303,7 @@ class ProbeFormTest : public QObject {
       const double z = QString::fromStdString(frame.ZText).toDouble(&number);
       QVERIFY2(number, frame.ZText.c_str());
       const double truth = *part.HeightAtMm(stagePosition_(0), stagePosition_(1)) - stagePosition_(2);
-      QVERIFY2(std::abs(z - truth) < 0.005,
+      QVERIFY2(std::abs(z - truth) < 0.002,
                qPrintable(QStringLiteral("Z %1, truth %2 at world (%3, %4)")
                               .arg(z)
                               .arg(truth)
