@@ -134,6 +134,19 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, sc
               medianMs, worstMs, options.ticks);
   std::printf("tick / period: %.3f (goal <= 0.3)\n", medianMs / kPeriodMs);
 
+  // The position refresh the window adds to a tick (both axes asked where
+  // they stand; on this table at every tick).
+  std::vector<double> refreshes;
+  for (int i = 0; i < std::min(options.ticks, 50); ++i) {
+    const Clock::time_point begin = Clock::now();
+    form.RefreshPositions();
+    refreshes.push_back(Ms(Clock::now() - begin));
+  }
+  std::sort(refreshes.begin(), refreshes.end());
+  const double refreshMs = refreshes[refreshes.size() / 2];
+  std::printf("position refresh: median %.2f ms every %d tick(s); (tick + refresh) / period: %.3f\n", refreshMs,
+              form.Rules().RefreshEveryTicks(), (medianMs + refreshMs / form.Rules().RefreshEveryTicks()) / kPeriodMs);
+
   // The window on its own timers, the stage refreshed as it does.
   reads.clear();
   form.View().Resume();
