@@ -56,11 +56,6 @@ ProbeWindowStation ProbeWindowStationOf(const TScannerFactory& factory) {
 
 ProbeRegion RegionOf(const TJob& job) { return {job.StartX, job.StartY, job.LengthX, job.WidthY}; }
 
-std::string ProbeReadQuestion(const std::string& call, std::int32_t code, const std::string& text) {
-  return call + " failed, error: " + std::to_string(code) + ", Error message :" + text +
-         "\r\nDo you want to continue?";
-}
-
 TProbeWindowRules::TProbeWindowRules(const ProbeWindowStation& station, const ProbeRegion& region)
     : station_(station), region_(region) {
   const auto maximum = [&](float sizeMm) {

@@ -224,11 +224,6 @@ TEST(ProbeWindowRefresh, SlowControllersAreAskedEveryFifthTick) {
   }
 }
 
-TEST(ProbeWindowTexts, ReadQuestionNamesTheCallCodeAndText) {
-  EXPECT_EQ(ProbeReadQuestion("ReadMeasurement", 5, "No reply from the probe."),
-            "ReadMeasurement failed, error: 5, Error message :No reply from the probe.\r\nDo you want to continue?");
-}
-
 class FixedJobStation : public JobStation {
  public:
   std::uint8_t ScanTableType() const override { return 3; }

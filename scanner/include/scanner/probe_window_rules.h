@@ -71,10 +71,6 @@ inline constexpr const char* kEndPointInvalid = "Region of interest end point is
 inline constexpr const char* kProbeHelpTopic = "Probe_screen";
 inline constexpr const char* kProbeTaskName = "Running Probe";
 
-// "ReadMeasurement failed, error: 5, Error message :No reply\r\nDo you want
-// to continue?": a read the operator may retry or leave the window on.
-std::string ProbeReadQuestion(const std::string& call, std::int32_t code, const std::string& text);
-
 class TProbeWindowRules {
  public:
   TProbeWindowRules(const ProbeWindowStation& station, const ProbeRegion& region);

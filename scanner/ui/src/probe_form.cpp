@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "probeview_ui/probe_measurement_view.h"
 #include "scanner/scanner_job.h"

@@ -39,6 +39,7 @@ using scanner_ui::testing::WindowRig;
 namespace {
 
 constexpr float kAxisToleranceMm = 0.01F;
+constexpr double kWorldToleranceMm = 0.01;
 
 // Runs act on the probe window once the next command opened it (the
 // command serves events before, while it sets the probe up); a window that
@@ -195,13 +196,13 @@ class ProbeFormTest : public QObject {
     QCOMPARE(form->YBar()->maximum(), 15000);
     const double worldX = stagePosition_(0);
     const double worldY = stagePosition_(1);
-    const float tableX = At(X());
-    const float tableY = At(Y());
+    const double tableX = At(X());
+    const double tableY = At(Y());
     JogTo(*form, 30, 20);
     QVERIFY2(std::abs(At(X()) - 30) < kAxisToleranceMm, qPrintable(QString::number(At(X()))));
     QVERIFY2(std::abs(At(Y()) - 20) < kAxisToleranceMm, qPrintable(QString::number(At(Y()))));
-    QVERIFY(std::abs(std::abs(stagePosition_(0) - worldX) - std::abs(30 - tableX)) < kAxisToleranceMm);
-    QVERIFY(std::abs(std::abs(stagePosition_(1) - worldY) - std::abs(20 - tableY)) < kAxisToleranceMm);
+    QVERIFY(std::abs(std::abs(stagePosition_(0) - worldX) - std::abs(30.0 - tableX)) < kWorldToleranceMm);
+    QVERIFY(std::abs(std::abs(stagePosition_(1) - worldY) - std::abs(20.0 - tableY)) < kWorldToleranceMm);
     QCOMPARE(form->XPosition()->text(), QStringLiteral("30.00"));
     QCOMPARE(form->YPosition()->text(), QStringLiteral("20.00"));
 
