@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -133,13 +134,13 @@ void TProbeForm::BuildLayout() {
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OkButton"));
   okButton_->setDefault(true);
-  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancelButton_->setObjectName(QStringLiteral("CancelButton"));
-  helpButton_ = new QPushButton(QStringLiteral("&Help"), this);
-  helpButton_->setObjectName(QStringLiteral("HelpButton"));
+  auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("CancelButton"));
+  auto* helpButton = new QPushButton(QStringLiteral("&Help"), this);
+  helpButton->setObjectName(QStringLiteral("HelpButton"));
   connect(okButton_, &QPushButton::clicked, this, &TProbeForm::Ok);
-  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(helpButton_, &QPushButton::clicked, this,
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(helpButton, &QPushButton::clicked, this,
           [this] { help_.ShowTopic(QString::fromLatin1(scanner::kProbeHelpTopic)); });
 
   regionGroup_ = new QGroupBox(QStringLiteral("Region Of Interest"), this);
@@ -173,7 +174,7 @@ void TProbeForm::BuildLayout() {
   });
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {okButton_, cancelButton_, helpButton_}) buttons->addWidget(button);
+  for (QPushButton* button : {okButton_, cancelButton, helpButton}) buttons->addWidget(button);
   auto* checks = new QHBoxLayout;
   checks->addWidget(fineStep_);
   checks->addWidget(offsetFromStart_);

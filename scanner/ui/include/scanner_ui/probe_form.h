@@ -10,7 +10,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QImage>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -25,6 +25,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QImage;
 class QTimer;
 class QToolButton;
 
@@ -120,8 +121,6 @@ class TProbeForm : public QDialog {
   QLabel* video_ = nullptr;
   QToolButton* videoSettings_ = nullptr;
   QPushButton* okButton_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QPushButton* helpButton_ = nullptr;
   QGroupBox* regionGroup_ = nullptr;
   std::array<QLabel*, 4> regionLabels_{};
   std::array<QPushButton*, 4> pointButtons_{};
