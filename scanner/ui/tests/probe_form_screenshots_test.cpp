@@ -1,5 +1,5 @@
 // Pictures of the probe window on the virtual station with every graph
-// type, with the default and a 14 pt font, saved into the build tree for a
+// type, with the default and a 14 pt font and in the extended views, saved into the build tree for a
 // person to look at. The checks keep what a picture cannot show by itself:
 // every control's text fits it and the window fits its usual size.
 #include <QApplication>
@@ -106,6 +106,16 @@ class ProbeFormScreenshotsTest : public QObject {
   }
 
   void everyGraphTypeWithTheDefaultFont() { Round(QString()); }
+
+  // The preferences' extended statistics (the spectrum's three figures)
+  // and graph view (pixel and intensity axes with their numbers).
+  void everyGraphTypeExtended() {
+    rig_->Factory().Preferences.UseExStatisticsView = true;
+    rig_->Factory().Preferences.UseExGraphView = true;
+    Round(QStringLiteral("-extended"));
+    rig_->Factory().Preferences.UseExStatisticsView = false;
+    rig_->Factory().Preferences.UseExGraphView = false;
+  }
 
   void everyGraphTypeWithA14PointFont() {
     const QFont normal = QApplication::font();
