@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMediaDevices>
 #include <QTimer>
 
 #include "cli/arguments.h"
@@ -27,6 +28,7 @@
 #include "scanner/scanner_factory.h"
 #include "scanner/serial_port_settings.h"
 #include "scanner/station_binding.h"
+#include "scanner/video/video_choice.h"
 #include "scanner_ui/help_window.h"
 #include "scanner_ui/main_window.h"
 #include "scanner_ui/operator_boxes.h"
@@ -370,7 +372,21 @@ int RunWindow(int argc, char** argv) {
   scanner_ui::QtWindowDialogs dialogs;
   scanner::ServingClock clock(binding->Tables().Clock);
   scanner::TableEnvironment tables = scanner::WithClock(binding->Tables(), clock);
+  // The capture outlives the factory that shows it in the probe window.
+  std::unique_ptr<scanner::FrameCapture> capture;
   scanner::TScannerFactory factory(folder, boxes, tables);
+  {
+    scanner::VideoSetup video;
+    video.onVirtualStation = binding->IsVirtual();
+    if (const char* library = std::getenv("FIFO_STATION_LIBRARY"); video.onVirtualStation && library != nullptr) {
+      video.stationLibrary = library;
+    }
+    if (!video.onVirtualStation) video.cameras = QMediaDevices::videoInputs();
+    std::string videoError;
+    capture = scanner::MakeVideoCapture(video, videoError);
+    if (!videoError.empty()) std::fprintf(stderr, "scanner: no video: %s\n", videoError.c_str());
+    scanner::AttachVideoCapture(factory, *capture);
+  }
   scanner_ui::TMainForm window(factory, boxes, boxes, dialogs);
   window.SetServingClock(&clock);
   scanner_ui::TWindowAutomation automation(window);

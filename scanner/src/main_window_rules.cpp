@@ -11,8 +11,7 @@ namespace scanner {
 namespace fs = std::filesystem;
 
 bool ComesLater(WindowCommand command) {
-  return command == WindowCommand::Probe || command == WindowCommand::Configuration ||
-         command == WindowCommand::Preferences;
+  return command == WindowCommand::Configuration || command == WindowCommand::Preferences;
 }
 
 void TMainWindowRules::RestoreCommands() {

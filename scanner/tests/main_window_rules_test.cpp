@@ -57,7 +57,7 @@ TEST(MainWindowRules, EachStateEnablesItsCommandsAndNoOthers) {
     return more;
   };
   const std::vector<C> jobCommands = {C::New,  C::Open,       C::LensBox, C::Save,  C::SaveAs,
-                                      C::Close, C::Run,       C::Reset,   C::Properties, C::Viewer};
+                                      C::Close, C::Run,       C::Reset,   C::Properties, C::Viewer, C::Probe};
   auto plus = [](std::vector<C> base, std::vector<C> more) {
     base.insert(base.end(), more.begin(), more.end());
     return base;
@@ -111,10 +111,12 @@ TEST(MainWindowRules, ShowGraphAppearsOnlyAtTheRestoreAfterTheProbeOffersIt) {
 
 TEST(MainWindowRules, CommandsOfLaterVersionsStayDisabledEvenWithAJob) {
   const TMainWindowRules rules = RulesIn({"job", true, true, 3, true, false, false});
-  for (C command : {C::Probe, C::Configuration, C::Preferences}) {
+  for (C command : {C::Configuration, C::Preferences}) {
     EXPECT_TRUE(ComesLater(command));
     EXPECT_FALSE(rules.Enabled(command));
   }
+  EXPECT_FALSE(ComesLater(C::Probe));
+  EXPECT_TRUE(rules.Enabled(C::Probe));
 }
 
 class DecideStartTest : public ::testing::Test {

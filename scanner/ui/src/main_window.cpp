@@ -30,6 +30,7 @@
 #include "scanner_ui/about_box.h"
 #include "scanner_ui/help_window.h"
 #include "scanner_ui/job_properties_dialog.h"
+#include "scanner_ui/probe_form.h"
 #include "scanner_ui/status_list_view.h"
 #include "userdirs/user_folders.h"
 
@@ -217,6 +218,7 @@ void TMainForm::BuildActions() {
 
   MakeAction(WindowCommand::Probe, QStringLiteral("&Probe..."), QStringLiteral("Probe (F8)"), Qt::Key_F8)
       ->setIcon(icon(QStyle::SP_ComputerIcon));
+  connect(Action(WindowCommand::Probe), &QAction::triggered, this, &TMainForm::ProbeCommand);
   MakeAction(WindowCommand::Viewer, QStringLiteral("&Viewer..."), QStringLiteral("Viewer (F9)"), Qt::Key_F9)
       ->setIcon(icon(QStyle::SP_DesktopIcon));
   connect(Action(WindowCommand::Viewer), &QAction::triggered, this, &TMainForm::ViewerCommand);
@@ -456,6 +458,8 @@ void TMainForm::NewCommand() {
   if (properties_->exec() == QDialog::Accepted) {
     job.Saved = false;
     factory_.SetJobAvailable(true);
+    UpdateCaption();
+    if (factory_.Preferences.AutoRunProbe) ProbeCommand();
   } else {
     // Nothing was made that could be lost.
     job.Saved = true;
@@ -565,6 +569,25 @@ void TMainForm::ResetCommand() {
 void TMainForm::PropertiesCommand() {
   properties_->Load(factory_.Job, scanner::PropertiesStationOf(factory_));
   if (properties_->exec() == QDialog::Accepted) factory_.Job.Saved = false;
+}
+
+void TMainForm::ProbeCommand() {
+  scanner::TJob& job = factory_.Job;
+  DisableCommands();
+  factory_.StatusList.Clear();
+  statusView_->Show(factory_.StatusList);
+  // A probe that refused the job's power or frequency is not shown live:
+  // the operator would set up the part with other settings than the scan's.
+  if (job.ApplyPower() == scanner::StepOutcome::Done && job.ApplyFrequency() == scanner::StepOutcome::Done) {
+    factory_.StatusList.AddTask(scanner::kProbeTaskName, scanner::TaskStatus::Executing);
+    statusView_->Show(factory_.StatusList);
+    TProbeForm form(factory_, messages_, *help_, nullptr, this);
+    if (form.Run() == QDialog::Accepted) job.Saved = false;
+    factory_.StatusList.SetStatus(scanner::TaskStatus::Completed);
+    statusView_->Show(factory_.StatusList);
+  }
+  UpdateCaption();
+  RestoreCommands();
 }
 
 bool TMainForm::HasHeights() const { return (factory_.Job.DataFlags & jobfile::kDataZ) != 0; }

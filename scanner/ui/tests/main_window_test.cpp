@@ -189,7 +189,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(rig_->Dialogs().startWithShown, 1);
     QVERIFY(On(WindowCommand::New) && On(WindowCommand::Open));
     QVERIFY(!On(WindowCommand::Save) && !On(WindowCommand::Run) && !On(WindowCommand::Stop));
-    for (const char* later : {"ProbeToolButton", "ConfigurationToolButton", "PreferencesToolButton"}) {
+    for (const char* later : {"ConfigurationToolButton", "PreferencesToolButton"}) {
       QToolButton* button = ToolButton(later);
       QVERIFY2(button != nullptr && !button->isEnabled(), later);
       QVERIFY2(button->toolTip().contains(QStringLiteral("later version")), later);

@@ -106,6 +106,9 @@ class TMainForm : public QMainWindow, public scanner::JobCommandsView, public sc
   void StopCommand();
   void ResetCommand();
   void PropertiesCommand();
+  // The probe window, modal; "Running Probe" stands in the task list while
+  // it is open.
+  void ProbeCommand();
   void ViewerCommand();
   void PointMasterCommand();
   void ShowGraphCommand();
