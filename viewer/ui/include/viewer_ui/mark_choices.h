@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "viewer/area_points.h"
+#include "viewer/profile_objects.h"
+
 namespace viewer_ui {
 
 // A dialog's list of objects or points as it was at the start of a
@@ -34,5 +37,10 @@ class TMarkChoices {
  private:
   std::vector<Entry> entries_;
 };
+
+// The objects of `kinds`, in list order.
+TMarkChoices ObjectChoices(const viewer::TProfileObjectList& objects, viewer::ObjectKinds kinds);
+// The points, in list order.
+TMarkChoices PointChoices(const viewer::TPointExList& points);
 
 }  // namespace viewer_ui

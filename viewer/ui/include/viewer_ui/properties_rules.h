@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "viewer/profile_objects.h"
 #include "viewer_ui/mark_choices.h"
 #include "viewer_ui/profile_work.h"
 
@@ -13,9 +14,7 @@ namespace viewer_ui {
 inline constexpr const char* kObjectPropertiesTopic = "Object_Properties_Dialog_Properties";
 inline constexpr const char* kPointPropertiesTopic = "Point_Properties_Dialog_Properties";
 
-// "Extension:" of a line, per cent of its span.
-inline constexpr int kMinExtension = 100;
-inline constexpr int kMaxExtension = 1000;
+// "Extension:" of a line moves in steps of this many per cent.
 inline constexpr int kExtensionStep = 10;
 
 // Why a typed object or point name cannot be taken, or nothing when it
@@ -62,7 +61,7 @@ class TObjectPropertiesModel {
   int chosen_ = -1;
   std::string name_;
   bool extensionShown_ = false;
-  int extension_ = kMinExtension;
+  int extension_ = viewer::kMinExtension;
 };
 
 // "Point Properties": the profile points and the chosen one's name.
