@@ -21,6 +21,10 @@ double LineDelta(double toAngleDeg, double toSlope, double fromAngleDeg, double 
   return kind == LineDeltaKind::Angle ? toAngleDeg - fromAngleDeg : toSlope - fromSlope;
 }
 
+double LineDelta(const TProfileLineObject& to, const TProfileLineObject& from, LineDeltaKind kind) {
+  return LineDelta(to.Angle, to.Slope, from.Angle, from.Slope, kind);
+}
+
 std::string LineDeltaText(double delta, LineDeltaKind kind, bool sexagesimal) {
   if (kind == LineDeltaKind::Slope) return FormatPlain(kDeltaWidth, delta);
   if (sexagesimal) return SexagesimalText(delta);

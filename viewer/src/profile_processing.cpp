@@ -90,6 +90,30 @@ TAreaBetween AreaBetweenLines(const TLineShape& a, const TLineShape& b, std::spa
   return result;
 }
 
+TAreaBetween AreaBetweenLines(const TProfileLineObject& a, const TProfileLineObject& b, const TZHolder& holder,
+                              int direction, TPointExList* shownPoints) {
+  const std::vector<float>& abscissae = AbscissaeOf(holder, direction);
+  const std::size_t count =
+      std::min({static_cast<std::size_t>(std::max(holder.Points, 0)), abscissae.size(), holder.Z().size()});
+  const TAreaBetween result = AreaBetweenLines(ShapeOf(a), ShapeOf(b), std::span(abscissae).first(count),
+                                               std::span(holder.Z()).first(count), direction);
+  if (result.Code != AreaCode::Done || shownPoints == nullptr) return result;
+  const TObjectContext context = ContextOf(holder);
+  const TAreaCorner* corners[] = {&result.P0, &result.P1, &result.P2};
+  for (std::size_t k = 0; k < std::size(corners); ++k) {
+    TPointEx point;
+    point.Name = "P" + std::to_string(k);
+    point.PointKind = direction == kAlongY ? 1 : 0;
+    point.Index = corners[k]->Index;
+    point.Abscissa = static_cast<float>(corners[k]->Abscissa);
+    point.Z = static_cast<float>(corners[k]->Z);
+    point.X = direction == kAlongY ? context.FirstX : point.Abscissa;
+    point.Y = direction == kAlongY ? point.Abscissa : context.FirstY;
+    shownPoints->Add(std::move(point));
+  }
+  return result;
+}
+
 std::string AreaCodeText(AreaCode code) {
   switch (code) {
     case AreaCode::TriangleBuild:
@@ -128,6 +152,10 @@ TLinearity LinearityOf(std::span<const TPointEx> curve, const TLineShape& line) 
   return result;
 }
 
+TLinearity Linearity(const TProfileObject& curve, const TProfileLineObject& line) {
+  return LinearityOf(curve.FitPoints, ShapeOf(line));
+}
+
 TCircularity CircularityOf(std::span<const TPointEx> curve, const TCircleShape& circle) {
   TCircularity result;
   if (curve.empty()) {
@@ -149,6 +177,10 @@ TCircularity CircularityOf(std::span<const TPointEx> curve, const TCircleShape& 
   return result;
 }
 
+TCircularity Circularity(const TProfileObject& curve, const TProfileCircleObject& circle) {
+  return CircularityOf(curve.FitPoints, ShapeOf(circle));
+}
+
 TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles) {
   double sumX = 0, sumY = 0;
   int countX = 0, countY = 0;
@@ -167,6 +199,22 @@ TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles) {
   result.Y = sumY / countY;
   result.Code = countX == 1 || countY == 1 ? CentresCode::Few : CentresCode::Enough;
   return result;
+}
+
+TObjectResult TProcessing::Add(const TProfileObject& object) { return objects_.AddObject(object.Clone()); }
+
+void TProcessing::ClearObjects() {
+  // Copies made no panel points, so none are there to remove.
+  TPointExList none;
+  objects_.ClearKinds(kAllKinds, none);
+}
+
+TCircleCentres TProcessing::CircleCentres() const {
+  std::vector<TCircleCentre> circles;
+  for (const TProfileObject* object : objects_.ObjectsOfKinds(kCircleKinds)) {
+    circles.push_back({object->ProfileDirection, static_cast<const TProfileCircleObject*>(object)->CentreX});
+  }
+  return CircleCentresOf(circles);
 }
 
 }  // namespace viewer

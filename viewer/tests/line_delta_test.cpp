@@ -1,10 +1,10 @@
 // The Line(s) Delta cells: differences of two lines' angles and slopes and
 // their texts, plain and in degrees, minutes and seconds.
+#include "viewer/line_delta.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "viewer/line_delta.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Processing on profile objects: the area between two lines and the profile
 // against polygon areas worked out independently, the form deviations of a
 // curve against hand values.
+#include "viewer/profile_processing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "jobfile/job.h"
-#include "viewer/profile_processing.h"
+#include "map_builder.h"
+#include "profile_fixture.h"
+#include "viewer/profile_point_ops.h"
 #include "viewer/z_holder.h"
 
 namespace {
@@ -69,6 +73,13 @@ TEST(AreaBetweenLines, RoundedRidgeBetweenItsFlankLines) {
   EXPECT_NEAR(area.AreaMm2, 0.25, 1e-6);
   EXPECT_NEAR(area.P1.Abscissa, 1.5, 1e-6);
   EXPECT_NEAR(area.P2.Abscissa, 2.5, 1e-6);
+
+  // A sharp ridge lying on both lines: every triangle is flat, the area 0
+  // (three side lengths would put a rounding error under a square root).
+  const TSampled sharp = Sample(0, 0.5, 9, [](double x) { return std::min(x, 4 - x); });
+  const auto none = AreaBetweenLines(LineOf(1, 0), LineOf(-1, 4), sharp.X, sharp.Z, viewer::kAlongX);
+  ASSERT_EQ(none.Code, AreaCode::Done);
+  EXPECT_EQ(none.AreaMm2, 0.0);
 }
 
 TEST(AreaBetweenLines, FailuresGiveTheirCodesAndTexts) {
@@ -132,7 +143,8 @@ TEST(FormDeviation, LinearityAcrossATiltedLine) {
 
 TEST(FormDeviation, CircularityAboutACircle) {
   const viewer::TCircleShape circle{1, 2, 1, -1};
-  const std::vector<TPointEx> curve = {CurvePoint(2, 2), CurvePoint(1, 3.1), CurvePoint(1 - 0.6 * 0.95, 2 + 0.8 * 0.95)};
+  const std::vector<TPointEx> curve = {CurvePoint(2, 2), CurvePoint(1, 3.1),
+                                       CurvePoint(1 - 0.6 * 0.95, 2 + 0.8 * 0.95)};
   const auto c = viewer::CircularityOf(curve, circle);
   ASSERT_TRUE(c.Refusal.empty());
   EXPECT_NEAR(c.Out, 0.1, 1e-6);
@@ -160,8 +172,11 @@ TEST(CircleCentres, MeansByDirectionAndHowManyThereAre) {
       {"one along X, two along Y: too few to be sure", {{0, 1.0}, {1, 4.0}, {1, 6.0}}, CentresCode::Few, 1.0, 5.0},
       {"none along Y", {{0, 1.0}, {0, 2.0}, {0, 3.0}}, CentresCode::None, 0, 0},
       {"none along X", {{1, 1.0}, {1, 2.0}}, CentresCode::None, 0, 0},
-      {"circles on free profiles do not count", {{0, 1.0}, {0, 3.0}, {2, 9.0}, {1, 4.0}, {1, 4.0}},
-       CentresCode::Enough, 2.0, 4.0},
+      {"circles on free profiles do not count",
+       {{0, 1.0}, {0, 3.0}, {2, 9.0}, {1, 4.0}, {1, 4.0}},
+       CentresCode::Enough,
+       2.0,
+       4.0},
       {"no circles", {}, CentresCode::None, 0, 0},
   };
   for (const Case& c : cases) {
@@ -174,3 +189,90 @@ TEST(CircleCentres, MeansByDirectionAndHowManyThereAre) {
 }
 
 }  // namespace
+
+namespace viewer {
+namespace {
+
+TEST(AreaBetweenLineObjects, ShowsTheThreeCornersAsPoints) {
+  // The V groove of the first area test moved 1.5 mm to the right, on a
+  // profile along X whose Y is kAcrossY.
+  const auto holder = test::SampledProfile(11, 0.3f, [](double x) { return std::fabs(x - 1.5); });
+  TProfileMarks marks;
+  const TProfileLineObject& a = test::AddLine(marks, 0.2, 0.5, {0, 1});
+  const TProfileLineObject& b = test::AddLine(marks, -0.3, 1.35, {2, 3});
+  TPointExList shown;
+  const TAreaBetween area = AreaBetweenLines(a, b, *holder, kAlongX, &shown);
+  ASSERT_EQ(area.Code, AreaCode::Done);
+  EXPECT_NEAR(area.AreaMm2, 0.568205128, 1e-6);
+  ASSERT_EQ(shown.Count(), 3u);
+  const double x[] = {1.7, 1.5 - 2.0 / 3, 1.5 + 0.9 / 1.3};
+  const double z[] = {0.84, 2.0 / 3, 0.9 / 1.3};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const TPointEx& p = shown.Items()[k];
+    EXPECT_EQ(p.Name, "P" + std::to_string(k));
+    EXPECT_NEAR(p.Abscissa, x[k], 1e-5);
+    EXPECT_NEAR(p.X, x[k], 1e-5);
+    EXPECT_NEAR(p.Z, z[k], 1e-5);
+    EXPECT_FLOAT_EQ(p.Y, test::kAcrossY);
+  }
+  // A failed area shows nothing.
+  const TProfileLineObject& high = test::AddLine(marks, 0, 10, {0, 1});
+  TPointExList none;
+  EXPECT_EQ(AreaBetweenLines(a, high, *holder, kAlongX, &none).Code, AreaCode::TriangleBuild);
+  EXPECT_EQ(none.Count(), 0u);
+}
+
+TProfileCircleObject CircleAlong(int direction, double centreX) {
+  TProfileCircleObject circle;
+  circle.ProfileDirection = static_cast<std::uint8_t>(direction);
+  circle.CentreX = centreX;
+  circle.CentreZ = 0;
+  circle.Radius = 1;
+  return circle;
+}
+
+TEST(Processing, CopiesOutliveTheirObjects) {
+  TProfileMarks marks;
+  const TProfileLineObject& line = test::AddLine(marks, 0.5, 1, {0, 1});
+  TProcessing processing;
+  const TObjectResult copy = processing.Add(line);
+  ASSERT_TRUE(copy.Object) << copy.Refusal;
+  EXPECT_TRUE(copy.Object->IsCopy());
+  ASSERT_TRUE(marks.Objects().DeleteObject(0, marks.Points()));
+  ASSERT_EQ(processing.Objects().Count(), 1u);
+  const auto& kept = static_cast<const TProfileLineObject&>(processing.Objects().At(0));
+  EXPECT_EQ(kept.Slope, 0.5);
+  EXPECT_EQ(kept.FitPoints.size(), 2u);
+  processing.ClearObjects();
+  EXPECT_EQ(processing.Objects().Count(), 0u);
+}
+
+TEST(Processing, SphereCentreFromTheCirclesInTheList) {
+  // A 4 x 3 map with X = 0.5 x column and Y = 0.25 x line.
+  TZHolder map;
+  test::Fill(map, 4, 3, std::vector<float>(12, 1.0f));
+  TProcessing processing;
+  TPointExList areaPoints;
+  processing.Add(CircleAlong(kAlongX, 1.0));
+  processing.Add(CircleAlong(kAlongX, 0.8));
+  const TSphereCentre none = AddSphereCentre(areaPoints, map, processing.CircleCentres(), true);
+  EXPECT_EQ(none.Outcome, SphereCentreOutcome::NotEnoughCircles);
+
+  processing.ClearObjects();
+  processing.Add(CircleAlong(kAlongX, 1.0));
+  processing.Add(CircleAlong(kAlongY, 0.4));
+  processing.Add(CircleAlong(kAlongY, 0.6));
+  EXPECT_EQ(AddSphereCentre(areaPoints, map, processing.CircleCentres(), false).Outcome,
+            SphereCentreOutcome::AskToContinue);
+  const TSphereCentre added = AddSphereCentre(areaPoints, map, processing.CircleCentres(), true);
+  ASSERT_EQ(added.Outcome, SphereCentreOutcome::Added);
+  ASSERT_EQ(areaPoints.Count(), 1u);
+  EXPECT_FLOAT_EQ(areaPoints.Items()[0].X, 1.0f);
+  EXPECT_FLOAT_EQ(areaPoints.Items()[0].Y, 0.5f);
+  EXPECT_EQ(areaPoints.Items()[0].Index, 2);
+  EXPECT_EQ(areaPoints.Items()[0].Line, 2);
+}
+
+}  // namespace
+}  // namespace viewer

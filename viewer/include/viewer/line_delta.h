@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "viewer/profile_objects.h"
+
 namespace viewer {
 
 // The "Line(s) Delta" grid: how two line objects differ in direction. Cell
@@ -11,6 +13,7 @@ enum class LineDeltaKind { Angle = 0, Slope = 1 };
 
 // Angles are degrees in [0, 180), so a difference lies in (-180, 180).
 double LineDelta(double toAngleDeg, double toSlope, double fromAngleDeg, double fromSlope, LineDeltaKind kind);
+double LineDelta(const TProfileLineObject& to, const TProfileLineObject& from, LineDeltaKind kind);
 
 // An angle difference in the general format of 6 characters, 7 when its
 // magnitude is above 100 (so that 123.45 keeps a decimal); a slope

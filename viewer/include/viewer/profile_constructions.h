@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "viewer/area_points.h"
+#include "viewer/profile_objects.h"
+#include "viewer/profile_panel.h"
+#include "viewer/z_holder.h"
 
 namespace viewer {
 
@@ -22,6 +28,11 @@ struct TCircleShape {
   double Radius = 0;
   int Side = 1;
 };
+
+TLineShape ShapeOf(const TProfileLineObject& line);
+// The radius the circle was fitted with (not the corrected one): the arc
+// drawn and every value taken from the circle use it.
+TCircleShape ShapeOf(const TProfileCircleObject& circle);
 
 inline constexpr const char* kParallelLinesText = "The lines are parallel: they do not cross.";
 
@@ -45,5 +56,39 @@ struct TEffectiveRadius {
 };
 TEffectiveRadius EffectiveRadiusGeometry(EffectiveRadiusType type, double areaMm2, const TLineShape& b,
                                          const TLineShape& a);
+
+// --- objects made by construction ---------------------------------------------------
+
+// The profile a construction works on (the panel's current series) and the
+// panel whose objects and points it adds to.
+struct TPanelProfile {
+  TProfileMarks& Marks;
+  const TZHolder& Holder;
+  int Direction = kAlongX;
+  ProfileSeries Series = ProfileSeries::Source;
+};
+
+// A line through two profile points, named by its place, then resampled:
+// one point per profile step between them. Refused for two points at one
+// abscissa and for a full object list.
+TObjectResult LineThroughPoints(const TPanelProfile& profile, const TPointEx& b, const TPointEx& a);
+
+// One object of `kind` (line, circle, roughness or curve) over the points of
+// `objects`, each profile index taken once, in the objects' order; with the
+// direction and series of the first. Lines and circles are resampled; a
+// roughness object and a curve keep the measured points. With
+// `deleteJoined` the given objects (and the points made on them) go; single
+// letter names then follow the places again. Refused without objects, for
+// the base kind, and when the joined points cannot carry the shape (the
+// given objects then stay).
+TObjectResult JoinCurves(const TPanelProfile& profile, bool deleteJoined, ObjectKind kind,
+                         const std::vector<const TProfileObject*>& objects);
+
+// The circle "eR" of EffectiveRadiusGeometry, with the profile's direction,
+// its centre as a point, S 0, and as fit points the profile's samples whose
+// abscissae lie strictly inside its span, each at the arc's height. Refused
+// as EffectiveRadiusGeometry refuses, and for a full object list.
+TObjectResult EffectiveRadiusCircle(const TPanelProfile& profile, EffectiveRadiusType type, double areaMm2,
+                                    const TProfileLineObject& b, const TProfileLineObject& a);
 
 }  // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "viewer/area_points.h"
 #include "viewer/profile_constructions.h"
+#include "viewer/profile_objects.h"
+#include "viewer/z_holder.h"
 
 namespace viewer {
 
@@ -43,6 +45,13 @@ struct TAreaBetween {
 TAreaBetween AreaBetweenLines(const TLineShape& a, const TLineShape& b, std::span<const float> abscissae,
                               std::span<const float> heights, int direction);
 
+// The same for two line objects on a profile. With `shownPoints`, a result
+// that is Done also adds the points "P0", "P1" and "P2" at the crossing and
+// the two meetings (the coordinate across the profile the holder's first;
+// no more once the list is full).
+TAreaBetween AreaBetweenLines(const TProfileLineObject& a, const TProfileLineObject& b, const TZHolder& holder,
+                              int direction, TPointExList* shownPoints);
+
 // "Triangle build", "Profile contains bad points", or the parallel lines'
 // refusal; empty for Done.
 std::string AreaCodeText(AreaCode code);
@@ -60,6 +69,7 @@ struct TLinearity {
   std::string Refusal;
 };
 TLinearity LinearityOf(std::span<const TPointEx> curve, const TLineShape& line);
+TLinearity Linearity(const TProfileObject& curve, const TProfileLineObject& line);
 
 // Distances of the curve's points from the circle's centre minus its
 // radius: Out the largest (at least 0), In the magnitude of the most
@@ -69,6 +79,7 @@ struct TCircularity {
   std::string Refusal;
 };
 TCircularity CircularityOf(std::span<const TPointEx> curve, const TCircleShape& circle);
+TCircularity Circularity(const TProfileObject& curve, const TProfileCircleObject& circle);
 
 // --- circle centres ---------------------------------------------------------------
 
@@ -91,5 +102,25 @@ struct TCircleCentres {
   CentresCode Code = CentresCode::None;
 };
 TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles);
+
+// --- the processing list -----------------------------------------------------------
+
+// Copies of objects chosen for processing. A copy is independent of the
+// object it was made from: it stays when that object is deleted or the
+// profile changes, until the list is cleared (the tool box's "Clear", a new
+// job).
+class TProcessing {
+ public:
+  const TProfileObjectList& Objects() const { return objects_; }
+  // A copy of `object` joins the list under an Id of the list's own.
+  // Refused when the list is full.
+  TObjectResult Add(const TProfileObject& object);
+  void ClearObjects();
+  // The sphere centre's parts from the circles in the list.
+  TCircleCentres CircleCentres() const;
+
+ private:
+  TProfileObjectList objects_;
+};
 
 }  // namespace viewer
