@@ -119,7 +119,7 @@ DialogOutcome TAddObjectModel::EffectiveRadius() {
   const viewer::TProfileLineObject* b = LineOf(objects, lines_, lineB_);
   if (a == nullptr || b == nullptr) return {};
   const std::optional<double> area = ParseArea(areaText_);
-  if (!area) return {DialogOutcome::Kind::Refused, "The area must be a number above 0."};
+  if (!area) return {DialogOutcome::Kind::Refused, "The area must be a number greater than 0."};
   const double factor = work_.Units.Factor;
   const auto type = radiusType_ == 0 ? viewer::EffectiveRadiusType::Convex : viewer::EffectiveRadiusType::Concave;
   return Made(viewer::EffectiveRadiusCircle(PanelOf(work_), type, *area / (factor * factor), *b, *a));
