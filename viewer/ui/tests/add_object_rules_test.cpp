@@ -19,8 +19,8 @@ using testing::MarkedProfile;
 using viewer::ObjectKind;
 
 // The ridge with line "A" on its rising face and "B" on its falling face.
-struct Ridge : ::testing::Test {
-  Ridge() : marked(MakeProfile(testing::RidgeHeights(), 0.1f)) {
+struct LinedRidge : ::testing::Test {
+  LinedRidge() : marked(MakeProfile(testing::RidgeHeights(), 0.1f)) {
     marked.Object(ObjectKind::Line, testing::kRiseFirst, testing::kRiseLast);
     marked.Object(ObjectKind::Line, testing::kFallFirst, testing::kFallLast);
   }
@@ -63,7 +63,7 @@ TEST(AddObjectRules, ListsStartOnTheirOwnPlace) {
   }
 }
 
-TEST_F(Ridge, AreaButtonMeasuresTheCornerAndOkGivesBackTheRadius) {
+TEST_F(LinedRidge, AreaButtonMeasuresTheCornerAndOkGivesBackTheRadius) {
   struct Case {
     const char* name;
     std::uint8_t units;
@@ -94,7 +94,7 @@ TEST_F(Ridge, AreaButtonMeasuresTheCornerAndOkGivesBackTheRadius) {
   }
 }
 
-TEST_F(Ridge, EffectiveRadiusRefusesBadAreasAndNeedsTwoLines) {
+TEST_F(LinedRidge, EffectiveRadiusRefusesBadAreasAndNeedsTwoLines) {
   TAddObjectModel model(marked.Work());
   for (const char* text : {"", "0", "-1", "abc", "1e999"}) {
     SCOPED_TRACE(text);
@@ -134,7 +134,7 @@ TEST(AddObjectRules, AreaErrorsAreToldInTheOperatorsWords) {
   EXPECT_EQ(model.AreaText(), "");
 }
 
-TEST_F(Ridge, JoinMakesTheChosenKindOutOfTheCheckedCurves) {
+TEST_F(LinedRidge, JoinMakesTheChosenKindOutOfTheCheckedCurves) {
   struct Case {
     int finalObject;
     ObjectKind kind;
@@ -177,14 +177,14 @@ TEST_F(Ridge, JoinMakesTheChosenKindOutOfTheCheckedCurves) {
   }
 }
 
-TEST_F(Ridge, JoinWithoutACheckedCurveMakesNothing) {
+TEST_F(LinedRidge, JoinWithoutACheckedCurveMakesNothing) {
   marked.Object(ObjectKind::Curve, 40, 46);
   TAddObjectModel model(marked.Work());
   EXPECT_EQ(model.Accept(AddObjectPage::Join).What, DialogOutcome::Kind::Incomplete);
   EXPECT_EQ(Objects().Count(), 3u);
 }
 
-TEST_F(Ridge, LineThroughTwoPointsTakesTheirSlope) {
+TEST_F(LinedRidge, LineThroughTwoPointsTakesTheirSlope) {
   marked.Point(10);  // (1, 1)
   marked.Point(90);  // (9, 1)
   marked.Point(20);  // (2, 2)
