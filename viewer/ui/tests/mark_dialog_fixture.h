@@ -1,12 +1,12 @@
 #pragma once
 
-// A profile with objects and points for the profile dialogs' rule tests.
-
-#include <gtest/gtest.h>
+// A profile with objects and points for the profile dialogs' tests. A mark
+// the core refuses throws, which fails the test in either framework.
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "viewer/profile.h"
@@ -77,18 +77,18 @@ inline constexpr int kArcFirst = 40, kArcLast = 60;
 struct MarkedProfile {
   explicit MarkedProfile(viewer::TProfile p) : profile(std::move(p)) {}
 
-  // An object over profile indexes first..last; fails the test when refused.
+  // An object over profile indexes first..last.
   viewer::TProfileObject& Object(viewer::ObjectKind kind, int first, int last) {
     const viewer::TObjectResult made = marks.Objects().CreateObjectOverRange(
         kind, first, last, profile.Holder(), profile.Direction(), viewer::ProfileSeries::Source, false, marks.Points());
-    EXPECT_TRUE(made.Object != nullptr) << made.Refusal;
+    if (made.Object == nullptr) throw std::runtime_error("object refused: " + made.Refusal);
     return *made.Object;
   }
   // A point at a profile index, named by its place as a click names it.
   void Point(int index) {
     viewer::TPointEx point = viewer::ProfilePointAt(profile.Holder(), profile.Direction(), index);
     point.Name = viewer::PointLetter(marks.Points().Count());
-    EXPECT_TRUE(marks.Points().Add(std::move(point)));
+    if (!marks.Points().Add(std::move(point))) throw std::runtime_error("the point list is full");
   }
 
   TProfileWork Work(const DisplayUnits& units = {}) { return {&marks, &profile, nullptr, units}; }
