@@ -23,7 +23,7 @@ TAddObjectDialog::TAddObjectDialog(THelpBrowser* help, OperatorDialogs& dialogs,
     : QDialog(parent), help_(help), dialogs_(dialogs) {
   setObjectName(QStringLiteral("AddObjectDialog"));
   setWindowTitle(QStringLiteral("Add Object"));
-  pages_ = new QTabWidget(this);
+  pages_ = PageTabs(this);
   pages_->addTab(MakeJoinPage(), QStringLiteral("Join"));
   pages_->addTab(MakeEffectiveRadiusPage(), QStringLiteral("Effective Radius"));
   pages_->addTab(MakeLinePage(), QStringLiteral("Line (through points)"));

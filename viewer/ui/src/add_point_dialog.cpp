@@ -32,7 +32,7 @@ TAddPointDialog::TAddPointDialog(THelpBrowser* help, OperatorDialogs& dialogs, Q
     : QDialog(parent), help_(help), dialogs_(dialogs) {
   setObjectName(QStringLiteral("AddPointDialog"));
   setWindowTitle(QStringLiteral("Add Point"));
-  pages_ = new QTabWidget(this);
+  pages_ = PageTabs(this);
   pages_->addTab(MakeLinearPage(), QStringLiteral("Linear"));
   pages_->addTab(MakeRelativePage(), QStringLiteral("Linear (relative)"));
   pages_->addTab(MakeIntersectionPage(), QStringLiteral("Lines (intersection)"));

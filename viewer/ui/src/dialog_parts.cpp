@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "viewer_ui/help_browser.h"
@@ -31,6 +33,13 @@ void FillNames(QComboBox* combo, const std::vector<std::string>& names, int chos
   combo->clear();
   for (const std::string& name : names) combo->addItem(QString::fromStdString(name));
   combo->setCurrentIndex(chosen);
+}
+
+QTabWidget* PageTabs(QWidget* parent) {
+  auto* pages = new QTabWidget(parent);
+  pages->tabBar()->setUsesScrollButtons(false);
+  pages->tabBar()->setElideMode(Qt::ElideNone);
+  return pages;
 }
 
 QWidget* FormPage(QWidget* parent, QFormLayout*& form) {

@@ -14,6 +14,7 @@ class QDialogButtonBox;
 class QFormLayout;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace viewer_ui {
@@ -28,6 +29,9 @@ QComboBox* FixedList(QWidget* parent, const std::vector<const char*>& entries);
 // announcing it.
 void FillNames(QComboBox* combo, const std::vector<std::string>& names, int chosen);
 
+// The dialog's pages; every tab stays in sight, so the dialog is as wide as
+// its tabs at any font.
+QTabWidget* PageTabs(QWidget* parent);
 QWidget* FormPage(QWidget* parent, QFormLayout*& form);
 
 // A framed, read-only, wrapped text that explains its page.

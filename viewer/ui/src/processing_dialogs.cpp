@@ -19,7 +19,7 @@ namespace viewer_ui {
 namespace {
 
 QTabWidget* OnePage(QWidget* parent, QFormLayout*& form, const QString& title) {
-  auto* pages = new QTabWidget(parent);
+  auto* pages = PageTabs(parent);
   pages->addTab(FormPage(pages, form), title);
   return pages;
 }
@@ -70,7 +70,7 @@ TProcessingCalculateDialog::TProcessingCalculateDialog(THelpBrowser* help, QWidg
     : QDialog(parent), help_(help) {
   setObjectName(QStringLiteral("ProcessingCalculateDialog"));
   setWindowTitle(QStringLiteral("Processing Calculate"));
-  pages_ = new QTabWidget(this);
+  pages_ = PageTabs(this);
   // "&&" shows one ampersand on a tab.
   pages_->addTab(MakeAreaPage(), QStringLiteral("Area (lines && profile)"));
   pages_->addTab(MakeLinearityPage(), QStringLiteral("Linearity"));

@@ -27,7 +27,7 @@ QLineEdit* NameEdit(QWidget* parent) {
 
 // The dialogs have one page, "Properties", as a tab like the others.
 QTabWidget* OnePage(QWidget* parent, QFormLayout*& form) {
-  auto* pages = new QTabWidget(parent);
+  auto* pages = PageTabs(parent);
   pages->addTab(FormPage(pages, form), QStringLiteral("Properties"));
   return pages;
 }

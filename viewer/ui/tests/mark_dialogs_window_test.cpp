@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -45,15 +46,15 @@ QStringList Entries(const QComboBox* combo) {
 }
 
 // The ridge with lines "A" and "B" on its faces, circle "C" on its arc
-// (centre point "a"), curves "D" and "E" on the rising face, and point "b"
-// on the top.
+// (centre point "a"), curve "D" on the rising face, curve "E" from there
+// over the top, and point "b" on the top.
 struct Scene {
   Scene() : marked(MakeProfile(RidgeHeights(), 0.1f)) {
     marked.Object(ObjectKind::Line, kRiseFirst, kRiseLast);
     marked.Object(ObjectKind::Line, kFallFirst, kFallLast);
     marked.Object(ObjectKind::Circle, kArcFirst, kArcLast);
     marked.Object(ObjectKind::Curve, 5, 12);
-    marked.Object(ObjectKind::Curve, 15, 25);
+    marked.Object(ObjectKind::Curve, 20, 55);
     marked.Point(50);
   }
   TProfileWork Work(std::uint8_t units = 0) {
@@ -92,7 +93,10 @@ void CheckTextsFit(const QWidget& dialog) {
   for (const QTabWidget* pages : dialog.findChildren<QTabWidget*>()) {
     for (int i = 0; i < pages->count(); ++i) {
       const QString title = QString(pages->tabText(i)).replace(QStringLiteral("&&"), QStringLiteral("&"));
-      QVERIFY2(pages->tabBar()->tabRect(i).width() >= pages->fontMetrics().horizontalAdvance(title), qPrintable(title));
+      const QRect tab = pages->tabBar()->tabRect(i);
+      QVERIFY2(tab.width() >= pages->fontMetrics().horizontalAdvance(title), qPrintable(title));
+      // In sight, not behind a scroll button.
+      QVERIFY2(tab.right() < pages->tabBar()->width(), qPrintable(title));
     }
   }
 }
@@ -441,6 +445,7 @@ class MarkDialogsWindowTest : public QObject {
               QStringLiteral("processing-calculate-dialog"));
       calculate.ShowFor(scene.Work(2));
       calculate.Pages()->setCurrentIndex(1);
+      calculate.LinearityCurveField()->setCurrentIndex(1);
       calculate.Apply();
       QCoreApplication::processEvents();
       SavePicture(calculate, QStringLiteral("processing-calculate-dialog-linearity-output%1.png").arg(suffix));
