@@ -33,7 +33,8 @@ std::optional<double> ParseArea(std::string_view text) {
 
 namespace {
 
-const viewer::TProfileLineObject* LineOf(const viewer::TProfileObjectList& objects, const TMarkChoices& lines, int index) {
+const viewer::TProfileLineObject* LineOf(const viewer::TProfileObjectList& objects, const TMarkChoices& lines,
+                                         int index) {
   const viewer::TProfileObject* object = index >= 0 ? objects.FindById(lines.IdAt(index)) : nullptr;
   if (object == nullptr || object->Kind() != viewer::ObjectKind::Line) return nullptr;
   return static_cast<const viewer::TProfileLineObject*>(object);

@@ -19,8 +19,7 @@ namespace {
 
 // Connects a list to the model's setter, quiet while the dialog fills it.
 template <typename Setter>
-void Follow(QComboBox* combo, QObject* owner, const bool& showing, std::optional<TAddPointModel>& model,
-            Setter set) {
+void Follow(QComboBox* combo, QObject* owner, const bool& showing, std::optional<TAddPointModel>& model, Setter set) {
   QObject::connect(combo, &QComboBox::currentIndexChanged, owner, [&showing, &model, set](int index) {
     if (!showing && model) ((*model).*set)(index);
   });
@@ -54,7 +53,8 @@ QWidget* TAddPointDialog::MakeLinearPage() {
   footLine_ = NameList(page);
   form->addRow(QStringLiteral("&Point:"), footPoint_);
   form->addRow(QStringLiteral("&Line:"), footLine_);
-  notes_[static_cast<int>(AddPointPage::Linear)] = PageNote(QString::fromUtf8(AddPointNote(AddPointPage::Linear)), page);
+  notes_[static_cast<int>(AddPointPage::Linear)] =
+      PageNote(QString::fromUtf8(AddPointNote(AddPointPage::Linear)), page);
   form->addRow(notes_[static_cast<int>(AddPointPage::Linear)]);
   Follow(footPoint_, this, showing_, model_, &TAddPointModel::SetFootPoint);
   Follow(footLine_, this, showing_, model_, &TAddPointModel::SetFootLine);

@@ -23,7 +23,9 @@ bool TAreaMarks::AddPointAt(GridCell cell) {
 }
 
 viewer::TSphereCentre TAreaMarks::AddSphereCentre(const viewer::TCircleCentres& centres, bool continueConfirmed) {
-  if (holder_ == nullptr) return {viewer::SphereCentreOutcome::OutsideMap, "There is no map to place the sphere centre on."};
+  if (holder_ == nullptr) {
+    return {viewer::SphereCentreOutcome::OutsideMap, "There is no map to place the sphere centre on."};
+  }
   viewer::TSphereCentre result = viewer::AddSphereCentre(points_, *holder_, centres, continueConfirmed);
   if (result.Outcome == viewer::SphereCentreOutcome::Added) emit PointsChanged();
   return result;

@@ -20,7 +20,8 @@ int TMarkChoices::IndexOfId(std::int32_t id) const {
 
 TMarkChoices ObjectChoices(const viewer::TProfileObjectList& objects, viewer::ObjectKinds kinds) {
   std::vector<TMarkChoices::Entry> entries;
-  for (const viewer::TProfileObject* object : objects.ObjectsOfKinds(kinds)) entries.push_back({object->Name, object->Id});
+  for (const viewer::TProfileObject* object : objects.ObjectsOfKinds(kinds))
+    entries.push_back({object->Name, object->Id});
   return TMarkChoices(std::move(entries));
 }
 

@@ -4,8 +4,8 @@ namespace viewer_ui {
 
 namespace {
 
-const viewer::TProfileObject* ObjectOf(const viewer::TProfileObjectList& objects, const TMarkChoices& choices, int index,
-                                       viewer::ObjectKind kind) {
+const viewer::TProfileObject* ObjectOf(const viewer::TProfileObjectList& objects, const TMarkChoices& choices,
+                                       int index, viewer::ObjectKind kind) {
   const viewer::TProfileObject* object = index >= 0 ? objects.FindById(choices.IdAt(index)) : nullptr;
   return object != nullptr && object->Kind() == kind ? object : nullptr;
 }
@@ -30,8 +30,8 @@ const char* CalculatePageTopic(CalculatePage page) {
 }
 
 std::string AreaOutputText(double areaMm2, const DisplayUnits& units) {
-  return "The area bounded by Line A, Line B and a Profile is: " + AreaValue(areaMm2, units) + " " +
-         units.LengthUnit + "²";
+  return "The area bounded by Line A, Line B and a Profile is: " + AreaValue(areaMm2, units) + " " + units.LengthUnit +
+         "²";
 }
 
 std::string LinearityOutputText(double totalMm, double upMm, double downMm, const DisplayUnits& units) {
@@ -75,8 +75,10 @@ std::optional<std::string> TProcessingCalculateModel::Calculate(CalculatePage pa
   switch (page) {
     case CalculatePage::Area: {
       if (areaA_ == areaB_) return std::nullopt;
-      const auto* a = static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaA_, ObjectKind::Line));
-      const auto* b = static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaB_, ObjectKind::Line));
+      const auto* a =
+          static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaA_, ObjectKind::Line));
+      const auto* b =
+          static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaB_, ObjectKind::Line));
       if (a == nullptr || b == nullptr) return std::nullopt;
       viewer::TPointExList& points = work_.Marks->Points();
       const std::size_t before = points.Count();

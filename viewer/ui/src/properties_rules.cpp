@@ -20,7 +20,8 @@ std::size_t CharacterCount(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> NameRefusal(std::string_view name) {
-  if (name.find_first_not_of(" \t") == std::string_view::npos) return std::string("A name needs at least one character.");
+  if (name.find_first_not_of(" \t") == std::string_view::npos)
+    return std::string("A name needs at least one character.");
   if (CharacterCount(name) > static_cast<std::size_t>(kMaxMarkNameLength)) {
     return "A name has at most " + std::to_string(kMaxMarkNameLength) + " characters.";
   }
@@ -53,7 +54,8 @@ void TObjectPropertiesModel::SetChosen(int index) {
       chosen_ >= 0 ? work_.Marks->Objects().FindById(objects_.IdAt(chosen_)) : nullptr;
   name_ = object != nullptr ? object->Name : std::string();
   extensionShown_ = object != nullptr && HasExtension(object->Kind());
-  extension_ = extensionShown_ ? static_cast<const viewer::TProfileLineObject*>(object)->Extension : viewer::kMinExtension;
+  extension_ =
+      extensionShown_ ? static_cast<const viewer::TProfileLineObject*>(object)->Extension : viewer::kMinExtension;
 }
 
 void TObjectPropertiesModel::SetExtension(int percent) {

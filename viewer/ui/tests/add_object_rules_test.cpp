@@ -1,6 +1,8 @@
 // The rules under "Add Object": the lists and their first choices, joined
 // curves, the line through two points, and the effective-radius circle
 // from an area measured with "..." on a rounded ridge whose radius is known.
+#include "viewer_ui/add_object_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "mark_dialog_fixture.h"
-#include "viewer_ui/add_object_rules.h"
 
 namespace viewer_ui {
 namespace {
@@ -140,8 +141,7 @@ TEST_F(LinedRidge, JoinMakesTheChosenKindOutOfTheCheckedCurves) {
     ObjectKind kind;
     bool deleteCurves;
   };
-  const Case cases[] = {
-      {0, ObjectKind::Line, false}, {1, ObjectKind::Circle, true}, {2, ObjectKind::Roughness, false}};
+  const Case cases[] = {{0, ObjectKind::Line, false}, {1, ObjectKind::Circle, true}, {2, ObjectKind::Roughness, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.finalObject);
     MarkedProfile local(MakeProfile(testing::RidgeHeights(), 0.1f));

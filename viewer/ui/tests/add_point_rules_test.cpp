@@ -1,6 +1,8 @@
 // The rules under "Add Point": the lists with their first choices and each
 // page's point on the rounded ridge, against values worked out here from
 // the ridge's shape.
+#include "viewer_ui/add_point_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "mark_dialog_fixture.h"
-#include "viewer_ui/add_point_rules.h"
 
 namespace viewer_ui {
 namespace {
@@ -66,8 +67,8 @@ TEST(AddPointRules, WithoutCurvesTheWholeProfileIsChosenAndEmptyListsMakeNothing
   TAddPointModel model(marked.Work());
   EXPECT_EQ(model.CurveNames(), std::vector<std::string>{"Absolute"});
   EXPECT_EQ(model.Curve(), 0);
-  for (AddPointPage page : {AddPointPage::Linear, AddPointPage::LinearRelative, AddPointPage::LinesIntersection,
-                            AddPointPage::Radial}) {
+  for (AddPointPage page :
+       {AddPointPage::Linear, AddPointPage::LinearRelative, AddPointPage::LinesIntersection, AddPointPage::Radial}) {
     SCOPED_TRACE(static_cast<int>(page));
     EXPECT_EQ(model.Accept(page).What, DialogOutcome::Kind::Incomplete);
   }
@@ -95,8 +96,8 @@ TEST_F(MarkedRidge, EachPageAddsItsPoint) {
   const double dx = 3.0 - 5.0, dz = 3.0 - testing::RidgeCentreZ();
   const double radialX = 5.0 + testing::kRidgeRadius * dx / std::hypot(dx, dz);
   const Case cases[] = {
-      {"Linear: foot of c on A", AddPointPage::Linear, [](TAddPointModel& m) { m.SetFootPoint(2); },
-       (5.0 + top) / 2, (5.0 + top) / 2, 0},
+      {"Linear: foot of c on A", AddPointPage::Linear, [](TAddPointModel& m) { m.SetFootPoint(2); }, (5.0 + top) / 2,
+       (5.0 + top) / 2, 0},
       {"Linear (relative): middle of A", AddPointPage::LinearRelative, [](TAddPointModel&) {}, 1.5, 1.5, 0},
       {"Linear (relative): end of B", AddPointPage::LinearRelative,
        [](TAddPointModel& m) {
@@ -108,8 +109,8 @@ TEST_F(MarkedRidge, EachPageAddsItsPoint) {
       {"Radial: b on C", AddPointPage::Radial, [](TAddPointModel& m) { m.SetRadialPoint(1); }, radialX,
        testing::RidgeCentreZ() + std::sqrt(4.0 - (radialX - 5) * (radialX - 5)), 2},
       {"Custom: lowest of D", AddPointPage::Custom, [](TAddPointModel&) {}, RidgeX(80), RidgeZ(80), -1},
-      {"Custom: highest of D", AddPointPage::Custom, [](TAddPointModel& m) { m.SetExtreme(1); }, RidgeX(60),
-       RidgeZ(60), -1},
+      {"Custom: highest of D", AddPointPage::Custom, [](TAddPointModel& m) { m.SetExtreme(1); }, RidgeX(60), RidgeZ(60),
+       -1},
       {"Custom: lowest of all", AddPointPage::Custom, [](TAddPointModel& m) { m.SetCurve(1); }, 0.0, 0.0, -1},
   };
   for (const Case& c : cases) {
@@ -122,7 +123,8 @@ TEST_F(MarkedRidge, EachPageAddsItsPoint) {
     EXPECT_EQ(Last().Name, viewer::PointLetter(before));
     EXPECT_NEAR(Last().Abscissa, c.abscissa, 1e-4);
     EXPECT_NEAR(Last().Z, c.z, 1e-4);
-    const std::int32_t onObject = c.onObject < 0 ? -1 : marked.marks.Objects().At(static_cast<std::size_t>(c.onObject)).Id;
+    const std::int32_t onObject =
+        c.onObject < 0 ? -1 : marked.marks.Objects().At(static_cast<std::size_t>(c.onObject)).Id;
     EXPECT_EQ(Last().OnObjectId, onObject);
     marked.marks.DeletePoint(PointCount() - 1);
   }

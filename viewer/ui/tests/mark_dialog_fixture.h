@@ -63,7 +63,8 @@ inline std::vector<float> RidgeHeights() {
   for (int i = 0; i < kRidgePoints; ++i) {
     const double x = 0.1 * i;
     double height = std::min(x, 10.0 - x);
-    if (std::abs(x - 5.0) < tangent) height = RidgeCentreZ() + std::sqrt(kRidgeRadius * kRidgeRadius - (x - 5) * (x - 5));
+    if (std::abs(x - 5.0) < tangent)
+      height = RidgeCentreZ() + std::sqrt(kRidgeRadius * kRidgeRadius - (x - 5) * (x - 5));
     z.push_back(static_cast<float>(height));
   }
   return z;

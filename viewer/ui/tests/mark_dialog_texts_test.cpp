@@ -18,10 +18,9 @@ TEST(MarkDialogTexts, AreaTakesOnlyAPositiveNumber) {
     std::optional<double> area;
   };
   const Case cases[] = {
-      {"1.5", 1.5},    {" 2 ", 2.0},        {"1e3", 1000.0},      {"0.000001", 1e-6},
-      {"0", {}},       {"-1", {}},          {"", {}},             {"   ", {}},
-      {"abc", {}},     {"1.5x", {}},        {"1,5", {}},          {"inf", {}},
-      {"nan", {}},     {"1e999", {}},       {"1 2", {}},
+      {"1.5", 1.5}, {" 2 ", 2.0}, {"1e3", 1000.0}, {"0.000001", 1e-6}, {"0", {}},
+      {"-1", {}},   {"", {}},     {"   ", {}},     {"abc", {}},        {"1.5x", {}},
+      {"1,5", {}},  {"inf", {}},  {"nan", {}},     {"1e999", {}},      {"1 2", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -35,7 +34,7 @@ TEST(MarkDialogTexts, NamesHaveOneToSixCharacters) {
     bool taken;
   };
   const Case cases[] = {
-      {"a", true},       {"Cap R2", true},  {"abcdef", true}, {"µµµµµµ", true},  // six characters, twelve bytes
+      {"a", true},        {"Cap R2", true}, {"abcdef", true}, {"µµµµµµ", true},  // six characters, twelve bytes
       {"abcdefg", false}, {"", false},      {"  ", false},    {"µµµµµµµ", false},
   };
   for (const Case& c : cases) {
@@ -57,8 +56,7 @@ TEST(MarkDialogTexts, OutputLinesCarryTheLengthUnit) {
   const Case cases[] = {
       {"area in mm", AreaOutputText(1.25, mm), "The area bounded by Line A, Line B and a Profile is: 1.25 mm²"},
       // The display factor applies twice to an area: 0.5 mm² is 500000 µm².
-      {"area in µm", AreaOutputText(0.5, microns),
-       "The area bounded by Line A, Line B and a Profile is: 500000 µm²"},
+      {"area in µm", AreaOutputText(0.5, microns), "The area bounded by Line A, Line B and a Profile is: 500000 µm²"},
       {"linearity", LinearityOutputText(0.003, 0.002, 0.001, mm),
        "Linearity of a Curve based on Line is: 0.003 mm (Up: 0.002 mm, Down: 0.001 mm)"},
       {"linearity in µm", LinearityOutputText(0.003, 0.002, 0.001, microns),

@@ -77,8 +77,9 @@ void CheckTextsFit(const QWidget& dialog) {
       QVERIFY2(label->contentsRect().height() >= needed.height(), qPrintable(label->text()));
       continue;
     }
-    QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&')),
-             qPrintable(label->text()));
+    QVERIFY2(
+        label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&')),
+        qPrintable(label->text()));
   }
   for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
     if (box->isVisible()) QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
@@ -298,7 +299,8 @@ class MarkDialogsWindowTest : public QObject {
     dialog.Pages()->setCurrentIndex(2);
     Button(dialog, QStringLiteral("OK"))->click();
     QVERIFY(!dialog.isVisible());
-    QVERIFY(dialog.OutputField()->toPlainText().startsWith(QStringLiteral("Circularity of a Curve based on Circle is: ")));
+    QVERIFY(
+        dialog.OutputField()->toPlainText().startsWith(QStringLiteral("Circularity of a Curve based on Circle is: ")));
     QCOMPARE(changes, 1);
   }
 

@@ -1,6 +1,8 @@
 // The rules under the Processing dialogs: copies into the processing list,
 // the Output lines of area, linearity and circularity on the rounded ridge,
 // and what the sphere centre tells or asks.
+#include "viewer_ui/processing_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "mark_dialog_fixture.h"
 #include "scripted_dialogs.h"
 #include "viewer/profile_processing.h"
-#include "viewer_ui/processing_rules.h"
 
 namespace viewer_ui {
 namespace {
@@ -232,8 +233,11 @@ TEST(ProcessingRules, SphereCentreTellsAsksOrPlaces) {
   }
   viewer::TPointExList areaPoints;
   testing::ScriptedDialogs dialogs;
-  GetSphereCentre([&](bool confirmed) { return viewer::AddSphereCentre(areaPoints, *map, {0, 0, Code::None}, confirmed); },
-                  dialogs);
+  GetSphereCentre(
+      [&](bool confirmed) {
+        return viewer::AddSphereCentre(areaPoints, *map, {0, 0, Code::None}, confirmed);
+      },
+      dialogs);
   ASSERT_EQ(dialogs.informations.size(), 1);
   EXPECT_EQ(dialogs.informations[0].toStdString(), "There is not enough statistic data to complete this operation.");
 }

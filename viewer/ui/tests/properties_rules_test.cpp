@@ -1,12 +1,13 @@
 // The rules under "Object Properties" and "Point Properties": which mark is
 // chosen, what Apply changes, and the names it refuses.
+#include "viewer_ui/properties_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "mark_dialog_fixture.h"
-#include "viewer_ui/properties_rules.h"
 
 namespace viewer_ui {
 namespace {
@@ -41,9 +42,13 @@ TEST_F(FourKinds, ObjectPropertiesChoosesTheGivenObjectAndShowsTheExtensionOfLin
     bool extension;
   };
   const Case cases[] = {
-      {0, 0, "A", true}, {1, 1, "B", false}, {2, 2, "C", true}, {3, 3, "D", false},
+      {0, 0, "A", true},
+      {1, 1, "B", false},
+      {2, 2, "C", true},
+      {3, 3, "D", false},
       // A place outside the list chooses the first object.
-      {-1, 0, "A", true}, {4, 0, "A", true},
+      {-1, 0, "A", true},
+      {4, 0, "A", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
