@@ -77,7 +77,7 @@ void TAddObjectModel::SetRadiusType(int index) {
 }
 
 DialogOutcome TAddObjectModel::CalculateArea() {
-  if (lineA_ < 0 || lineB_ < 0 || lineA_ == lineB_) return {};
+  if (work_.Profile == nullptr || lineA_ < 0 || lineB_ < 0 || lineA_ == lineB_) return {};
   const viewer::TProfileObjectList& objects = work_.Marks->Objects();
   const viewer::TProfileLineObject* a = LineOf(objects, lines_, lineA_);
   const viewer::TProfileLineObject* b = LineOf(objects, lines_, lineB_);
@@ -91,6 +91,7 @@ DialogOutcome TAddObjectModel::CalculateArea() {
 }
 
 DialogOutcome TAddObjectModel::Accept(AddObjectPage page) {
+  if (work_.Profile == nullptr) return {};
   switch (page) {
     case AddObjectPage::Join:
       return Join();

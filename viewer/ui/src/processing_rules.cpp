@@ -74,7 +74,7 @@ std::optional<std::string> TProcessingCalculateModel::Calculate(CalculatePage pa
   using viewer::ObjectKind;
   switch (page) {
     case CalculatePage::Area: {
-      if (areaA_ == areaB_) return std::nullopt;
+      if (areaA_ == areaB_ || work_.Profile == nullptr) return std::nullopt;
       const auto* a =
           static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaA_, ObjectKind::Line));
       const auto* b =

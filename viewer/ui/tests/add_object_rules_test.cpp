@@ -177,6 +177,21 @@ TEST_F(LinedRidge, JoinMakesTheChosenKindOutOfTheCheckedCurves) {
   }
 }
 
+TEST_F(LinedRidge, WithoutAProfileNothingIsBuilt) {
+  marked.Point(10);
+  marked.Point(20);
+  TProfileWork work = marked.Work();
+  work.Profile = nullptr;
+  TAddObjectModel model(work);
+  model.SetAreaText("1");
+  EXPECT_EQ(model.CalculateArea().What, DialogOutcome::Kind::Incomplete);
+  for (int page = 0; page < kAddObjectPageCount; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(model.Accept(static_cast<AddObjectPage>(page)).What, DialogOutcome::Kind::Incomplete);
+  }
+  EXPECT_EQ(Objects().Count(), 2u);
+}
+
 TEST_F(LinedRidge, JoinWithoutACheckedCurveMakesNothing) {
   marked.Object(ObjectKind::Curve, 40, 46);
   TAddObjectModel model(marked.Work());

@@ -167,6 +167,17 @@ TEST_F(MarkedRidge, ParallelLinesAreRefusedAndOneLineTwiceMakesNothing) {
   EXPECT_EQ(Line(0).Extension, 100);
 }
 
+TEST_F(MarkedRidge, WithoutAProfileNothingIsBuilt) {
+  TProfileWork work = marked.Work();
+  work.Profile = nullptr;
+  TAddPointModel model(work);
+  for (int page = 0; page < kAddPointPageCount; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(model.Accept(static_cast<AddPointPage>(page)).What, DialogOutcome::Kind::Incomplete);
+  }
+  EXPECT_EQ(PointCount(), 3u);
+}
+
 TEST_F(MarkedRidge, AFullListDropsThePointWithoutAWord) {
   while (!marked.marks.Points().Full()) marked.Point(10);
   TAddPointModel model(marked.Work());

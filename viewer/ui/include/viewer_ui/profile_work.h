@@ -13,6 +13,8 @@ namespace viewer_ui {
 
 // What a profile dialog lists and changes during one showing. The main
 // window fills it from the panel; every pointee must outlive the showing.
+// Marks is always given; without a Profile the pages that build on the
+// profile make nothing.
 struct TProfileWork {
   viewer::TProfileMarks* Marks = nullptr;     // the panel's objects and points
   viewer::TProfile* Profile = nullptr;        // the current series, which objects are made on
