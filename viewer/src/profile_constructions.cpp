@@ -5,12 +5,15 @@
 #include <memory>
 #include <numbers>
 
+#include "jobfile/job.h"
+
 namespace viewer {
 
 namespace {
 
-// Angles are stored in single precision; below this the corner is taken as
-// straight (an effective radius beyond any part's size).
+// Below this the corner is taken as straight: the circle would be larger
+// than anything the station measures, and its radius no longer a number
+// worth showing.
 constexpr double kSmallestCorner = 1e-9;
 
 double DirectionOf(double slope) {
@@ -81,8 +84,10 @@ TEffectiveRadius EffectiveRadiusGeometry(EffectiveRadiusType type, double areaMm
 
 TObjectResult LineThroughPoints(const TPanelProfile& profile, const TPointEx& b, const TPointEx& a) {
   TProfileObjectList& objects = profile.Marks.Objects();
-  if (a.Abscissa == b.Abscissa)
+  if (jobfile::IsBadZ(a.Z) || jobfile::IsBadZ(b.Z)) return {nullptr, "A line needs two points with good heights."};
+  if (a.Abscissa == b.Abscissa) {
     return {nullptr, "The two points lie at one place along the profile: a line needs two."};
+  }
   auto line = std::make_unique<TProfileLineObject>();
   line->Name = ObjectLetter(objects.Count());
   line->ProfileDirection = static_cast<std::uint8_t>(profile.Direction);
@@ -123,9 +128,13 @@ TObjectResult JoinCurves(const TPanelProfile& profile, bool deleteJoined, Object
   }
   joined->OnSamples = onSamples;
   const TObjectContext context = ContextOf(profile.Holder);
+  // A curve is measured data: resampling it would fill the gap between two
+  // joined curves with heights nobody measured, and linearity and
+  // circularity would then count them.
+  const bool resample = kind != ObjectKind::Curve;
   // Computed before anything is deleted: a refusal leaves the objects as
   // they were.
-  if (std::string refusal = joined->Compute(context, true); !refusal.empty()) return {nullptr, refusal};
+  if (std::string refusal = joined->Compute(context, resample); !refusal.empty()) return {nullptr, refusal};
   if (deleteJoined) {
     // Found by address, not by Id: a copy from the processing list may carry
     // the Id of another object of the panel, and only the panel's own go.

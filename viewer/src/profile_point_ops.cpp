@@ -47,10 +47,13 @@ double AcrossOf(const TPointEx& point, int direction) {
 }  // namespace
 
 double PerpendicularFootAbscissa(const TLineShape& line, double abscissa, double z) {
-  // The projection onto the line's direction (1, slope): no division by the
-  // slope, so a level line needs no case of its own.
-  const double s = line.Slope;
-  return (abscissa + s * (z - line.Offset)) / (1 + s * s);
+  // The projection onto the line's unit direction: no division by the
+  // slope, so a level line needs no case of its own, and no square of it
+  // to overflow on a steep one.
+  const double length = std::hypot(1.0, line.Slope);
+  const double cosine = 1 / length;
+  const double sine = line.Slope / length;
+  return (abscissa * cosine + (z - line.Offset) * sine) * cosine;
 }
 
 std::optional<double> RadialAbscissa(const TCircleShape& circle, double abscissa, double z) {
@@ -105,9 +108,9 @@ TPointResult AddExtremePoint(const TPanelProfile& profile, ExtremeMethod method,
   if (object != nullptr) {
     const TPointEx* best = nullptr;
     for (const TPointEx& point : object->FitPoints) {
-      if (best == nullptr || better(point.Z, best->Z)) best = &point;
+      if (!jobfile::IsBadZ(point.Z) && (best == nullptr || better(point.Z, best->Z))) best = &point;
     }
-    if (best == nullptr) return {std::nullopt, "The object has no points."};
+    if (best == nullptr) return {std::nullopt, "The object has no good points."};
     index = best->Index;
   } else {
     const std::vector<float>& z = profile.Holder.Z();

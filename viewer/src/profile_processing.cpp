@@ -201,7 +201,12 @@ TCircleCentres CircleCentresOf(std::span<const TCircleCentre> circles) {
   return result;
 }
 
-TObjectResult TProcessing::Add(const TProfileObject& object) { return objects_.AddObject(object.Clone()); }
+TObjectResult TProcessing::Add(const TProfileObject& object) {
+  if (objects_.Full()) {
+    return {nullptr, "Processing takes at most " + std::to_string(kMaxProfileObjects) + " objects: clear it first."};
+  }
+  return objects_.AddObject(object.Clone());
+}
 
 void TProcessing::ClearObjects() {
   // Copies made no panel points, so none are there to remove.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "map_builder.h"
 #include "profile_fixture.h"
 #include "viewer/profile_point_ops.h"
 #include "viewer/profile_processing.h"
@@ -158,6 +159,9 @@ TEST_F(PanelObjects, LineThroughTwoPointsIsResampledBetweenThem) {
   const TObjectResult same = LineThroughPoints(Profile(), a, a);
   EXPECT_FALSE(same.Object);
   EXPECT_EQ(same.Refusal, "The two points lie at one place along the profile: a line needs two.");
+  TPointEx bad = b;
+  bad.Z = test::kBad;
+  EXPECT_EQ(LineThroughPoints(Profile(), bad, a).Refusal, "A line needs two points with good heights.");
   EXPECT_EQ(Objects().Count(), 1u);
 }
 
@@ -198,6 +202,19 @@ TEST_F(PanelObjects, JoinedCurvesMergeByIndexAndTakeTheLetters) {
   EXPECT_EQ(Objects().At(1).Name, "B");  // the former "D"
   EXPECT_EQ(Objects().At(2).Name, "C");
   EXPECT_EQ(&Objects().At(2), joined.Object);
+}
+
+TEST_F(PanelObjects, JoinedCurveKeepsTheGapBetweenItsParts) {
+  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 0, 2, *holder_, kAlongX, ProfileSeries::Source,
+                                              false, marks_.Points()).Object);
+  ASSERT_TRUE(Objects().CreateObjectOverRange(ObjectKind::Curve, 9, 12, *holder_, kAlongX, ProfileSeries::Source,
+                                              false, marks_.Points()).Object);
+  const TObjectResult joined = JoinCurves(Profile(), false, ObjectKind::Curve, {&Objects().At(0), &Objects().At(1)});
+  ASSERT_TRUE(joined.Object) << joined.Refusal;
+  std::vector<std::int32_t> indexes;
+  for (const TPointEx& p : joined.Object->FitPoints) indexes.push_back(p.Index);
+  EXPECT_EQ(indexes, (std::vector<std::int32_t>{0, 1, 2, 9, 10, 11, 12}));
+  EXPECT_TRUE(joined.Object->OnSamples);
 }
 
 TEST_F(PanelObjects, JoiningCopiesDeletesNoneOfThePanels) {
@@ -277,6 +294,33 @@ TEST_F(PanelObjects, EffectiveRadiusCircleInARightAngleCorner) {
   // A deletion before it leaves its name alone.
   ASSERT_TRUE(Objects().DeleteObject(0, marks_.Points()));
   EXPECT_EQ(Objects().At(1).Name, "eR");
+}
+
+TEST(EffectiveRadiusOnAProfile, RoundedRidgeGivesBackItsRadius) {
+  // Flanks z = x and z = 6 - x rounded at the top by a circle of radius 1
+  // tangent to both (centre (3, 3 - sqrt 2)), sampled every 0.01 mm. The
+  // area between the flank lines and the profile, turned back into a
+  // radius, is the rounding's own.
+  const double radius = 1;
+  const double centreZ = 3 - std::sqrt(2.0);
+  const auto holder = test::SampledProfile(601, 0.01f, [&](double x) {
+    const double dx = x - 3;
+    if (std::fabs(dx) <= radius / std::sqrt(2.0)) return centreZ + std::sqrt(radius * radius - dx * dx);
+    return std::min(x, 6 - x);
+  });
+  TProfileMarks marks;
+  const TProfileLineObject& a = test::AddLine(marks, 1, 0, {0, 2});
+  const TProfileLineObject& b = test::AddLine(marks, -1, 6, {4, 6});
+  const TAreaBetween area = AreaBetweenLines(a, b, *holder, kAlongX, nullptr);
+  ASSERT_EQ(area.Code, AreaCode::Done);
+  EXPECT_NEAR(area.AreaMm2, 1 - std::numbers::pi / 4, 1e-4);
+  const TObjectResult made =
+      EffectiveRadiusCircle({marks, *holder, kAlongX}, EffectiveRadiusType::Convex, area.AreaMm2, b, a);
+  ASSERT_TRUE(made.Object) << made.Refusal;
+  const auto& circle = static_cast<const TProfileCircleObject&>(*made.Object);
+  EXPECT_NEAR(circle.Radius, radius, 1e-4);
+  EXPECT_NEAR(circle.CentreX, 3, 1e-9);
+  EXPECT_NEAR(circle.CentreZ, centreZ, 1e-3);
 }
 
 TEST_F(PanelObjects, EffectiveRadiusRefusalsMakeNothing) {

@@ -33,6 +33,8 @@ TEST(PointGeometry, PerpendicularFoot) {
       // z = -2x + 1 from (3, 3): foot at (3 + -2 (3 - 1)) / 5 = -0.2.
       {"falling line", {-2, 1, 116.565}, 3, 3, -0.2},
       {"point on the line", {0.5, 1, 26.565}, 4, 3, 4},
+      // Nearly upright z = 1e200 x: the foot is where the line crosses 0.
+      {"steep line", {1e200, 0, 90}, 5, 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -40,7 +42,7 @@ TEST(PointGeometry, PerpendicularFoot) {
     EXPECT_NEAR(x, c.foot, 1e-12);
     // The foot's segment to the point is at right angles to the line.
     const double dz = c.z - c.line.ValueAt(x);
-    EXPECT_NEAR((c.abscissa - x) + c.line.Slope * dz, 0, 1e-12);
+    EXPECT_NEAR(((c.abscissa - x) + c.line.Slope * dz) / std::hypot(1.0, c.line.Slope), 0, 1e-12);
   }
 }
 
@@ -238,7 +240,10 @@ TEST_F(PanelPoints, ExtremePointRefusals) {
   EXPECT_FALSE(none.Made());
   EXPECT_EQ(none.Refusal, "The profile has no good point.");
   const TProfileCurveObject empty;
-  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &empty).Refusal, "The object has no points.");
+  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &empty).Refusal, "The object has no good points.");
+  TProfileCurveObject onlyBad;
+  onlyBad.FitPoints.push_back(ProfilePointAt(*allBad, kAlongX, 0));
+  EXPECT_EQ(AddExtremePoint(Profile(), ExtremeMethod::Lowest, &onlyBad).Refusal, "The object has no good points.");
   EXPECT_EQ(marks_.Points().Count(), 0u);
 }
 

@@ -248,6 +248,16 @@ TEST(Processing, CopiesOutliveTheirObjects) {
   EXPECT_EQ(processing.Objects().Count(), 0u);
 }
 
+TEST(Processing, SeventeenthCopyIsRefused) {
+  const TProfileCircleObject circle = CircleAlong(kAlongX, 1.0);
+  TProcessing processing;
+  for (int k = 0; k < kMaxProfileObjects; ++k) ASSERT_TRUE(processing.Add(circle).Object);
+  const TObjectResult refused = processing.Add(circle);
+  EXPECT_FALSE(refused.Object);
+  EXPECT_EQ(refused.Refusal, "Processing takes at most 16 objects: clear it first.");
+  EXPECT_EQ(processing.Objects().Count(), static_cast<std::size_t>(kMaxProfileObjects));
+}
+
 TEST(Processing, SphereCentreFromTheCirclesInTheList) {
   // A 4 x 3 map with X = 0.5 x column and Y = 0.25 x line.
   TZHolder map;

@@ -41,7 +41,7 @@ struct TPointResult {
 
 enum class ExtremeMethod : std::uint8_t { Lowest = 0, Highest = 1 };
 
-// The profile sample holding the lowest (highest) height of the object's fit
+// The profile sample holding the lowest (highest) good height of the object's fit
 // points (the first of equal ones), or of the whole profile without an
 // object; with SNR and total 0.
 TPointResult AddExtremePoint(const TPanelProfile& profile, ExtremeMethod method, const TProfileObject* object);
