@@ -22,6 +22,15 @@ bool TAreaMarks::AddPointAt(GridCell cell) {
   return true;
 }
 
+viewer::TSphereCentre TAreaMarks::AddSphereCentre(const viewer::TCircleCentres& centres, bool continueConfirmed) {
+  if (holder_ == nullptr) {
+    return {viewer::SphereCentreOutcome::OutsideMap, "There is no map to place the sphere centre on."};
+  }
+  viewer::TSphereCentre result = viewer::AddSphereCentre(points_, *holder_, centres, continueConfirmed);
+  if (result.Outcome == viewer::SphereCentreOutcome::Added) emit PointsChanged();
+  return result;
+}
+
 bool TAreaMarks::DeletePoint(int index) {
   if (index < 0 || !points_.Delete(static_cast<std::size_t>(index))) return false;
   emit PointsChanged();
