@@ -48,6 +48,7 @@
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/thumbnail_control.h"
 #include "viewer_ui/tool_boxes.h"
+#include "viewer_ui/tool_form_rules.h"
 #include "viewer_ui/tool_pages.h"
 #include "viewer_ui/transformation_dialog.h"
 #include "viewer_ui/viewer_factory.h"
@@ -359,7 +360,7 @@ void TMainWindow::CreateStatusBar() {
 void TMainWindow::ConnectMarks() {
   area_->TopView()->SetMarks(marks_);
   connect(marks_, &TAreaMarks::PointsChanged, this,
-          [this] { pages_->ShowPoints(marks_->Points(), factory_.Units()); });
+          [this] { RefreshPointForms(); });
   connect(marks_, &TAreaMarks::LevelsChanged, this, [this] {
     viewer::TZHolder& holder = factory_.Holder();
     holder.UpdateColors();
@@ -411,7 +412,7 @@ void TMainWindow::ConnectProfilePanel() {
   connect(chart_, &TProfileChart::CompareChanged, this,
           [this] { toolBox2D_->ShowCompareLoaded(chart_->HasCompare()); });
   connect(chart_, &TProfileChart::PointsChanged, this, [this] {
-    if (factory_.Mode() == AnalysisMode::Profile) pages_->ShowPoints(chart_->Marks().Points(), factory_.Units());
+    RefreshPointForms();
   });
   connect(chart_, &TProfileChart::Info, this, &TMainWindow::ShowInfo);
   connect(chart_, &TProfileChart::HelpRequested, help_, &THelpBrowser::ShowTopic);
@@ -731,7 +732,6 @@ void TMainWindow::BackTo3D() {
   chart_->Clear();
   filter2D_->SetHolder(&factory_.Holder());
   factory_.SwitchAnalysis(AnalysisMode::Area);
-  pages_->ShowPoints(marks_->Points(), factory_.Units());
   UpdateWindow();
   area_->Refresh();
 }
@@ -827,11 +827,12 @@ void TMainWindow::UpdateWindow() {
   const bool canUndo = mode == AnalysisMode::Profile ? chart_->CanUndo() : factory_.Holder().HasUndo();
   Action(QStringLiteral("undo"))->setEnabled(analysed && canUndo);
   readouts_->setVisible(analysed);
-  const bool alongLine = mode == AnalysisMode::Profile && chart_->Direction() == viewer::kFree;
-  readouts_->SetFirstLabel(alongLine ? QStringLiteral("L") : QStringLiteral("X"));
+  readouts_->SetFirstLabel(
+      QString::fromStdString(AbscissaLetter(mode == AnalysisMode::Profile ? chart_->Direction() : viewer::kAlongX)));
   rightColumn_->setVisible(analysed);
   thumbnail_->setVisible(mode == AnalysisMode::Area);
   pages_->ShowFor(mode);
+  RefreshPointForms();
   stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
   preview_->setVisible(mode == AnalysisMode::Profile && fromTopView_);
@@ -847,6 +848,15 @@ void TMainWindow::UpdateWindow() {
     const jobfile::LineResult& line = factory_.Job().LineData.front();
     distance_->setText(QStringLiteral("Distance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Distance), factory_.Units()))));
     tolerance_->setText(QStringLiteral("Tolerance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Tolerance), factory_.Units()))));
+  }
+}
+
+// The point forms show the points of the analysis shown.
+void TMainWindow::RefreshPointForms() {
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    pages_->ShowPoints(chart_->Marks().Points(), factory_.Units(), chart_->Direction());
+  } else {
+    pages_->ShowPoints(marks_->Points(), factory_.Units());
   }
 }
 

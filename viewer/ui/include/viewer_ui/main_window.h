@@ -132,6 +132,7 @@ class TMainWindow : public QMainWindow {
   void OnPrintAsIs();
   void ShowJobProperties();
   void UpdateWindow();
+  void RefreshPointForms();
   void ShowInfo(const QString& text);
 
   // The thumbnail's answers to changes of the holder.

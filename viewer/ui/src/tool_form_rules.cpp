@@ -1,0 +1,109 @@
+#include "viewer_ui/tool_form_rules.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "viewer/value_format.h"
+#include "viewer/z_holder.h"
+
+namespace viewer_ui {
+
+std::vector<std::string> ObjectFormColumns(ListForm form, const std::string& fineUnit) {
+  const std::string deviation = "S (" + fineUnit + ")";
+  switch (form) {
+    case ListForm::Lines:
+      return {"Name", deviation, "Offset", "Slope", "Angle", "Point(s)"};
+    case ListForm::Circles:
+      return {"Name", deviation, "Offset", "Z", "Radius", "Point(s)"};
+    case ListForm::Roughnesses:
+      return {"Name", "Ra", "Rq", "Rz", "Units", "Point(s)"};
+    case ListForm::Curves:
+      return {"Name", "Point(s)"};
+    case ListForm::Points:
+    case ListForm::Levels:
+      break;
+  }
+  return {};
+}
+
+int ObjectFormRedColumn(ListForm form) { return form == ListForm::Circles ? 4 : -1; }
+
+int NameColumnWidthPx(ListForm form, int rowCount) {
+  constexpr int kRowsWithoutScrollBar = 7;
+  const bool scrolls = rowCount > kRowsWithoutScrollBar;
+  switch (form) {
+    case ListForm::Points:
+      return scrolls ? 66 : 83;
+    case ListForm::Lines:
+      return scrolls ? 44 : 61;
+    case ListForm::Circles:
+    case ListForm::Roughnesses:
+    case ListForm::Curves:
+      return scrolls ? 46 : 63;
+    case ListForm::Levels:
+      return scrolls ? 132 : 149;
+  }
+  return 61;
+}
+
+int DeltaHeaderWidthPx(int nameCount) { return nameCount > 5 ? 36 : 52; }
+
+TPopupItemState PopupState(PopupSet set, PopupItem item, bool gridShown) {
+  TPopupItemState state;
+  switch (item) {
+    case PopupItem::Add:
+    case PopupItem::Properties:
+      state.Shown = set != PopupSet::AreaMarks;
+      break;
+    case PopupItem::Delete:
+    case PopupItem::Clear:
+      state.Shown = true;
+      break;
+    case PopupItem::Export:
+      state.Shown = set == PopupSet::Objects;
+      state.Tooltip = kExportLaterTip;
+      return state;
+  }
+  state.Enabled = state.Shown && (item == PopupItem::Add || gridShown);
+  return state;
+}
+
+std::string AbscissaLetter(int direction) { return direction == viewer::kFree ? "L" : "X"; }
+
+}  // namespace viewer_ui
+
+namespace viewer_ui {
+
+namespace {
+
+// Six characters, seven beyond 100 degrees so that the tenths stay.
+std::string AngleDeltaText(double deltaDeg, bool sexagesimal) {
+  if (!sexagesimal) return viewer::FormatPlain(std::fabs(deltaDeg) > 100 ? 7 : 6, deltaDeg);
+  // Whole seconds, truncated; the small allowance keeps 10.1° from showing
+  // as 10°5°59 through the binary fraction.
+  const auto seconds = static_cast<long long>(std::fabs(deltaDeg) * 3600 + 1e-6);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%lld°%lld°%lld", deltaDeg < 0 && seconds > 0 ? "-" : "", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
+}  // namespace
+
+TDeltaTable LinesDeltaTable(const std::vector<TDeltaLine>& lines, LinesDeltaPage page, bool sexagesimal) {
+  TDeltaTable table;
+  table.Corner = page == LinesDeltaPage::Angle ? "°" : "";
+  for (const TDeltaLine& line : lines) table.Names.push_back(line.Name);
+  table.Cells.resize(lines.size(), std::vector<std::string>(lines.size()));
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      if (r == j) continue;
+      table.Cells[r][j] = page == LinesDeltaPage::Angle
+                              ? AngleDeltaText(lines[j].AngleDeg - lines[r].AngleDeg, sexagesimal)
+                              : viewer::FormatPlain(6, lines[j].Slope - lines[r].Slope);
+    }
+  }
+  return table;
+}
+
+}  // namespace viewer_ui
