@@ -258,7 +258,13 @@ ClickOutcome TProfileMarks::Click(ProfileTool tool, const TZHolder& holder, int 
     return ClickOutcome::BeginMarked;
   }
   if (marker->Index == index) return ClickOutcome::Ignored;
-  return ClickOutcome::ObjectWaits;
+  const auto kind = static_cast<ObjectKind>(static_cast<int>(tool) - 1);
+  const TObjectResult made = objects_.CreateObjectOverRange(kind, marker->Index, index, holder, direction, series,
+                                                            extendedCircles_, points_);
+  // Two clicks are one attempt: a refused range starts the object anew.
+  ClearBeginMarker(series);
+  refusal_ = made.Refusal;
+  return made.Object != nullptr ? ClickOutcome::ObjectAdded : ClickOutcome::ObjectRefused;
 }
 
 void TProfileMarks::ClearBeginMarker(ProfileSeries series) {
@@ -266,7 +272,8 @@ void TProfileMarks::ClearBeginMarker(ProfileSeries series) {
   pending_ &= static_cast<std::uint8_t>(~(1u << static_cast<int>(series)));
 }
 
-void TProfileMarks::FollowSamples(const TZHolder& holder, int direction) {
+void TProfileMarks::FollowSamples(const TZHolder& holder, int direction, ProfileSeries series) {
+  objects_.FollowSamples(holder, direction, series, points_);
   const std::vector<float>& abscissae = AbscissaeOf(holder, direction);
   const std::vector<float>& z = holder.Z();
   const auto follow = [&](TPointEx& point) {
@@ -282,6 +289,7 @@ void TProfileMarks::FollowSamples(const TZHolder& holder, int direction) {
 }
 
 void TProfileMarks::Clear() {
+  objects_.ClearKinds(kAllKinds, points_);
   points_.Clear();
   markers_[0].reset();
   markers_[1].reset();

@@ -341,7 +341,6 @@ TEST(ProfileMarks, ObjectToolsMarkTheBeginOfEachSeries) {
       {"a bad point marks nothing", ProfileTool::Line, ProfileSeries::Source, 4, ClickOutcome::Ignored, 0},
       {"first end", ProfileTool::Circle, ProfileSeries::Source, 2, ClickOutcome::BeginMarked, 1},
       {"the marker's own point", ProfileTool::Circle, ProfileSeries::Source, 2, ClickOutcome::Ignored, 1},
-      {"second end keeps the marker", ProfileTool::Curve, ProfileSeries::Source, 7, ClickOutcome::ObjectWaits, 1},
       {"the compare series' own bit", ProfileTool::Roughness, ProfileSeries::Compare, 3, ClickOutcome::BeginMarked, 3},
   };
   TProfileMarks marks;
@@ -360,6 +359,7 @@ TEST(ProfileMarks, ObjectToolsMarkTheBeginOfEachSeries) {
   marks.ClearBeginMarker(ProfileSeries::Source);
   EXPECT_FALSE(marks.BeginMarker(ProfileSeries::Source));
   EXPECT_EQ(marks.PendingBegin(), 2);
+  EXPECT_EQ(marks.ObjectCount(), 0);
   marks.BeginDrag(true, false);
   EXPECT_EQ(marks.PendingBegin(), 2 | TProfileMarks::kShiftDragBit);
   EXPECT_TRUE(marks.EndDrag());

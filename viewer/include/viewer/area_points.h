@@ -21,6 +21,8 @@ struct TPointEx {
   std::uint8_t PointKind = 0;  // profile direction: 0 along X, 1 along Y
   std::string Name;
   std::int32_t Id = 0;
+  // The Id of the profile object the point was made on; -1 for none.
+  std::int32_t OnObjectId = -1;
   std::int32_t Index = 0;  // area points: the column
   std::int32_t Line = 0;   // area points: the grid line
   float X = 0;             // mm

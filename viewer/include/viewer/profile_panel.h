@@ -8,6 +8,7 @@
 
 #include "viewer/area_points.h"
 #include "viewer/profile.h"
+#include "viewer/profile_objects.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 
@@ -16,14 +17,6 @@ namespace viewer {
 // The profile panel without its window: what is drawn, the axes' ranges,
 // the cursor's read-outs and the click tools' rules. Abscissae and heights
 // are millimetres here; the window multiplies by the display factor.
-
-// Fitted objects a profile takes at most; the point list keeps its own
-// limit (kMaxAreaPoints).
-inline constexpr int kMaxProfileObjects = 16;
-
-// The two profiles the panel shows; the value is the series' bit in the
-// pending-begin set.
-enum class ProfileSeries : std::uint8_t { Source = 0, Compare = 1 };
 
 struct TAxisRange {
   double Min = 0;
@@ -156,7 +149,8 @@ enum class ClickOutcome {
   PointAdded,
   NoObjectHere,     // "Point on Object" where no object holds the point
   BeginMarked,      // the first end of an object is marked
-  ObjectWaits,      // the second end: objects are not made by this panel yet
+  ObjectAdded,      // the second end made the object (the last of Objects())
+  ObjectRefused,    // the second end's range cannot carry the shape: see Refusal()
 };
 
 // A profile point at `index` of the holder, unnamed, with the abscissa, X,
@@ -176,27 +170,39 @@ class TProfileMarks {
                      std::int32_t index);
 
   const TPointExList& Points() const { return points_; }
+  TPointExList& Points() { return points_; }
   bool DeletePoint(std::size_t index) { return points_.Delete(index); }
   void ClearPoints() { points_.Clear(); }
   const std::optional<TPointEx>& BeginMarker(ProfileSeries series) const {
     return markers_[static_cast<int>(series)];
   }
   void ClearBeginMarker(ProfileSeries series);
-  // Everything: points, markers and every pending bit.
+  // Everything: points, objects, markers and every pending bit.
   void Clear();
   // The points and markers sit on samples of the profile: after the samples
-  // moved (a transformation) each takes its sample's new abscissa and height.
-  void FollowSamples(const TZHolder& holder, int direction);
+  // of `series` moved (a transformation) each takes its sample's new
+  // abscissa and height, and the objects follow (see
+  // TProfileObjectList::FollowSamples).
+  void FollowSamples(const TZHolder& holder, int direction, ProfileSeries series);
   std::uint8_t PendingBegin() const { return pending_; }
   void BeginDrag(bool shift, bool ctrl);
   // True when a drag was under way (the window then repaints).
   bool EndDrag();
   bool Dragging() const { return (pending_ & (kShiftDragBit | kCtrlDragBit)) != 0; }
-  // The objects on the profile; none until they can be made.
-  int ObjectCount() const { return 0; }
+  TProfileObjectList& Objects() { return objects_; }
+  const TProfileObjectList& Objects() const { return objects_; }
+  int ObjectCount() const { return static_cast<int>(objects_.Count()); }
+  // Circles made from now on search their radius (the tool box's switch).
+  void SetExtendedCircles(bool on) { extendedCircles_ = on; }
+  bool ExtendedCircles() const { return extendedCircles_; }
+  // Why the last ObjectRefused click made no object, in the operator's words.
+  const std::string& Refusal() const { return refusal_; }
 
  private:
   TPointExList points_;
+  TProfileObjectList objects_;
+  bool extendedCircles_ = false;
+  std::string refusal_;
   std::optional<TPointEx> markers_[2];
   std::uint8_t pending_ = 0;
 };

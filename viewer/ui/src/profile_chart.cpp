@@ -207,7 +207,7 @@ viewer::TZHolder* TProfileChart::CurrentHolder() {
 }
 
 void TProfileChart::FollowTransformation() {
-  if (viewer::TZHolder* holder = CurrentHolder()) marks_.FollowSamples(*holder, direction_);
+  if (viewer::TZHolder* holder = CurrentHolder()) marks_.FollowSamples(*holder, direction_, current_);
   emit PointsChanged();
   Redraw();
 }
@@ -541,13 +541,16 @@ void TProfileChart::ClickTool() {
                     .arg(QString::fromStdString(marks_.Points().Items().back().Name)));
       break;
     case viewer::ClickOutcome::BeginMarked:
-      emit Info(QStringLiteral("First end \"%1\" marked; the object itself comes with the profile objects.")
+      emit Info(QStringLiteral("First end \"%1\" marked: click the other end.")
                     .arg(QString::fromStdString(marks_.BeginMarker(current_)->Name)));
       break;
-    case viewer::ClickOutcome::ObjectWaits:
-      emit Info(QStringLiteral("Objects are not made yet: the first end stays marked (right button, "
-                               "\"Undo (begin object)\" removes it)."));
-      return;
+    case viewer::ClickOutcome::ObjectAdded:
+      emit Info(QStringLiteral("Object %1 added.")
+                    .arg(QString::fromStdString(marks_.Objects().At(marks_.Objects().Count() - 1).Name)));
+      break;
+    case viewer::ClickOutcome::ObjectRefused:
+      emit Info(QString::fromStdString(marks_.Refusal()));
+      break;
     case viewer::ClickOutcome::NoObjectHere:
       emit Info(QStringLiteral("No object holds this point."));
       return;
