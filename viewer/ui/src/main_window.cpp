@@ -40,6 +40,7 @@
 #include "viewer_ui/job_properties_dialog.h"
 #include "viewer_ui/level_commands.h"
 #include "viewer_ui/mark_tool_forms.h"
+#include "viewer_ui/object_tool_forms.h"
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
@@ -110,18 +111,21 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   profileDialog_->OnCut = [this](viewer::TProfileCut cut) { ShowCutProfile(std::move(cut)); };
   profileDialog_->OnRefusal = [this](const QString& reason) { dialogs_.Error(reason); };
   transformDialog_ = new TTransformationDialog(help_, this);
-  // Line objects come with the profile objects; the points are the panel's.
   transformChoices_ = [this] {
     TransformChoices choices;
     for (const viewer::TPointEx& point : chart_->Marks().Points().Items()) {
       choices.Points.push_back({point.Name, point.Index, static_cast<double>(point.Abscissa),
                                 static_cast<double>(point.Z)});
     }
+    for (const TDeltaLine& line : DeltaLinesOf(chart_->Marks().Objects())) {
+      choices.Lines.push_back({line.Name, line.Slope});
+    }
     return choices;
   };
   ConnectToolBoxes();
   ConnectMarks();
   ConnectProfilePanel();
+  ConnectObjectForms();
   area_->TopView()->OnProfile = [this](TRenderControl::ProfileChoice choice, GridCell cursor) {
     OnAreaProfile(static_cast<int>(choice), cursor);
   };
@@ -378,7 +382,7 @@ void TMainWindow::ConnectMarks() {
   });
   connect(pages_->Points(), &TPointsToolForm::ClearRequested, this, [this] {
     if (factory_.Mode() == AnalysisMode::Profile) {
-      chart_->ClearMarks();
+      chart_->ClearPoints();
     } else {
       marks_->ClearPoints();
     }
@@ -423,6 +427,30 @@ void TMainWindow::ConnectProfilePanel() {
           [this] { ExportProfile(viewer::ProfileSeries::Compare); });
   connect(toolBox2D_->CompareClearAction(), &QAction::triggered, chart_, &TProfileChart::ClearCompare);
   connect(toolBox2D_->CompareLoadAction(), &QAction::triggered, this, &TMainWindow::LoadCompareProfile);
+}
+
+void TMainWindow::ConnectObjectForms() {
+  connect(chart_, &TProfileChart::ObjectsChanged, this, &TMainWindow::RefreshObjectForms);
+  connect(toolBox2D_, &TToolBox2D::ExtendedCircleChosen, chart_, &TProfileChart::SetExtendedCircles);
+  for (const ListForm form : {ListForm::Lines, ListForm::Circles, ListForm::Roughnesses, ListForm::Curves}) {
+    TObjectToolForm* tool = pages_->Objects(form);
+    const viewer::ObjectKind kind = KindOfForm(form);
+    connect(tool, &TObjectToolForm::DeleteRequested, this, [this, kind](int row) { chart_->DeleteObject(kind, row); });
+    connect(tool, &TObjectToolForm::ClearRequested, this,
+            [this, kind] { chart_->ClearObjects(viewer::KindBit(kind)); });
+  }
+}
+
+void TMainWindow::RefreshObjectForms(std::uint8_t kinds) {
+  const viewer::TProfileObjectList& objects = chart_->Marks().Objects();
+  const DisplayUnits& units = factory_.Units();
+  for (const ListForm form : {ListForm::Lines, ListForm::Circles, ListForm::Roughnesses, ListForm::Curves}) {
+    if ((kinds & viewer::KindBit(KindOfForm(form))) == 0) continue;
+    TObjectToolForm* tool = pages_->Objects(form);
+    tool->SetHeaders(ObjectFormColumns(form, units.FineUnit));
+    tool->ShowObjects(ObjectRows(objects, form, units), ObjectFormRedColumn(form));
+  }
+  if ((kinds & viewer::kLineKinds) != 0) pages_->ShowLineDeltas(DeltaLinesOf(objects));
 }
 
 void TMainWindow::ConnectToolBoxes() {

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "tool_grid.h"
 
@@ -46,6 +47,13 @@ void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& r
     texts.push_back(std::move(cells));
   }
   ShowRows(texts);
+  // Columns no row reaches (the standard roughness figures before they
+  // are computed) stay out of sight.
+  std::size_t reached = 0;
+  for (const std::vector<std::string>& row : rows) reached = std::max(reached, row.size());
+  for (int column = 0; column < grid_->columnCount(); ++column) {
+    grid_->setColumnHidden(column, !rows.empty() && static_cast<std::size_t>(column) >= reached);
+  }
   for (int row = 0; row < grid_->rowCount(); ++row) {
     grid_->item(row, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (QTableWidgetItem* item = grid_->item(row, redColumn)) item->setForeground(tool_grid::kHeightColor);

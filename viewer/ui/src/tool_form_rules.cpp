@@ -14,9 +14,12 @@ std::vector<std::string> ObjectFormColumns(ListForm form, const std::string& fin
     case ListForm::Lines:
       return {"Name", deviation, "Offset", "Slope", "Angle", "Point(s)"};
     case ListForm::Circles:
-      return {"Name", deviation, "Offset", "Z", "Radius", "Point(s)"};
-    case ListForm::Roughnesses:
-      return {"Name", "Ra", "Rq", "Rz", "Units", "Point(s)"};
+      return {"Name", deviation, "Offset", "Z", "Radius", "R corr.", "Point(s)"};
+    case ListForm::Roughnesses: {
+      std::vector<std::string> columns{"Name", "Ra", "Rq", "Rz", "Units", "Point(s)"};
+      columns.insert(columns.end(), kIsoRoughnessColumns.begin(), kIsoRoughnessColumns.end());
+      return columns;
+    }
     case ListForm::Curves:
       return {"Name", "Point(s)"};
     case ListForm::Points:
@@ -27,6 +30,81 @@ std::vector<std::string> ObjectFormColumns(ListForm form, const std::string& fin
 }
 
 int ObjectFormRedColumn(ListForm form) { return form == ListForm::Circles ? 4 : -1; }
+
+ListForm FormOfKind(viewer::ObjectKind kind) {
+  switch (kind) {
+    case viewer::ObjectKind::Line:
+      return ListForm::Lines;
+    case viewer::ObjectKind::Circle:
+      return ListForm::Circles;
+    case viewer::ObjectKind::Roughness:
+      return ListForm::Roughnesses;
+    case viewer::ObjectKind::Curve:
+      return ListForm::Curves;
+    case viewer::ObjectKind::Base:
+      break;
+  }
+  return ListForm::Points;
+}
+
+viewer::ObjectKind KindOfForm(ListForm form) {
+  switch (form) {
+    case ListForm::Lines:
+      return viewer::ObjectKind::Line;
+    case ListForm::Circles:
+      return viewer::ObjectKind::Circle;
+    case ListForm::Roughnesses:
+      return viewer::ObjectKind::Roughness;
+    case ListForm::Curves:
+      return viewer::ObjectKind::Curve;
+    default:
+      return viewer::ObjectKind::Base;
+  }
+}
+
+std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectList& objects, ListForm form,
+                                                 const viewer::DisplayUnits& units) {
+  constexpr std::size_t kAngleField = 3;
+  constexpr std::size_t kRadiusField = 3;
+  std::vector<std::vector<std::string>> rows;
+  const viewer::ObjectKind kind = KindOfForm(form);
+  if (kind == viewer::ObjectKind::Base) return rows;
+  for (const viewer::TProfileObject* object : objects.ObjectsOfKinds(viewer::KindBit(kind))) {
+    std::vector<std::string> row{object->Name};
+    std::vector<std::string> values = object->Values(units);
+    if (kind == viewer::ObjectKind::Line && values.size() > kAngleField) {
+      const double angle = static_cast<const viewer::TProfileLineObject*>(object)->Angle;
+      if (std::fabs(angle) > 100) values[kAngleField] = viewer::FormatPlain(7, angle);
+    }
+    if (kind == viewer::ObjectKind::Circle && values.size() > kRadiusField) {
+      const auto* circle = static_cast<const viewer::TProfileCircleObject*>(object);
+      values.insert(values.begin() + kRadiusField + 1, viewer::FormatValue(6, circle->CorrectedRadius(), units));
+    }
+    row.insert(row.end(), values.begin(), values.end());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::optional<std::size_t> ObjectIndexOfRow(const viewer::TProfileObjectList& objects, ListForm form, int row) {
+  const viewer::ObjectKind kind = KindOfForm(form);
+  if (kind == viewer::ObjectKind::Base || row < 0) return std::nullopt;
+  int seen = 0;
+  for (std::size_t index = 0; index < objects.Count(); ++index) {
+    if (objects.At(index).Kind() != kind) continue;
+    if (seen++ == row) return index;
+  }
+  return std::nullopt;
+}
+
+std::vector<TDeltaLine> DeltaLinesOf(const viewer::TProfileObjectList& objects) {
+  std::vector<TDeltaLine> lines;
+  for (const viewer::TProfileObject* object : objects.ObjectsOfKinds(viewer::kLineKinds)) {
+    const auto* line = static_cast<const viewer::TProfileLineObject*>(object);
+    lines.push_back({line->Name, line->Angle, line->Slope});
+  }
+  return lines;
+}
 
 int NameColumnWidthPx(ListForm form, int rowCount) {
   constexpr int kRowsWithoutScrollBar = 7;

@@ -348,7 +348,7 @@ class ProfilePanelWindowTest : public QObject {
     QCOMPARE(movedB.Z, holder->Z()[6]);
   }
 
-  void objectToolMarksTheFirstEndAndWaits() {
+  void objectToolMarksTheFirstEndUntilUndone() {
     Viewer viewer(temp_.path());
     viewer.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer.window));
@@ -360,9 +360,6 @@ class ProfilePanelWindowTest : public QObject {
     QVERIFY(chart->Marks().BeginMarker(viewer::ProfileSeries::Source));
     QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Name, std::string("A"));
     QCOMPARE(chart->Marks().PendingBegin(), std::uint8_t{1});
-    Click(chart->Plot(), PixelOfIndex(chart, 40));
-    QVERIFY(viewer.window.InfoText().contains(QStringLiteral("not made yet")));
-    QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Index, 10);
 
     QAction* undoBegin = nullptr;
     for (QAction* action : chart->Menu()->actions()) {
@@ -372,6 +369,10 @@ class ProfilePanelWindowTest : public QObject {
     undoBegin->trigger();
     QVERIFY(!chart->Marks().BeginMarker(viewer::ProfileSeries::Source));
     QCOMPARE(chart->Marks().PendingBegin(), std::uint8_t{0});
+    // The next click starts an object again rather than ending one.
+    Click(chart->Plot(), PixelOfIndex(chart, 40));
+    QCOMPARE(chart->Marks().ObjectCount(), 0);
+    QCOMPARE(chart->Marks().BeginMarker(viewer::ProfileSeries::Source)->Index, 40);
   }
 
   void helpKeyOverThePanelOpensItsPage() {

@@ -118,6 +118,9 @@ class TMainWindow : public QMainWindow {
   void ConnectToolBoxes();
   void ConnectMarks();
   void ConnectProfilePanel();
+  void ConnectObjectForms();
+  // The object forms of `kinds` (and "Line(s) Delta" with the lines).
+  void RefreshObjectForms(std::uint8_t kinds);
   void OnImport();
   void ShowExportWizard();
   // The top view's popup: 0 along X, 1 along Y at the cursor, 2 the dialog.

@@ -95,12 +95,26 @@ class TProfileChart : public QWidget {
   void SetScale(int scaleIndex);
   void SetZoom(int zoomIndex);
   void SetTool(int tool) { tool_ = static_cast<viewer::ProfileTool>(tool); }
+  void SetExtendedCircles(bool on) { marks_.SetExtendedCircles(on); }
   const viewer::TProfileAxes& Axes() const { return axes_; }
   const viewer::TProfileMarks& Marks() const { return marks_; }
+  // For the dialogs that make, rename or edit objects and points: the list
+  // tells the panel (ObjectsChanged) and the panel draws again.
+  viewer::TProfileMarks& Marks() { return marks_; }
+  // What fits and drawings need from the current profile.
+  viewer::TObjectContext ObjectContext();
+  // Row `row` of an object form of `kind`; false outside its rows.
+  bool DeleteObject(viewer::ObjectKind kind, int row);
+  void ClearObjects(viewer::ObjectKinds kinds);
+  // Draws the panel again after points or objects changed elsewhere.
+  void RedrawMarks();
   // The point of the list's row `index`; false outside the list.
   bool DeletePoint(int index);
-  // "Clear all" of the menu: the points (a begin marker stays).
-  void ClearMarks();
+  // "&Clear" of the points' form: the points alone.
+  void ClearPoints();
+  // "Clear all" of the menu: the points and every object (a begin marker
+  // stays).
+  void ClearAll();
   // "Undo (begin object)" of the menu.
   void UndoBeginObject();
 
@@ -124,6 +138,8 @@ class TProfileChart : public QWidget {
   void ScaleChanged(int scaleIndex);
   void SeriesChanged(viewer::ProfileSeries series);
   void PointsChanged();
+  // The objects of these kinds were made, removed or edited.
+  void ObjectsChanged(viewer::ObjectKinds kinds);
   void CompareChanged();
   // A sentence for the status bar about what a click did or why it did not.
   void Info(const QString& text);
@@ -140,6 +156,8 @@ class TProfileChart : public QWidget {
   void Redraw();
   void DrawSeries(QCPGraph* graph, const viewer::TZHolder* holder);
   void DrawMarks();
+  void DrawObjects();
+  void DrawObjectLabels();
   void ApplyAxes();
   double PlotAspect() const;
   int PlotLengthPx() const;
@@ -179,6 +197,11 @@ class TProfileChart : public QWidget {
   std::int32_t cursorIndex_ = 0;
   std::optional<QPoint> cursor_;
   std::vector<QCPItemText*> labels_;
+  std::vector<QCPGraph*> objectGraphs_;
+  // End labels at chart coordinates; shown only while inside the axes.
+  std::vector<std::pair<QCPItemText*, QPointF>> objectLabels_;
+  // A click's own change of the list redraws once, after the click.
+  bool clicking_ = false;
   // Left button: where it went down, and whether it became a band.
   std::optional<QPoint> pressAt_;
   bool banding_ = false;

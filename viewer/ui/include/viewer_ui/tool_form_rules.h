@@ -1,17 +1,38 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "viewer/profile_objects.h"
+#include "viewer/value_format.h"
 
 namespace viewer_ui {
 
 // The docked forms that list marks or objects, one row each.
 enum class ListForm { Points, Lines, Circles, Roughnesses, Curves, Levels };
 
+// The object form of a kind and back; Base has none (Points stands in).
+ListForm FormOfKind(viewer::ObjectKind kind);
+viewer::ObjectKind KindOfForm(ListForm form);
+
 // The column headers of an object form; "S (%s)" carries the fine unit.
+// The circle's fitted radius is followed by the radius the job's radius
+// factor corrects, so the drawn arc and the calibrated figure both show.
+// The roughness form ends with the standard profile parameters
+// (kIsoRoughnessColumns), hidden while no row fills them.
 std::vector<std::string> ObjectFormColumns(ListForm form, const std::string& fineUnit);
+inline constexpr std::array<const char*, 9> kIsoRoughnessColumns = {"λc", "ISO Ra", "ISO Rq", "ISO Rz", "Rp",
+                                                                    "Rv", "Rt", "Rsk", "Rku"};
 // The column drawn in red (the circle's radius), or -1.
 int ObjectFormRedColumn(ListForm form);
+// One row per object of the form's kind, in list order: the name, then the
+// object's value line; a line's angle above 100° keeps one more digit.
+std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectList& objects, ListForm form,
+                                                 const viewer::DisplayUnits& units);
+// The index in the list of the form's row `row`; none outside the rows.
+std::optional<std::size_t> ObjectIndexOfRow(const viewer::TProfileObjectList& objects, ListForm form, int row);
 
 // Column 0 of a list form in pixels: narrower once more than seven rows
 // need the vertical scroll bar beside them.
@@ -58,6 +79,9 @@ struct TDeltaLine {
   double AngleDeg = 0;
   double Slope = 0;
 };
+
+// The line objects (roughness lines are not lines here) for the delta grid.
+std::vector<TDeltaLine> DeltaLinesOf(const viewer::TProfileObjectList& objects);
 
 // A square grid of differences: Cells[r][j] = item j minus item r, empty
 // on the diagonal.
