@@ -41,6 +41,10 @@ class SilentDialogs final : public viewer_ui::OperatorDialogs {
  public:
   void Information(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
   void Error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  bool WarningYesNo(const QString& text) override {
+    Error(text);
+    return false;
+  }
   std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
   std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };

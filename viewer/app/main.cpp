@@ -36,6 +36,11 @@ class BatchDialogs final : public viewer_ui::OperatorDialogs {
     Print(text);
     failed = true;
   }
+  // Nobody is there to agree to going on.
+  bool WarningYesNo(const QString& text) override {
+    Print(text);
+    return false;
+  }
   std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
   std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
   bool failed = false;

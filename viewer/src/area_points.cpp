@@ -43,6 +43,16 @@ const TPointEx* TPointExList::FindById(std::int32_t id) const {
   return nullptr;
 }
 
+bool TPointExList::Rename(std::int32_t id, std::string name) {
+  for (TPointEx& point : items_) {
+    if (point.Id == id) {
+      point.Name = std::move(name);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TPointExList::GiveLetters() {
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (items_[i].Name.size() == 1) items_[i].Name = PointLetter(i);

@@ -312,7 +312,7 @@ TEST(ProfileMarks, PointsFollowTheirSamplesThroughAMove) {
   TProfile profile(MakeLine({1, 2, 3, 4, 5, 6}, 0.5f), kAlongX);
   // Home as A and the first point's sample as B: B lands on Home.
   ASSERT_TRUE(profile.MoveProfile(MoveAxes::Both, std::nullopt, TProfileAnchor{0.5, 2.0}));
-  marks.FollowSamples(profile.Holder(), kAlongX);
+  marks.FollowSamples(profile.Holder(), kAlongX, ProfileSeries::Source);
   const std::vector<TPointEx>& points = marks.Points().Items();
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].Name, "a");

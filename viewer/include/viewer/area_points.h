@@ -54,6 +54,10 @@ class TPointExList {
   void Clear();
   // The point with `id`, or null.
   const TPointEx* FindById(std::int32_t id) const;
+  // The operator's name for the point with `id` (a name of one character
+  // follows the point's place again at the next renaming); false when no
+  // point has that id.
+  bool Rename(std::int32_t id, std::string name);
   // Changes each point's values in place; names and ids stay.
   void Update(const std::function<void(TPointEx&)>& change);
 

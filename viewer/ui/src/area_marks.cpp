@@ -22,6 +22,12 @@ bool TAreaMarks::AddPointAt(GridCell cell) {
   return true;
 }
 
+bool TAreaMarks::AddPoint(viewer::TPointEx point) {
+  if (!points_.Add(std::move(point))) return false;
+  emit PointsChanged();
+  return true;
+}
+
 bool TAreaMarks::DeletePoint(int index) {
   if (index < 0 || !points_.Delete(static_cast<std::size_t>(index))) return false;
   emit PointsChanged();

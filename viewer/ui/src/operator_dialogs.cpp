@@ -13,6 +13,11 @@ void QtOperatorDialogs::Error(const QString& text) {
   QMessageBox::critical(parent_, QStringLiteral("Viewer"), text);
 }
 
+bool QtOperatorDialogs::WarningYesNo(const QString& text) {
+  return QMessageBox::warning(parent_, QStringLiteral("Viewer"), text, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtOperatorDialogs::OpenFileName(const QString& caption, const QString& folder,
                                                        const QString& filter) {
   const QString name = QFileDialog::getOpenFileName(parent_, caption, folder, filter);

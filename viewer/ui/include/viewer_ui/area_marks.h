@@ -28,6 +28,8 @@ class TAreaMarks : public QObject {
   // Each returns false, changing nothing, where the model refuses (a full
   // list, a cell outside the map, an index outside the list).
   bool AddPointAt(GridCell cell);
+  // A point made elsewhere (the sphere centre of the processing circles).
+  bool AddPoint(viewer::TPointEx point);
   bool DeletePoint(int index);
   void ClearPoints();
   bool AddLevelAt(GridCell cell);

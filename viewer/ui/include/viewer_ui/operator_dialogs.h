@@ -15,6 +15,8 @@ class OperatorDialogs {
 
   virtual void Information(const QString& text) = 0;
   virtual void Error(const QString& text) = 0;
+  // A warning the operator answers with Yes (true) or No.
+  virtual bool WarningYesNo(const QString& text) = 0;
   // A file to open or to save, or nothing when the operator cancelled.
   // `filter` uses Qt's "Name (*.ext);;All files (*)" form.
   virtual std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
@@ -31,6 +33,7 @@ class QtOperatorDialogs final : public OperatorDialogs {
 
   void Information(const QString& text) override;
   void Error(const QString& text) override;
+  bool WarningYesNo(const QString& text) override;
   std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& caption, const QString& folder,

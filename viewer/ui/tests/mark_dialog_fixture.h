@@ -1,0 +1,75 @@
+#pragma once
+
+// A profile with objects and points for the profile dialogs' rule tests.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "viewer/profile.h"
+#include "viewer/profile_panel.h"
+#include "viewer_ui/profile_work.h"
+
+namespace viewer_ui::testing {
+
+// A built one-line holder along X (or Y): abscissae 0, step, 2 step …,
+// the other coordinate 3 mm, SNR 10 + i, total 1000 + i.
+inline viewer::TProfile MakeProfile(const std::vector<float>& z, float step = 0.5f, int direction = viewer::kAlongX) {
+  auto holder = std::make_unique<viewer::TZHolder>();
+  viewer::THolderArrays& own = holder->Own();
+  const auto n = static_cast<std::int32_t>(z.size());
+  own.Z = z;
+  own.Snr.resize(z.size());
+  own.Total.resize(z.size());
+  std::vector<float> along(z.size());
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    along[i] = step * static_cast<float>(i);
+    own.Snr[i] = static_cast<std::uint8_t>(10 + i);
+    own.Total[i] = static_cast<std::uint16_t>(1000 + i);
+  }
+  if (direction == viewer::kAlongY) {
+    own.Y = along;
+    own.X.assign(z.size(), 3.0f);
+    holder->PointsX = 1;
+    holder->PointsY = n;
+    holder->StepY = step;
+    holder->WidthY = step * static_cast<float>(n - 1);
+  } else {
+    own.X = along;
+    own.Y.assign(z.size(), 3.0f);
+    holder->PointsX = n;
+    holder->PointsY = 1;
+    holder->StepX = step;
+    holder->LengthX = step * static_cast<float>(n - 1);
+  }
+  viewer::TProfile profile(std::move(holder), direction);
+  profile.Rebuild();
+  return profile;
+}
+
+// The panel's marks on one profile, and the work the dialogs get.
+struct MarkedProfile {
+  explicit MarkedProfile(viewer::TProfile p) : profile(std::move(p)) {}
+
+  // An object over profile indexes first..last; fails the test when refused.
+  viewer::TProfileObject& Object(viewer::ObjectKind kind, int first, int last) {
+    const viewer::TObjectResult made = marks.Objects().CreateObjectOverRange(
+        kind, first, last, profile.Holder(), profile.Direction(), viewer::ProfileSeries::Source, false, marks.Points());
+    EXPECT_TRUE(made.Object != nullptr) << made.Refusal;
+    return *made.Object;
+  }
+  // A point at a profile index, named by its place as a click names it.
+  void Point(int index) {
+    viewer::TPointEx point = viewer::ProfilePointAt(profile.Holder(), profile.Direction(), index);
+    point.Name = viewer::PointLetter(marks.Points().Count());
+    EXPECT_TRUE(marks.Points().Add(std::move(point)));
+  }
+
+  TProfileWork Work(const DisplayUnits& units = {}) { return {&marks, &profile, nullptr, units}; }
+
+  viewer::TProfile profile;
+  viewer::TProfileMarks marks;
+};
+
+}  // namespace viewer_ui::testing
