@@ -45,6 +45,7 @@
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_dialog.h"
+#include "viewer_ui/properties_dialogs.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/thumbnail_control.h"
@@ -111,6 +112,10 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   profileDialog_->OnCut = [this](viewer::TProfileCut cut) { ShowCutProfile(std::move(cut)); };
   profileDialog_->OnRefusal = [this](const QString& reason) { dialogs_.Error(reason); };
   transformDialog_ = new TTransformationDialog(help_, this);
+  objectProperties_ = new TObjectPropertiesDialog(help_, dialogs_, this);
+  objectProperties_->OnChanged = [this] { AfterMarksDialog(); };
+  pointProperties_ = new TPointPropertiesDialog(help_, dialogs_, this);
+  pointProperties_->OnChanged = [this] { AfterMarksDialog(); };
   transformChoices_ = [this] {
     TransformChoices choices;
     for (const viewer::TPointEx& point : chart_->Marks().Points().Items()) {
@@ -438,7 +443,28 @@ void TMainWindow::ConnectObjectForms() {
     connect(tool, &TObjectToolForm::DeleteRequested, this, [this, kind](int row) { chart_->DeleteObject(kind, row); });
     connect(tool, &TObjectToolForm::ClearRequested, this,
             [this, kind] { chart_->ClearObjects(viewer::KindBit(kind)); });
+    connect(tool, &TObjectToolForm::PropertiesRequested, this, [this, form](int row) {
+      const std::optional<std::size_t> index = ObjectIndexOfRow(chart_->Marks().Objects(), form, row);
+      if (index) objectProperties_->ShowFor(Work(), static_cast<int>(*index));
+    });
   }
+  connect(pages_->Points(), &TPointsToolForm::PropertiesRequested, this, [this](int row) {
+    if (factory_.Mode() == AnalysisMode::Profile) pointProperties_->ShowFor(Work(), row);
+  });
+  connect(toolBox2D_, &TToolBox2D::ProcessingClearChosen, this, [this] {
+    processing_.ClearObjects();
+    ShowInfo(QStringLiteral("The processing list is empty."));
+  });
+}
+
+TProfileWork TMainWindow::Work() {
+  return {&chart_->Marks(), chart_->CurrentProfile(), &processing_, factory_.Units()};
+}
+
+void TMainWindow::AfterMarksDialog() {
+  chart_->RedrawMarks();
+  RefreshObjectForms(viewer::kAllKinds);
+  RefreshPointForms();
 }
 
 void TMainWindow::RefreshObjectForms(std::uint8_t kinds) {
@@ -448,7 +474,8 @@ void TMainWindow::RefreshObjectForms(std::uint8_t kinds) {
     if ((kinds & viewer::KindBit(KindOfForm(form))) == 0) continue;
     TObjectToolForm* tool = pages_->Objects(form);
     tool->SetHeaders(ObjectFormColumns(form, units.FineUnit));
-    tool->ShowObjects(ObjectRows(objects, form, units), ObjectFormRedColumn(form));
+    const std::vector<std::vector<std::string>> rows = ObjectRows(objects, form, units);
+    tool->ShowObjects(rows, ObjectFormRedColumn(form), HiddenObjectColumns(form, rows));
   }
   if ((kinds & viewer::kLineKinds) != 0) pages_->ShowLineDeltas(DeltaLinesOf(objects));
 }
@@ -723,6 +750,9 @@ void TMainWindow::OnJobCleared() {
   // The dialogs work on the map and the cut; neither outlives the job.
   profileDialog_->reject();
   transformDialog_->reject();
+  objectProperties_->reject();
+  pointProperties_->reject();
+  processing_.ClearObjects();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   fromTopView_ = false;

@@ -5,7 +5,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "tool_grid.h"
 
@@ -39,7 +38,8 @@ void TObjectToolForm::SetHeaders(const std::vector<std::string>& columns) {
   }
 }
 
-void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn) {
+void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn,
+                                  const std::vector<bool>& hiddenColumns) {
   std::vector<std::vector<QString>> texts;
   for (const std::vector<std::string>& row : rows) {
     std::vector<QString> cells;
@@ -47,12 +47,9 @@ void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& r
     texts.push_back(std::move(cells));
   }
   ShowRows(texts);
-  // Columns no row reaches (the standard roughness figures before they
-  // are computed) stay out of sight.
-  std::size_t reached = 0;
-  for (const std::vector<std::string>& row : rows) reached = std::max(reached, row.size());
   for (int column = 0; column < grid_->columnCount(); ++column) {
-    grid_->setColumnHidden(column, !rows.empty() && static_cast<std::size_t>(column) >= reached);
+    const auto index = static_cast<std::size_t>(column);
+    grid_->setColumnHidden(column, index < hiddenColumns.size() && hiddenColumns[index]);
   }
   for (int row = 0; row < grid_->rowCount(); ++row) {
     grid_->item(row, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

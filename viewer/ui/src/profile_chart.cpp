@@ -418,6 +418,8 @@ void TProfileChart::DrawObjects() {
     for (const viewer::TEndLabel& end : drawing.EndLabels) {
       auto* text = new QCPItemText(plot_);
       text->setLayer(kObjectsLayer);
+      // A label under an end at the bottom of the plot still reads whole.
+      text->setClipToAxisRect(false);
       text->position->setCoords(end.At.Abscissa * factor, end.At.Height * factor);
       text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
       text->setPadding(QMargins(0, kEndLabelGapPx, 0, 0));

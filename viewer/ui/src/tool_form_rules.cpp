@@ -1,8 +1,9 @@
 #include "viewer_ui/tool_form_rules.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "viewer/line_delta.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 
@@ -86,6 +87,22 @@ std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectLis
   return rows;
 }
 
+std::vector<bool> HiddenObjectColumns(ListForm form, const std::vector<std::vector<std::string>>& rows) {
+  constexpr std::size_t kRadiusColumn = 4;
+  constexpr std::size_t kCorrectedColumn = 5;
+  const std::size_t columns = ObjectFormColumns(form, "").size();
+  std::vector<bool> hidden(columns, false);
+  std::size_t reached = 0;
+  for (const std::vector<std::string>& row : rows) reached = std::max(reached, row.size());
+  for (std::size_t column = 0; column < columns; ++column) hidden[column] = !rows.empty() && column >= reached;
+  if (form == ListForm::Circles) {
+    hidden[kCorrectedColumn] = std::all_of(rows.begin(), rows.end(), [](const std::vector<std::string>& row) {
+      return row.size() <= kCorrectedColumn || row[kRadiusColumn] == row[kCorrectedColumn];
+    });
+  }
+  return hidden;
+}
+
 std::optional<std::size_t> ObjectIndexOfRow(const viewer::TProfileObjectList& objects, ListForm form, int row) {
   const viewer::ObjectKind kind = KindOfForm(form);
   if (kind == viewer::ObjectKind::Base || row < 0) return std::nullopt;
@@ -152,33 +169,18 @@ std::string AbscissaLetter(int direction) { return direction == viewer::kFree ? 
 
 namespace viewer_ui {
 
-namespace {
-
-// Six characters, seven beyond 100 degrees so that the tenths stay.
-std::string AngleDeltaText(double deltaDeg, bool sexagesimal) {
-  if (!sexagesimal) return viewer::FormatPlain(std::fabs(deltaDeg) > 100 ? 7 : 6, deltaDeg);
-  // Whole seconds, truncated; the small allowance keeps 10.1° from showing
-  // as 10°5°59 through the binary fraction.
-  const auto seconds = static_cast<long long>(std::fabs(deltaDeg) * 3600 + 1e-6);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%lld°%lld°%lld", deltaDeg < 0 && seconds > 0 ? "-" : "", seconds / 3600, seconds / 60 % 60,
-                seconds % 60);
-  return text;
-}
-
-}  // namespace
-
 TDeltaTable LinesDeltaTable(const std::vector<TDeltaLine>& lines, LinesDeltaPage page, bool sexagesimal) {
   TDeltaTable table;
-  table.Corner = page == LinesDeltaPage::Angle ? "°" : "";
+  const auto kind = page == LinesDeltaPage::Angle ? viewer::LineDeltaKind::Angle : viewer::LineDeltaKind::Slope;
+  table.Corner = viewer::LineDeltaCorner(kind);
   for (const TDeltaLine& line : lines) table.Names.push_back(line.Name);
   table.Cells.resize(lines.size(), std::vector<std::string>(lines.size()));
   for (std::size_t r = 0; r < lines.size(); ++r) {
     for (std::size_t j = 0; j < lines.size(); ++j) {
       if (r == j) continue;
-      table.Cells[r][j] = page == LinesDeltaPage::Angle
-                              ? AngleDeltaText(lines[j].AngleDeg - lines[r].AngleDeg, sexagesimal)
-                              : viewer::FormatPlain(6, lines[j].Slope - lines[r].Slope);
+      const double delta =
+          viewer::LineDelta(lines[j].AngleDeg, lines[j].Slope, lines[r].AngleDeg, lines[r].Slope, kind);
+      table.Cells[r][j] = viewer::LineDeltaText(delta, kind, sexagesimal);
     }
   }
   return table;

@@ -6,6 +6,12 @@
 
 namespace viewer_ui::tool_grid {
 
+namespace {
+// The tool column beside the chart is narrow: the grids read in a smaller
+// type than the dialogs.
+constexpr double kSmallFontScale = 0.85;
+}  // namespace
+
 QTableWidgetItem* FixedItem(const QString& text, bool selectable) {
   auto* item = new QTableWidgetItem(text);
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -14,6 +20,10 @@ QTableWidgetItem* FixedItem(const QString& text, bool selectable) {
 }
 
 void MakeCompact(QTableWidget* grid) {
+  QFont small = grid->font();
+  small.setPointSizeF(small.pointSizeF() * kSmallFontScale);
+  grid->setFont(small);
+  grid->horizontalHeader()->setFont(small);
   grid->horizontalHeader()->setMinimumSectionSize(12);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
@@ -21,7 +31,7 @@ void MakeCompact(QTableWidget* grid) {
 }
 
 void FitColumns(QTableWidget* grid, int firstColumnPx) {
-  constexpr int kRoomPx = 10;
+  constexpr int kRoomPx = 8;
   QFont bold = grid->font();
   bold.setBold(true);
   const QFontMetrics boldMetrics(bold);

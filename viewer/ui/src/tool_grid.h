@@ -18,7 +18,8 @@ inline const QColor kSnrColor(0, 0, 200);
 QTableWidgetItem* FixedItem(const QString& text, bool selectable);
 
 // Six values side by side fit the tool column of the station's 800 x 600
-// screen only with tight cells: the texts still get their whole width.
+// screen only with tight cells in a smaller type: the texts still get their
+// whole width.
 void MakeCompact(QTableWidget* grid);
 
 // Each column as wide as its widest text (header included) and a little

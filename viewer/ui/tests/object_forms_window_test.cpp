@@ -221,7 +221,7 @@ class ObjectFormsWindowTest : public QObject {
   }
 
   // A line on the plate, a second on the block, a circle on the cap and a
-  // roughness object on the plate; the window and each table.
+  // roughness object on the plate beyond it; the window and each table.
   void pictures() {
     QFETCH(QSize, size);
     QFETCH(QString, suffix);
@@ -231,7 +231,7 @@ class ObjectFormsWindowTest : public QObject {
     Place(viewer, TToolBox2D::kLineObject, 0.5, 4.5);
     Place(viewer, TToolBox2D::kLineObject, 6, 14);
     Place(viewer, TToolBox2D::kCircleObject, 24.5, 29.5);
-    Place(viewer, TToolBox2D::kRoughnessObject, 16, 21);
+    Place(viewer, TToolBox2D::kRoughnessObject, 35.5, 39.5);
     TProfileChart* chart = viewer.window.ProfileChart();
     QCOMPARE(chart->Marks().ObjectCount(), 4);
     TToolPages* pages = viewer.window.ToolPages();

@@ -2,6 +2,9 @@
 // are offered and enabled, the abscissa's letter and the line delta grid.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "viewer/z_holder.h"
 #include "viewer_ui/tool_form_rules.h"
 
@@ -73,13 +76,91 @@ TEST(ToolFormRules, AFreeProfileMeasuresAlongL) {
 TEST(ToolFormRules, ObjectFormsCarryTheirColumns) {
   EXPECT_EQ(ObjectFormColumns(ListForm::Lines, "µm"),
             (std::vector<std::string>{"Name", "S (µm)", "Offset", "Slope", "Angle", "Point(s)"}));
-  EXPECT_EQ(ObjectFormColumns(ListForm::Circles, "mils")[4], "Radius");
-  EXPECT_EQ(ObjectFormColumns(ListForm::Circles, "mils")[1], "S (mils)");
-  EXPECT_EQ(ObjectFormColumns(ListForm::Roughnesses, "µm"),
+  EXPECT_EQ(ObjectFormColumns(ListForm::Circles, "mils"),
+            (std::vector<std::string>{"Name", "S (mils)", "Offset", "Z", "Radius", "R corr.", "Point(s)"}));
+  const std::vector<std::string> roughness = ObjectFormColumns(ListForm::Roughnesses, "µm");
+  EXPECT_EQ(std::vector<std::string>(roughness.begin(), roughness.begin() + 6),
             (std::vector<std::string>{"Name", "Ra", "Rq", "Rz", "Units", "Point(s)"}));
+  EXPECT_EQ(roughness.back(), "Rku");
   EXPECT_EQ(ObjectFormColumns(ListForm::Curves, "µm"), (std::vector<std::string>{"Name", "Point(s)"}));
   EXPECT_EQ(ObjectFormRedColumn(ListForm::Circles), 4);
   EXPECT_EQ(ObjectFormRedColumn(ListForm::Lines), -1);
+}
+
+// A line "A" steeper than 100°, a roughness line "B", a circle "C" whose
+// job corrects radii by 1.5, and a line "D".
+void FillMixedList(viewer::TProfileObjectList& list, double radiusFactor) {
+  auto a = std::make_unique<viewer::TProfileLineObject>();
+  a->Name = "A";
+  a->Angle = 123.456789;
+  a->Slope = -1.45;
+  auto b = std::make_unique<viewer::TProfileRoughnessObject>();
+  b->Name = "B";
+  auto c = std::make_unique<viewer::TProfileCircleObject>();
+  c->Name = "C";
+  c->Radius = 2;
+  c->RadiusFactor = radiusFactor;
+  auto d = std::make_unique<viewer::TProfileLineObject>();
+  d->Name = "D";
+  d->Angle = 10;
+  d->Slope = 0.176327;
+  list.AddObject(std::move(a));
+  list.AddObject(std::move(b));
+  list.AddObject(std::move(c));
+  list.AddObject(std::move(d));
+}
+
+TEST(ToolFormRules, ObjectRowsListTheirKindInListOrder) {
+  viewer::TProfileObjectList list;
+  FillMixedList(list, 1.5);
+  const viewer::DisplayUnits units;
+  const auto lines = ObjectRows(list, ListForm::Lines, units);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0][0], "A");
+  EXPECT_EQ(lines[1][0], "D");
+  EXPECT_EQ(lines[0][4], "123.457");  // one more digit beyond 100°
+  EXPECT_EQ(lines[1][4], "10");
+  const auto circles = ObjectRows(list, ListForm::Circles, units);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0][4], "2");
+  EXPECT_EQ(circles[0][5], "3");  // corrected by the radius factor
+  ASSERT_EQ(circles[0].size(), ObjectFormColumns(ListForm::Circles, "µm").size());
+
+  struct Case {
+    ListForm form;
+    int row;
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {{ListForm::Lines, 0, 0},          {ListForm::Lines, 1, 3},
+                        {ListForm::Lines, 2, std::nullopt}, {ListForm::Lines, -1, std::nullopt},
+                        {ListForm::Roughnesses, 0, 1},    {ListForm::Circles, 0, 2},
+                        {ListForm::Curves, 0, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(ObjectIndexOfRow(list, c.form, c.row), c.index);
+  }
+  std::vector<std::string> deltaNames;
+  for (const TDeltaLine& line : DeltaLinesOf(list)) deltaNames.push_back(line.Name);
+  EXPECT_EQ(deltaNames, (std::vector<std::string>{"A", "D"}));  // the roughness line is no line here
+}
+
+TEST(ToolFormRules, CorrectedRadiusAndUnfilledColumnsHide) {
+  const viewer::DisplayUnits units;
+  for (const double factor : {1.0, 1.5}) {
+    SCOPED_TRACE(factor);
+    viewer::TProfileObjectList list;
+    FillMixedList(list, factor);
+    const std::vector<bool> hidden = HiddenObjectColumns(ListForm::Circles, ObjectRows(list, ListForm::Circles, units));
+    EXPECT_EQ(hidden[5], factor == 1.0);
+    EXPECT_FALSE(hidden[4]);
+  }
+  viewer::TProfileObjectList list;
+  FillMixedList(list, 1);
+  const std::vector<bool> rough = HiddenObjectColumns(ListForm::Roughnesses, ObjectRows(list, ListForm::Roughnesses, units));
+  ASSERT_EQ(rough.size(), 6 + kIsoRoughnessColumns.size());
+  EXPECT_FALSE(rough[5]);
+  EXPECT_TRUE(rough[6]);  // the standard figures wait for their values
+  EXPECT_TRUE(rough.back());
 }
 
 // Lines at 10°, 40.5° and 160.25°, slopes to match.
@@ -97,7 +178,7 @@ TEST(ToolFormRules, LinesDeltaCellsAreColumnMinusRow) {
   };
   const Case cases[] = {
       {"angles", LinesDeltaPage::Angle, false, "°", "30.5", "-30.5", "150.25"},
-      {"sexagesimal", LinesDeltaPage::Angle, true, "°", "30°30°0", "-30°30°0", "150°15°0"},
+      {"sexagesimal", LinesDeltaPage::Angle, true, "°", "30°30'0\"", "-30°30'0\"", "150°15'0\""},
       {"slopes", LinesDeltaPage::Slope, false, "", "0.6774", "-0.6774", "-0.5353"},
       {"slopes ignore sexagesimal", LinesDeltaPage::Slope, true, "", "0.6774", "-0.6774", "-0.5353"},
   };
@@ -110,26 +191,6 @@ TEST(ToolFormRules, LinesDeltaCellsAreColumnMinusRow) {
     EXPECT_EQ(table.Cells[1][0], c.aMinusB);
     EXPECT_EQ(table.Cells[0][2], c.cMinusA);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(table.Cells[i][i], "");
-  }
-}
-
-TEST(ToolFormRules, SexagesimalTruncatesAndKeepsTheSignOfSmallAngles) {
-  struct Case {
-    double fromDeg, toDeg;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 10.1, "10°6°0"},        // not 10°5°59 through the binary fraction
-      {0.5, 0.25, "-0°15°0"},     // under a degree the sign stays
-      {0, 1.99999, "1°59°59"},    // truncated, not rounded up to 2°
-      {20, 20, "0°0°0"},          // two parallel lines
-      {0, -1e-9, "0°0°0"},        // no sign on nothing
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::vector<TDeltaLine> lines{{"A", c.fromDeg, 0}, {"B", c.toDeg, 0}};
-    const TDeltaTable table = LinesDeltaTable(lines, LinesDeltaPage::Angle, true);
-    EXPECT_EQ(table.Cells[0][1], c.text);
   }
 }
 

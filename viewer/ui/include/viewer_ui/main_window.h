@@ -9,8 +9,10 @@
 #include "jobfile/result.h"
 #include "viewer/profile_cut.h"
 #include "viewer/profile_panel.h"
+#include "viewer/profile_processing.h"
 
 #include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/profile_work.h"
 #include "viewer_ui/transformation_rules.h"
 #include "viewer_ui/view_geometry.h"
 #include "viewer_ui/viewer_factory.h"
@@ -29,6 +31,8 @@ class TAreaMarks;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
+class TObjectPropertiesDialog;
+class TPointPropertiesDialog;
 class TProfileDialog;
 class TTransformationDialog;
 class TLevelCommands;
@@ -105,6 +109,10 @@ class TMainWindow : public QMainWindow {
   THelpBrowser* Help() { return help_; }
   TProfileDialog* ProfileDialog() { return profileDialog_; }
   TTransformationDialog* TransformationDialog() { return transformDialog_; }
+  TObjectPropertiesDialog* ObjectPropertiesDialog() { return objectProperties_; }
+  TPointPropertiesDialog* PointPropertiesDialog() { return pointProperties_; }
+  // The copies of objects chosen for processing.
+  const viewer::TProcessing& Processing() const { return processing_; }
   QAction* Action(const QString& objectName) const;
   AnalysisMode Mode() const;
   QString InfoText() const;
@@ -119,6 +127,10 @@ class TMainWindow : public QMainWindow {
   void ConnectMarks();
   void ConnectProfilePanel();
   void ConnectObjectForms();
+  // What the profile dialogs list and change, for one showing.
+  TProfileWork Work();
+  // The panel and the forms after a dialog changed objects or points.
+  void AfterMarksDialog();
   // The object forms of `kinds` (and "Line(s) Delta" with the lines).
   void RefreshObjectForms(std::uint8_t kinds);
   void OnImport();
@@ -183,6 +195,9 @@ class TMainWindow : public QMainWindow {
   bool fromTopView_ = false;
   TProfileDialog* profileDialog_ = nullptr;
   TTransformationDialog* transformDialog_ = nullptr;
+  TObjectPropertiesDialog* objectProperties_ = nullptr;
+  TPointPropertiesDialog* pointProperties_ = nullptr;
+  viewer::TProcessing processing_;
   TransformChoicesProvider transformChoices_;
 };
 

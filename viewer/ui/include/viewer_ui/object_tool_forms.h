@@ -21,7 +21,8 @@ class TObjectToolForm : public TMarkListForm {
  public:
   TObjectToolForm(ListForm form, const QString& title, const QStringList& columns, QWidget* parent = nullptr);
   // Row texts in column order; `redColumn` (if any) is drawn in red.
-  void ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn = -1);
+  void ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn,
+                   const std::vector<bool>& hiddenColumns);
   // Headers that carry a unit name change with the job's units.
   void SetHeaders(const std::vector<std::string>& columns);
 };

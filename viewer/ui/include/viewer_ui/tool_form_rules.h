@@ -31,6 +31,11 @@ int ObjectFormRedColumn(ListForm form);
 // object's value line; a line's angle above 100° keeps one more digit.
 std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectList& objects, ListForm form,
                                                  const viewer::DisplayUnits& units);
+// Which columns of an object form stay out of sight: the corrected radius
+// while it equals the fitted one in every row (a radius factor of 1), and
+// the columns no row fills (the standard roughness figures before they are
+// computed).
+std::vector<bool> HiddenObjectColumns(ListForm form, const std::vector<std::vector<std::string>>& rows);
 // The index in the list of the form's row `row`; none outside the rows.
 std::optional<std::size_t> ObjectIndexOfRow(const viewer::TProfileObjectList& objects, ListForm form, int row);
 
