@@ -324,8 +324,9 @@ void TMainWindow::CreateCentre() {
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedWidth(std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
-                          scroller->verticalScrollBar()->sizeHint().width());
+  areaColumnWidthPx_ = std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
+                       scroller->verticalScrollBar()->sizeHint().width();
+  scroller->setFixedWidth(areaColumnWidthPx_);
   rightColumn_ = scroller;
 
   // The read-outs head the analysis, across the whole window.
@@ -888,6 +889,11 @@ void TMainWindow::UpdateWindow() {
   readouts_->SetFirstLabel(
       QString::fromStdString(AbscissaLetter(mode == AnalysisMode::Profile ? chart_->Direction() : viewer::kAlongX)));
   rightColumn_->setVisible(analysed);
+  // The object forms' six columns need more room than the map's tools; a
+  // profile has no thumbnail to keep square.
+  constexpr int kProfileColumnExtraPx = 44;
+  rightColumn_->setFixedWidth(mode == AnalysisMode::Profile ? areaColumnWidthPx_ + kProfileColumnExtraPx
+                                                            : areaColumnWidthPx_);
   thumbnail_->setVisible(mode == AnalysisMode::Area);
   pages_->ShowFor(mode);
   RefreshPointForms();

@@ -179,6 +179,7 @@ class TMainWindow : public QMainWindow {
   TProfileChart* chart_ = nullptr;
   TPreViewControl* preview_ = nullptr;
   QWidget* rightColumn_ = nullptr;
+  int areaColumnWidthPx_ = 0;
   TToolPages* pages_ = nullptr;
   TToolBox3D* toolBox3D_ = nullptr;
   TToolBox2D* toolBox2D_ = nullptr;
