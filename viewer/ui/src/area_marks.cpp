@@ -22,10 +22,11 @@ bool TAreaMarks::AddPointAt(GridCell cell) {
   return true;
 }
 
-bool TAreaMarks::AddPoint(viewer::TPointEx point) {
-  if (!points_.Add(std::move(point))) return false;
-  emit PointsChanged();
-  return true;
+viewer::TSphereCentre TAreaMarks::AddSphereCentre(const viewer::TCircleCentres& centres, bool continueConfirmed) {
+  if (holder_ == nullptr) return {viewer::SphereCentreOutcome::OutsideMap, "There is no map to place the sphere centre on."};
+  viewer::TSphereCentre result = viewer::AddSphereCentre(points_, *holder_, centres, continueConfirmed);
+  if (result.Outcome == viewer::SphereCentreOutcome::Added) emit PointsChanged();
+  return result;
 }
 
 bool TAreaMarks::DeletePoint(int index) {

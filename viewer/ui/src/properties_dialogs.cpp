@@ -92,13 +92,13 @@ QString TObjectPropertiesDialog::HelpTopic() const { return QString::fromLatin1(
 
 bool TObjectPropertiesDialog::Apply() {
   if (!model_) return true;
-  const ApplyOutcome outcome = model_->Apply();
-  if (outcome.What == ApplyOutcome::Kind::Refused) {
+  const DialogOutcome outcome = model_->Apply();
+  if (outcome.What == DialogOutcome::Kind::Refused) {
     dialogs_.Error(QString::fromStdString(outcome.Message));
     return false;
   }
   ShowModel();
-  if (outcome.What == ApplyOutcome::Kind::Done && OnChanged) OnChanged();
+  if (outcome.What == DialogOutcome::Kind::Done && OnChanged) OnChanged();
   return true;
 }
 
@@ -151,13 +151,13 @@ QString TPointPropertiesDialog::HelpTopic() const { return QString::fromLatin1(k
 
 bool TPointPropertiesDialog::Apply() {
   if (!model_) return true;
-  const ApplyOutcome outcome = model_->Apply();
-  if (outcome.What == ApplyOutcome::Kind::Refused) {
+  const DialogOutcome outcome = model_->Apply();
+  if (outcome.What == DialogOutcome::Kind::Refused) {
     dialogs_.Error(QString::fromStdString(outcome.Message));
     return false;
   }
   ShowModel();
-  if (outcome.What == ApplyOutcome::Kind::Done && OnChanged) OnChanged();
+  if (outcome.What == DialogOutcome::Kind::Done && OnChanged) OnChanged();
   return true;
 }
 

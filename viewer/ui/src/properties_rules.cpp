@@ -61,18 +61,18 @@ void TObjectPropertiesModel::SetExtension(int percent) {
   extension_ = std::clamp(stepped, viewer::kMinExtension, viewer::kMaxExtension);
 }
 
-ApplyOutcome TObjectPropertiesModel::Apply() {
+DialogOutcome TObjectPropertiesModel::Apply() {
   viewer::TProfileObjectList& list = work_.Marks->Objects();
   viewer::TProfileObject* object = chosen_ >= 0 ? list.FindById(objects_.IdAt(chosen_)) : nullptr;
   if (object == nullptr) return {};
-  if (std::optional<std::string> refusal = NameRefusal(name_)) return {ApplyOutcome::Kind::Refused, *refusal};
+  if (std::optional<std::string> refusal = NameRefusal(name_)) return {DialogOutcome::Kind::Refused, *refusal};
   object->Name = name_;
   // A line's drawing is made from its fields on every repaint: setting the
   // extension is all a redraw needs.
   if (HasExtension(object->Kind())) static_cast<viewer::TProfileLineObject*>(object)->Extension = extension_;
   list.Changed();
   Refill();
-  return {ApplyOutcome::Kind::Done, {}};
+  return {DialogOutcome::Kind::Done, {}};
 }
 
 void TObjectPropertiesModel::Refill() {
@@ -92,12 +92,12 @@ void TPointPropertiesModel::SetChosen(int index) {
   name_ = point != nullptr ? point->Name : std::string();
 }
 
-ApplyOutcome TPointPropertiesModel::Apply() {
+DialogOutcome TPointPropertiesModel::Apply() {
   if (chosen_ < 0 || work_.Marks->Points().FindById(points_.IdAt(chosen_)) == nullptr) return {};
-  if (std::optional<std::string> refusal = NameRefusal(name_)) return {ApplyOutcome::Kind::Refused, *refusal};
+  if (std::optional<std::string> refusal = NameRefusal(name_)) return {DialogOutcome::Kind::Refused, *refusal};
   work_.Marks->Points().Rename(points_.IdAt(chosen_), name_);
   Refill();
-  return {ApplyOutcome::Kind::Done, {}};
+  return {DialogOutcome::Kind::Done, {}};
 }
 
 void TPointPropertiesModel::Refill() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,29 @@ inline viewer::TProfile MakeProfile(const std::vector<float>& z, float step = 0.
   profile.Rebuild();
   return profile;
 }
+
+// A ridge with a rounded top: the faces z = x and z = 10 - x (x from 0 to
+// 10 mm, 0.1 mm apart) meet at (5, 5) in a right angle, rounded by an arc of
+// radius kRidgeRadius tangent to both. The corner the arc cuts off has the
+// area r² (1 - π/4).
+inline constexpr double kRidgeRadius = 2.0;
+inline constexpr int kRidgePoints = 101;
+inline double RidgeCentreZ() { return 5.0 - kRidgeRadius * std::sqrt(2.0); }
+inline std::vector<float> RidgeHeights() {
+  std::vector<float> z;
+  const double tangent = kRidgeRadius / std::sqrt(2.0);
+  for (int i = 0; i < kRidgePoints; ++i) {
+    const double x = 0.1 * i;
+    double height = std::min(x, 10.0 - x);
+    if (std::abs(x - 5.0) < tangent) height = RidgeCentreZ() + std::sqrt(kRidgeRadius * kRidgeRadius - (x - 5) * (x - 5));
+    z.push_back(static_cast<float>(height));
+  }
+  return z;
+}
+// Indexes of the ridge: the rising face, the falling face, the arc.
+inline constexpr int kRiseFirst = 0, kRiseLast = 30;
+inline constexpr int kFallFirst = 70, kFallLast = 100;
+inline constexpr int kArcFirst = 40, kArcLast = 60;
 
 // The panel's marks on one profile, and the work the dialogs get.
 struct MarkedProfile {

@@ -62,8 +62,8 @@ TEST_F(FourKinds, ApplyRenamesSetsTheExtensionTellsTheListAndFillsAgain) {
   TObjectPropertiesModel model(marked.Work(), 2);
   model.SetName("Rough");
   model.SetExtension(250);
-  const ApplyOutcome outcome = model.Apply();
-  EXPECT_EQ(outcome.What, ApplyOutcome::Kind::Done);
+  const DialogOutcome outcome = model.Apply();
+  EXPECT_EQ(outcome.What, DialogOutcome::Kind::Done);
   const auto& roughness = static_cast<const viewer::TProfileLineObject&>(marked.marks.Objects().At(2));
   EXPECT_EQ(roughness.Name, "Rough");
   EXPECT_EQ(roughness.Extension, 250);
@@ -80,7 +80,7 @@ TEST_F(FourKinds, ApplyRenamesSetsTheExtensionTellsTheListAndFillsAgain) {
   EXPECT_EQ(model.Name(), "B");
   EXPECT_FALSE(model.ExtensionShown());
   model.SetName("Cap");
-  EXPECT_EQ(model.Apply().What, ApplyOutcome::Kind::Done);
+  EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Done);
   EXPECT_EQ(marked.marks.Objects().At(1).Name, "Cap");
 }
 
@@ -90,8 +90,8 @@ TEST_F(FourKinds, ARefusedNameChangesNothing) {
   for (const char* name : {"", "   ", "Seven77"}) {
     SCOPED_TRACE(name);
     model.SetName(name);
-    const ApplyOutcome outcome = model.Apply();
-    EXPECT_EQ(outcome.What, ApplyOutcome::Kind::Refused);
+    const DialogOutcome outcome = model.Apply();
+    EXPECT_EQ(outcome.What, DialogOutcome::Kind::Refused);
     EXPECT_FALSE(outcome.Message.empty());
     EXPECT_EQ(marked.marks.Objects().At(0).Name, "A");
     EXPECT_EQ(static_cast<const viewer::TProfileLineObject&>(marked.marks.Objects().At(0)).Extension, 100);
@@ -117,7 +117,7 @@ TEST(ObjectProperties, WithoutObjectsNothingIsChosenAndApplyDoesNothing) {
   EXPECT_EQ(model.Chosen(), -1);
   EXPECT_FALSE(model.ExtensionShown());
   model.SetName("X");
-  EXPECT_EQ(model.Apply().What, ApplyOutcome::Kind::Nothing);
+  EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Incomplete);
 }
 
 TEST(PointProperties, ApplyRenamesTheChosenPointAndALongNameOutlivesARenaming) {
@@ -128,7 +128,7 @@ TEST(PointProperties, ApplyRenamesTheChosenPointAndALongNameOutlivesARenaming) {
   EXPECT_EQ(model.Chosen(), 2);
   EXPECT_EQ(model.Name(), "c");
   model.SetName("Top");
-  EXPECT_EQ(model.Apply().What, ApplyOutcome::Kind::Done);
+  EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Done);
   EXPECT_EQ(model.PointNames(), (std::vector<std::string>{"a", "b", "Top"}));
   EXPECT_EQ(model.Name(), "Top");
 
@@ -145,14 +145,14 @@ TEST(PointProperties, RefusedNamesAndAnEmptyListChangeNothing) {
   TPointPropertiesModel model(marked.Work(), 7);  // outside: the first point
   EXPECT_EQ(model.Chosen(), 0);
   model.SetName("TooLong");
-  EXPECT_EQ(model.Apply().What, ApplyOutcome::Kind::Refused);
+  EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Refused);
   EXPECT_EQ(marked.marks.Points().Items()[0].Name, "a");
 
   MarkedProfile empty(MakeProfile(Parabola(8)));
   TPointPropertiesModel none(empty.Work(), 0);
   EXPECT_EQ(none.Chosen(), -1);
   none.SetName("x");
-  EXPECT_EQ(none.Apply().What, ApplyOutcome::Kind::Nothing);
+  EXPECT_EQ(none.Apply().What, DialogOutcome::Kind::Incomplete);
 }
 
 }  // namespace

@@ -24,17 +24,6 @@ inline constexpr const char* kRadiusTypeNames[] = {"Convex", "Cocave"};
 // number above 0 with blanks around it allowed, else nothing.
 std::optional<double> ParseArea(std::string_view text);
 
-// What OK (or "...") ended in.
-struct AddObjectOutcome {
-  enum class Kind {
-    Incomplete,  // a choice is missing: nothing is made and the dialog closes
-    Done,        // made (for "...": the area written into "Area:")
-    Refused,     // Message says why; the dialog stays open
-  };
-  Kind What = Kind::Incomplete;
-  std::string Message;
-};
-
 // Everything the "Add Object" dialog shows and decides for one showing:
 // the curves to join, the two lines and the area of an effective-radius
 // circle, the two points of a line. The lists are taken at the start of
@@ -68,7 +57,7 @@ class TAddObjectModel {
   // The "..." button: with two different lines, the area between them and
   // the profile goes into AreaText (Done) or its error is the Message
   // (Refused); with fewer, Incomplete.
-  AddObjectOutcome CalculateArea();
+  DialogOutcome CalculateArea();
 
   // "Line (through points)": the first and second point chosen.
   std::vector<std::string> PointNames() const { return points_.Names(); }
@@ -77,12 +66,14 @@ class TAddObjectModel {
   void SetPointA(int index) { pointA_ = points_.Choice(index); }
   void SetPointB(int index) { pointB_ = points_.Choice(index); }
 
-  AddObjectOutcome Accept(AddObjectPage page);
+  // OK: Incomplete closes the dialog without an object; Refused keeps it
+  // open (an area that is no positive number, lines without a corner).
+  DialogOutcome Accept(AddObjectPage page);
 
  private:
-  AddObjectOutcome Join();
-  AddObjectOutcome EffectiveRadius();
-  AddObjectOutcome LineThroughPoints();
+  DialogOutcome Join();
+  DialogOutcome EffectiveRadius();
+  DialogOutcome LineThroughPoints();
 
   TProfileWork work_;
   TMarkChoices curves_;

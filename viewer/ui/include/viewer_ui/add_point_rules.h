@@ -21,16 +21,6 @@ inline constexpr const char* kExtremeNames[] = {"Lowest", "Highest"};
 // The last entry of "Curve:": the whole profile.
 inline constexpr const char* kAbsoluteCurveName = "Absolute";
 
-struct AddPointOutcome {
-  enum class Kind {
-    Incomplete,  // a choice is missing: nothing is added and the dialog closes
-    Done,        // the point was added (or the list was full and it was dropped)
-    Refused,     // the objects allow no such point; Message says why
-  };
-  Kind What = Kind::Incomplete;
-  std::string Message;
-};
-
 // Everything the "Add Point" dialog shows and decides for one showing. The
 // lists are taken at the start of the showing.
 class TAddPointModel {
@@ -78,7 +68,10 @@ class TAddPointModel {
   int Extreme() const { return extreme_; }
   void SetExtreme(int index);
 
-  AddPointOutcome Accept(AddPointPage page);
+  // OK: Incomplete closes the dialog without a point (so does a full
+  // list, which drops the point as Done); Refused names what the objects
+  // do not allow (parallel lines, a point on a circle's centre).
+  DialogOutcome Accept(AddPointPage page);
 
  private:
   TProfileWork work_;

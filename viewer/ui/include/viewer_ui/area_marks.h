@@ -4,6 +4,7 @@
 #include <random>
 
 #include "viewer/area_points.h"
+#include "viewer/profile_point_ops.h"
 #include "viewer_ui/view_geometry.h"
 
 namespace viewer {
@@ -28,8 +29,8 @@ class TAreaMarks : public QObject {
   // Each returns false, changing nothing, where the model refuses (a full
   // list, a cell outside the map, an index outside the list).
   bool AddPointAt(GridCell cell);
-  // A point made elsewhere (the sphere centre of the processing circles).
-  bool AddPoint(viewer::TPointEx point);
+  // The sphere centre of the processing circles, at its cell of the map.
+  viewer::TSphereCentre AddSphereCentre(const viewer::TCircleCentres& centres, bool continueConfirmed);
   bool DeletePoint(int index);
   void ClearPoints();
   bool AddLevelAt(GridCell cell);

@@ -9,6 +9,17 @@
 
 namespace viewer_ui {
 
+// What OK, Apply or a page's button ended in.
+struct DialogOutcome {
+  enum class Kind {
+    Incomplete,  // a choice is missing: nothing happened
+    Done,
+    Refused,  // Message says why, in the operator's words; nothing changed
+  };
+  Kind What = Kind::Incomplete;
+  std::string Message;
+};
+
 // A dialog's list of objects or points as it was at the start of a
 // showing: the names it shows and the Ids behind them, so that OK acts on
 // the very mark chosen even when an earlier Apply renamed or reordered.

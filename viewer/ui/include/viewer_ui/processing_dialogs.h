@@ -12,10 +12,6 @@ class QComboBox;
 class QPlainTextEdit;
 class QTabWidget;
 
-namespace viewer {
-class TZHolder;
-}
-
 namespace viewer_ui {
 
 class OperatorDialogs;
@@ -23,12 +19,13 @@ class TAreaMarks;
 class THelpBrowser;
 
 // "Processing Add": page "Add Object". OK puts a copy of the chosen object
-// into the processing list and closes.
+// into the processing list and closes; a full list is told and the dialog
+// stays.
 class TProcessingAddDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TProcessingAddDialog(THelpBrowser* help, QWidget* parent = nullptr);
+  TProcessingAddDialog(THelpBrowser* help, OperatorDialogs& dialogs, QWidget* parent = nullptr);
 
   // Lists the work's lines, circles, roughness objects and curves and opens
   // window-modal.
@@ -45,6 +42,7 @@ class TProcessingAddDialog : public QDialog {
 
  private:
   THelpBrowser* help_;
+  OperatorDialogs& dialogs_;
   std::optional<TProcessingAddModel> model_;
   QComboBox* object_;
 };
@@ -108,9 +106,9 @@ class TProcessingGetDialog : public QDialog {
  public:
   TProcessingGetDialog(THelpBrowser* help, OperatorDialogs& dialogs, QWidget* parent = nullptr);
 
-  // `mainHolder` is the map the area point is taken from; `areaMarks`
-  // receives it. Both and `processing` must outlive the showing.
-  void ShowFor(const viewer::TProcessing& processing, const viewer::TZHolder& mainHolder, TAreaMarks& areaMarks);
+  // `areaMarks` receives the point from its map; it and `processing` must
+  // outlive the showing.
+  void ShowFor(const viewer::TProcessing& processing, TAreaMarks& areaMarks);
 
   QComboBox* ResultField() const { return result_; }
   QString HelpTopic() const;
@@ -122,7 +120,6 @@ class TProcessingGetDialog : public QDialog {
   THelpBrowser* help_;
   OperatorDialogs& dialogs_;
   const viewer::TProcessing* processing_ = nullptr;
-  const viewer::TZHolder* mainHolder_ = nullptr;
   TAreaMarks* areaMarks_ = nullptr;
   QComboBox* result_;
 };

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "viewer/area_points.h"
+#include "viewer/profile_point_ops.h"
+#include "viewer/profile_processing.h"
 #include "viewer_ui/mark_choices.h"
+#include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/profile_work.h"
-
-namespace viewer {
-class TZHolder;
-}
 
 namespace viewer_ui {
 
@@ -39,9 +38,9 @@ class TProcessingAddModel {
   std::vector<std::string> ObjectNames() const { return objects_.Names(); }
   int Chosen() const { return chosen_; }
   void SetChosen(int index) { chosen_ = objects_.Choice(index); }
-  // A copy of the chosen object joins the processing list; false when
-  // nothing is chosen.
-  bool Accept();
+  // A copy of the chosen object joins the processing list; Refused when
+  // the list is full.
+  DialogOutcome Accept();
 
  private:
   TProfileWork work_;
@@ -100,18 +99,10 @@ class TProcessingCalculateModel {
   bool pointsAdded_ = false;
 };
 
-// "Processing Get" → "Sphere Center": the area point the processing list's
-// circles give, and what the operator must be told or asked first.
-struct TSphereCentreStep {
-  // Told, and nothing is placed.
-  std::optional<std::string> Refusal;
-  // Asked (Yes/No) before the point is placed.
-  std::optional<std::string> Question;
-  // The point, named after its place in `areaPoints`.
-  viewer::TPointEx Point;
-};
-
-TSphereCentreStep SphereCentreStep(const viewer::TProcessing& processing, const viewer::TZHolder& mainHolder,
-                                   const viewer::TPointExList& areaPoints);
+// "Processing Get" → "Sphere Center": `place` adds the area point (told
+// whether the operator agreed to go on with few circles); the operator is
+// told why none was placed, or asked first. True when a point was placed.
+bool GetSphereCentre(const std::function<viewer::TSphereCentre(bool continueConfirmed)>& place,
+                     OperatorDialogs& dialogs);
 
 }  // namespace viewer_ui

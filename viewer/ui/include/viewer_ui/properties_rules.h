@@ -21,16 +21,6 @@ inline constexpr int kExtensionStep = 10;
 // can: one to kMaxMarkNameLength characters, not only blanks.
 std::optional<std::string> NameRefusal(std::string_view name);
 
-struct ApplyOutcome {
-  enum class Kind {
-    Nothing,  // nothing chosen
-    Done,     // the name (and extension) set; the lists are filled again
-    Refused,  // Message says why; nothing changed
-  };
-  Kind What = Kind::Nothing;
-  std::string Message;
-};
-
 // "Object Properties": every object, the chosen one's name and, for lines
 // and roughness objects, its extension.
 class TObjectPropertiesModel {
@@ -50,8 +40,8 @@ class TObjectPropertiesModel {
   // Kept within 100 .. 1000 on the step of 10.
   void SetExtension(int percent);
 
-  // "&Apply" and OK.
-  ApplyOutcome Apply();
+  // "&Apply" and OK; Incomplete when nothing is chosen.
+  DialogOutcome Apply();
 
  private:
   void Refill();
@@ -75,7 +65,7 @@ class TPointPropertiesModel {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
-  ApplyOutcome Apply();
+  DialogOutcome Apply();
 
  private:
   void Refill();
