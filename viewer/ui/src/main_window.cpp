@@ -46,6 +46,9 @@
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_dialog.h"
 #include "viewer_ui/properties_dialogs.h"
+#include "viewer_ui/add_object_dialog.h"
+#include "viewer_ui/add_point_dialog.h"
+#include "viewer_ui/processing_dialogs.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/thumbnail_control.h"
@@ -116,6 +119,17 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   objectProperties_->OnChanged = [this] { AfterMarksDialog(); };
   pointProperties_ = new TPointPropertiesDialog(help_, dialogs_, this);
   pointProperties_->OnChanged = [this] { AfterMarksDialog(); };
+  addObject_ = new TAddObjectDialog(help_, dialogs_, this);
+  addObject_->OnChanged = [this] { AfterMarksDialog(); };
+  addPoint_ = new TAddPointDialog(help_, dialogs_, this);
+  addPoint_->OnChanged = [this] { AfterMarksDialog(); };
+  processingAdd_ = new TProcessingAddDialog(help_, dialogs_, this);
+  processingAdd_->OnChanged = [this] {
+    ShowInfo(QStringLiteral("%1 object(s) chosen for processing.").arg(processing_.Objects().Count()));
+  };
+  processingCalculate_ = new TProcessingCalculateDialog(help_, this);
+  processingCalculate_->OnChanged = [this] { AfterMarksDialog(); };
+  processingGet_ = new TProcessingGetDialog(help_, dialogs_, this);
   transformChoices_ = [this] {
     TransformChoices choices;
     for (const viewer::TPointEx& point : chart_->Marks().Points().Items()) {
@@ -444,6 +458,9 @@ void TMainWindow::ConnectObjectForms() {
     connect(tool, &TObjectToolForm::DeleteRequested, this, [this, kind](int row) { chart_->DeleteObject(kind, row); });
     connect(tool, &TObjectToolForm::ClearRequested, this,
             [this, kind] { chart_->ClearObjects(viewer::KindBit(kind)); });
+    connect(tool, &TObjectToolForm::AddRequested, this, [this] {
+      if (const std::optional<TProfileWork> work = ConstructionWork()) addObject_->ShowFor(*work);
+    });
     connect(tool, &TObjectToolForm::PropertiesRequested, this, [this, form](int row) {
       const std::optional<std::size_t> index = ObjectIndexOfRow(chart_->Marks().Objects(), form, row);
       if (index) objectProperties_->ShowFor(Work(), static_cast<int>(*index));
@@ -452,6 +469,15 @@ void TMainWindow::ConnectObjectForms() {
   connect(pages_->Points(), &TPointsToolForm::PropertiesRequested, this, [this](int row) {
     if (factory_.Mode() == AnalysisMode::Profile) pointProperties_->ShowFor(Work(), row);
   });
+  connect(pages_->Points(), &TPointsToolForm::AddRequested, this, [this] {
+    if (factory_.Mode() != AnalysisMode::Profile) return;
+    if (const std::optional<TProfileWork> work = ConstructionWork()) addPoint_->ShowFor(*work);
+  });
+  connect(toolBox2D_, &TToolBox2D::ProcessingAddChosen, this, [this] { processingAdd_->ShowFor(Work()); });
+  connect(toolBox2D_, &TToolBox2D::ProcessingCalculateChosen, this, [this] {
+    if (const std::optional<TProfileWork> work = ConstructionWork()) processingCalculate_->ShowFor(*work);
+  });
+  connect(toolBox3D_, &TToolBox3D::ProcessingChosen, this, [this] { processingGet_->ShowFor(processing_, *marks_); });
   connect(toolBox2D_, &TToolBox2D::ProcessingClearChosen, this, [this] {
     processing_.ClearObjects();
     ShowInfo(QStringLiteral("The processing list is empty."));
@@ -459,7 +485,17 @@ void TMainWindow::ConnectObjectForms() {
 }
 
 TProfileWork TMainWindow::Work() {
-  return {&chart_->Marks(), chart_->CurrentProfile(), &processing_, factory_.Units()};
+  return {&chart_->Marks(), chart_->CurrentProfile(), &processing_, factory_.Units(), chart_->CurrentSeries()};
+}
+
+std::optional<TProfileWork> TMainWindow::ConstructionWork() {
+  TProfileWork work = Work();
+  if (work.Profile == nullptr) {
+    ShowInfo(QStringLiteral("Constructions and calculations work on a profile cut from a map; on a one-line job "
+                            "place objects and points with the tools."));
+    return std::nullopt;
+  }
+  return work;
 }
 
 void TMainWindow::AfterMarksDialog() {
@@ -751,8 +787,10 @@ void TMainWindow::OnJobCleared() {
   // The dialogs work on the map and the cut; neither outlives the job.
   profileDialog_->reject();
   transformDialog_->reject();
-  objectProperties_->reject();
-  pointProperties_->reject();
+  for (QDialog* dialog : std::initializer_list<QDialog*>{objectProperties_, pointProperties_, addObject_, addPoint_,
+                                                        processingAdd_, processingCalculate_, processingGet_}) {
+    dialog->reject();
+  }
   processing_.ClearObjects();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());

@@ -106,9 +106,9 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
   levelThreePoints_ = level->addAction(QStringLiteral("&Three Points..."));
   connect(levelThreePoints_, &QAction::triggered, this, &TToolBox3D::LevelThreePointsChosen);
   MenuButton(QStringLiteral("Level"), level);
-  QAction* processing = addAction(QStringLiteral("Processing"));
-  processing->setEnabled(false);
-  processing->setToolTip(QStringLiteral("Processing of points and levels"));
+  processingGet_ = addAction(QStringLiteral("Processing"));
+  processingGet_->setToolTip(QStringLiteral("Results from the profile objects chosen for processing"));
+  connect(processingGet_, &QAction::triggered, this, &TToolBox3D::ProcessingChosen);
 }
 
 void TToolBox3D::UpdateZoomItems(int checkedIndex, const std::function<bool(int)>& fits) {

@@ -18,9 +18,13 @@
 #include "test_viewer.h"
 #include "viewer/profile_cut.h"
 #include "viewer/profile_panel.h"
+#include "viewer_ui/add_object_dialog.h"
+#include "viewer_ui/add_point_dialog.h"
 #include "viewer_ui/mark_tool_forms.h"
 #include "viewer_ui/object_tool_forms.h"
+#include "viewer_ui/processing_dialogs.h"
 #include "viewer_ui/profile_chart.h"
+#include "viewer_ui/properties_dialogs.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
@@ -189,6 +193,41 @@ class ObjectFormsWindowTest : public QObject {
         viewer.window.ToolPages()->Objects(ListForm::Circles)));
   }
 
+  // The forms' and the tool box's items open their dialogs; "C&lear"
+  // empties the processing list. A job's own line has no cut profile for
+  // the constructions: the status bar says so instead of a dialog.
+  void dialogsOpenFromTheFormsAndTheToolBox() {
+    Viewer viewer(temp_.path());
+    OpenDemo(viewer);
+    Place(viewer, TToolBox2D::kLineObject, 0.5, 4.5);
+    TObjectToolForm* lines = viewer.window.ToolPages()->Objects(ListForm::Lines);
+    lines->AddAction()->trigger();
+    QVERIFY(viewer.window.AddObjectDialog()->isVisible());
+    viewer.window.AddObjectDialog()->reject();
+    lines->SelectRow(0);
+    lines->PropertiesAction()->trigger();
+    QVERIFY(viewer.window.ObjectPropertiesDialog()->isVisible());
+    viewer.window.ObjectPropertiesDialog()->reject();
+
+    TToolBox2D* toolBox = viewer.window.ToolBox2D();
+    toolBox->ProcessingAddAction()->trigger();
+    QVERIFY(viewer.window.ProcessingAddDialog()->isVisible());
+    viewer.window.ProcessingAddDialog()->Ok();
+    QCOMPARE(viewer.window.Processing().Objects().Count(), 1u);
+    toolBox->ProcessingClearAction()->trigger();
+    QCOMPARE(viewer.window.Processing().Objects().Count(), 0u);
+    toolBox->ProcessingCalculateAction()->trigger();
+    QVERIFY(viewer.window.ProcessingCalculateDialog()->isVisible());
+    viewer.window.ProcessingCalculateDialog()->reject();
+
+    const QString lineJob = WriteJob(MakeGridJob(60, 1, [](int c, int) { return 0.01f * static_cast<float>(c); }),
+                                     temp_.filePath(QStringLiteral("line.job")));
+    QVERIFY(viewer.window.OpenJob(lineJob));
+    viewer.window.ToolPages()->Points()->AddAction()->trigger();
+    QVERIFY(!viewer.window.AddPointDialog()->isVisible());
+    QVERIFY(viewer.window.InfoText().contains(QStringLiteral("one-line job")));
+  }
+
   // A free line across the map measures along "L": the read-out, the
   // points' column and the first delta page.
   void freeProfileNamesItsAbscissaL() {
@@ -220,8 +259,9 @@ class ObjectFormsWindowTest : public QObject {
     QTest::newRow("station screen") << QSize(800, 600) << QStringLiteral("800x600");
   }
 
-  // A line on the plate, a second on the block, a circle on the cap and a
-  // roughness object on the plate beyond it; the window and each table.
+  // A line on the plate, a second on the block, a circle on the cap, a
+  // roughness object on the plate beyond it and a line on the cap's flank;
+  // the window and each table.
   void pictures() {
     QFETCH(QSize, size);
     QFETCH(QString, suffix);
@@ -232,8 +272,9 @@ class ObjectFormsWindowTest : public QObject {
     Place(viewer, TToolBox2D::kLineObject, 6, 14);
     Place(viewer, TToolBox2D::kCircleObject, 24.5, 29.5);
     Place(viewer, TToolBox2D::kRoughnessObject, 35.5, 39.5);
+    Place(viewer, TToolBox2D::kLineObject, 20.5, 22.5);  // the cap's flank
     TProfileChart* chart = viewer.window.ProfileChart();
-    QCOMPARE(chart->Marks().ObjectCount(), 4);
+    QCOMPARE(chart->Marks().ObjectCount(), 5);
     TToolPages* pages = viewer.window.ToolPages();
     pages->setCurrentIndex(TToolPages::kLines);
     QCoreApplication::processEvents();

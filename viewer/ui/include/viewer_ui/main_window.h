@@ -31,7 +31,12 @@ class TAreaMarks;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
+class TAddObjectDialog;
+class TAddPointDialog;
 class TObjectPropertiesDialog;
+class TProcessingAddDialog;
+class TProcessingCalculateDialog;
+class TProcessingGetDialog;
 class TPointPropertiesDialog;
 class TProfileDialog;
 class TTransformationDialog;
@@ -111,6 +116,11 @@ class TMainWindow : public QMainWindow {
   TTransformationDialog* TransformationDialog() { return transformDialog_; }
   TObjectPropertiesDialog* ObjectPropertiesDialog() { return objectProperties_; }
   TPointPropertiesDialog* PointPropertiesDialog() { return pointProperties_; }
+  TAddObjectDialog* AddObjectDialog() { return addObject_; }
+  TAddPointDialog* AddPointDialog() { return addPoint_; }
+  TProcessingAddDialog* ProcessingAddDialog() { return processingAdd_; }
+  TProcessingCalculateDialog* ProcessingCalculateDialog() { return processingCalculate_; }
+  TProcessingGetDialog* ProcessingGetDialog() { return processingGet_; }
   // The copies of objects chosen for processing.
   const viewer::TProcessing& Processing() const { return processing_; }
   QAction* Action(const QString& objectName) const;
@@ -129,6 +139,9 @@ class TMainWindow : public QMainWindow {
   void ConnectObjectForms();
   // What the profile dialogs list and change, for one showing.
   TProfileWork Work();
+  // The work of the dialogs that build on the profile's samples; none (with
+  // a note in the status bar) while the panel shows a job's own line.
+  std::optional<TProfileWork> ConstructionWork();
   // The panel and the forms after a dialog changed objects or points.
   void AfterMarksDialog();
   // The object forms of `kinds` (and "Line(s) Delta" with the lines).
@@ -198,6 +211,11 @@ class TMainWindow : public QMainWindow {
   TTransformationDialog* transformDialog_ = nullptr;
   TObjectPropertiesDialog* objectProperties_ = nullptr;
   TPointPropertiesDialog* pointProperties_ = nullptr;
+  TAddObjectDialog* addObject_ = nullptr;
+  TAddPointDialog* addPoint_ = nullptr;
+  TProcessingAddDialog* processingAdd_ = nullptr;
+  TProcessingCalculateDialog* processingCalculate_ = nullptr;
+  TProcessingGetDialog* processingGet_ = nullptr;
   viewer::TProcessing processing_;
   TransformChoicesProvider transformChoices_;
 };

@@ -34,6 +34,8 @@ class TToolBox3D : public QToolBar {
   QAction* EqualizeAction() const { return equalize_; }
   QAction* LevelPlaneAction() const { return levelPlane_; }
   QAction* LevelThreePointsAction() const { return levelThreePoints_; }
+  // "Processing": the "Processing Get" dialog.
+  QAction* ProcessingAction() const { return processingGet_; }
 
  signals:
   void ToolChosen(int tool);  // 0 point, 1 level object
@@ -47,6 +49,7 @@ class TToolBox3D : public QToolBar {
   void FilterChosen();
   void LevelPlaneChosen();
   void LevelThreePointsChosen();
+  void ProcessingChosen();
 
  private:
   QToolButton* MenuButton(const QString& text, QMenu* menu);
@@ -59,6 +62,7 @@ class TToolBox3D : public QToolBar {
   QAction* equalize_;
   QAction* levelPlane_;
   QAction* levelThreePoints_;
+  QAction* processingGet_;
 };
 
 // "ToolBox 2D": the profile analysis's tools. The tool buttons (Ctrl+1 …
