@@ -5,6 +5,7 @@
 // a line, a circle and a roughness object with their tables.
 #include <qcustomplot.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QTabBar>
@@ -28,6 +29,7 @@
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/tool_boxes.h"
 #include "viewer_ui/tool_pages.h"
+#include "viewer_ui/transformation_dialog.h"
 
 using namespace viewer_ui;
 using namespace viewer_ui::testing;
@@ -219,6 +221,13 @@ class ObjectFormsWindowTest : public QObject {
     toolBox->ProcessingCalculateAction()->trigger();
     QVERIFY(viewer.window.ProcessingCalculateDialog()->isVisible());
     viewer.window.ProcessingCalculateDialog()->reject();
+    // "Transformation" turns the profile by the line objects.
+    toolBox->TransformationAction()->trigger();
+    QComboBox* lineA = viewer.window.TransformationDialog()->LineAField();
+    QCOMPARE(lineA->count(), 2);
+    QCOMPARE(lineA->itemText(0), QStringLiteral("A"));
+    QCOMPARE(lineA->itemText(1), QStringLiteral("Base"));
+    viewer.window.TransformationDialog()->reject();
 
     const QString lineJob = WriteJob(MakeGridJob(60, 1, [](int c, int) { return 0.01f * static_cast<float>(c); }),
                                      temp_.filePath(QStringLiteral("line.job")));
