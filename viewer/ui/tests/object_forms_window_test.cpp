@@ -126,6 +126,11 @@ class ObjectFormsWindowTest : public QObject {
     QCOMPARE(delta->rowCount(), 4);
     QCOMPARE(delta->item(0, 0)->text(), QStringLiteral("°"));
     QCOMPARE(delta->item(0, 3)->text(), QStringLiteral("C"));
+    QVERIFY(pages->LinesDelta()->SexagesimalAction()->isVisible());
+    pages->LinesDelta()->ChoosePage(LinesDeltaPage::Slope);
+    QCOMPARE(delta->item(0, 0)->text(), QString());
+    QVERIFY(!pages->LinesDelta()->SexagesimalAction()->isVisible());
+    pages->LinesDelta()->ChoosePage(LinesDeltaPage::Angle);
 
     lines->SelectRow(1);
     lines->DeleteAction()->trigger();
