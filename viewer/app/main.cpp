@@ -19,6 +19,7 @@
 #include "viewer_render/picture_size.h"
 
 #include "export_request.h"
+#include "fit_request.h"
 #include "profile_request.h"
 #include "start_platform.h"
 #include "viewer_ui/main_window.h"
@@ -63,7 +64,8 @@ QString JobArgument(int argc, char** argv) {
     if (std::strcmp(argument, "--render") == 0 || std::strcmp(argument, "--size") == 0 ||
         std::strcmp(argument, "--colormap") == 0 || std::strcmp(argument, "--profile") == 0 ||
         std::strcmp(argument, "--out") == 0 || std::strcmp(argument, "--interpolation") == 0 ||
-        std::strcmp(argument, "--bad-sample") == 0 || std::strcmp(argument, "--export") == 0) {
+        std::strcmp(argument, "--bad-sample") == 0 || std::strcmp(argument, "--export") == 0 ||
+        std::strcmp(argument, "--fit") == 0) {
       ++i;
       continue;
     }
@@ -89,7 +91,7 @@ struct PictureRequest {
 // Exit code 2 and the reason for a request that cannot be drawn.
 std::optional<PictureRequest> CheckRequest(const QString& file, const QString& sizeText, const QString& mapText) {
   if (file.isEmpty()) {
-    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, --profile LINE with --out FILE, or --export FORMAT OUT\n");
+    std::fprintf(stderr, "viewer: --batch needs --render OUT.png, --profile LINE with --out FILE, --fit KIND FIRST-LAST, or --export FORMAT OUT\n");
     return std::nullopt;
   }
   PictureRequest request;
@@ -171,6 +173,39 @@ int RunProfileBatch(const QString& jobFile, const viewer_app::ProfileRequest& re
   map.TakeBuilt(*prepared.Holder, prepared.Loaded.value());
   const viewer_app::ProfileRun run = viewer_app::WriteRequestedProfile(request, map, prepared.Loaded.value());
   if (!run.Message.empty()) std::fprintf(stderr, "viewer: %s\n", run.Message.c_str());
+  return run.ExitStatus;
+}
+
+// The fit over points of a one-line job, or of the profile --profile cuts.
+int RunFitBatch(const QString& jobFile, const viewer_app::FitRequest& fit,
+                const std::optional<viewer_app::ProfileRequest>& cut, Preloaded preloaded) {
+  viewer_ui::TPreparedJob prepared =
+      preloaded.valid() ? preloaded.get() : viewer_ui::PrepareJob(viewer_render::PathFromFileName(jobFile));
+  if (!prepared.Loaded) {
+    std::fprintf(stderr, "viewer: %s was not opened: %s\n", viewer_render::PathFromFileName(jobFile).c_str(),
+                 prepared.Loaded.error().Describe().c_str());
+    return 1;
+  }
+  viewer::TZHolder map;
+  map.TakeBuilt(*prepared.Holder, prepared.Loaded.value());
+  viewer_app::FitRun run;
+  if (cut) {
+    std::variant<viewer::TProfile, viewer_app::ProfileRun> profile = viewer_app::CutRequestedProfile(*cut, map);
+    if (const auto* refused = std::get_if<viewer_app::ProfileRun>(&profile)) {
+      std::fprintf(stderr, "viewer: %s\n", refused->Message.c_str());
+      return refused->ExitStatus;
+    }
+    const viewer::TProfile& line = std::get<viewer::TProfile>(profile);
+    run = viewer_app::RunFit(fit, line.Holder(), line.Direction());
+  } else if (map.PointsY != 1) {
+    std::fprintf(stderr, "viewer: %s holds %d lines: --profile LINE chooses the profile to fit on\n",
+                 viewer_render::PathFromFileName(jobFile).c_str(), static_cast<int>(map.PointsY));
+    return 1;
+  } else {
+    run = viewer_app::RunFit(fit, map, viewer::kAlongX);
+  }
+  if (!run.Message.empty()) std::fprintf(stderr, "viewer: %s\n", run.Message.c_str());
+  std::fputs(run.Json.c_str(), stdout);
   return run.ExitStatus;
 }
 
@@ -272,7 +307,14 @@ int Run(int argc, char** argv) {
   const QCommandLineOption materialColor(QStringLiteral("material-color"),
                                          QStringLiteral("With --export vrml: the surface colour (default FFFFFF)."),
                                          QStringLiteral("RRGGBB"));
+  const QCommandLineOption fit(
+      QStringLiteral("fit"),
+      QStringLiteral("With --batch: fit a line, circle or roughness line over the profile points FIRST-LAST (the "
+                     "argument after it, indexes from 0) of a one-line job, or of the profile --profile LINE cuts, "
+                     "and print the result as JSON with lengths in mm."),
+      QStringLiteral("line|circle|roughness"));
   parser.addOption(batch);
+  parser.addOption(fit);
   parser.addOption(render);
   parser.addOption(size);
   parser.addOption(colorMap);
@@ -303,6 +345,42 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
+  if (parser.isSet(fit)) {
+    if (!parser.isSet(batch)) {
+      std::fprintf(stderr, "viewer: --fit needs --batch JOB\n");
+      return 2;
+    }
+    if (parser.isSet(render) || parser.isSet(exportTo)) {
+      std::fprintf(stderr, "viewer: --render, --fit and --export are separate runs: give one of them\n");
+      return 2;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (rest.size() > 1) {
+      std::fprintf(stderr, "viewer: --fit takes one range FIRST-LAST, not also \"%s\"\n", qPrintable(rest.at(1)));
+      return 2;
+    }
+    const std::variant<viewer_app::FitRequest, std::string> request = viewer_app::CheckFitRequest(
+        parser.value(fit).toStdString(),
+        rest.isEmpty() ? std::nullopt : std::optional<std::string>(rest.at(0).toStdString()));
+    if (const auto* refusal = std::get_if<std::string>(&request)) {
+      std::fprintf(stderr, "viewer: %s\n", refusal->c_str());
+      return 2;
+    }
+    std::optional<viewer_app::ProfileRequest> cut;
+    if (parser.isSet(profile) || parser.isSet(out) || parser.isSet(interpolation) || parser.isSet(badSample)) {
+      std::variant<viewer_app::ProfileRequest, std::string> checked = viewer_app::CheckProfileRequest(
+          {OptionText(parser, profile), OptionText(parser, out), OptionText(parser, interpolation),
+           OptionText(parser, badSample)},
+          viewer_app::OutFile::Refused);
+      if (const auto* refusal = std::get_if<std::string>(&checked)) {
+        std::fprintf(stderr, "viewer: %s\n", refusal->c_str());
+        return 2;
+      }
+      cut = std::get<viewer_app::ProfileRequest>(std::move(checked));
+    }
+    return RunFitBatch(parser.value(batch), std::get<viewer_app::FitRequest>(request), cut,
+                       Take(preloaded, jobArgument, parser.value(batch)));
+  }
   const bool profileAsked = parser.isSet(profile) || parser.isSet(out) || parser.isSet(interpolation) ||
                             parser.isSet(badSample);
   if (profileAsked && !parser.isSet(batch)) {

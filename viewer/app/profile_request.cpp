@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "cli/arguments.h"
 #include "jobfile/safe_write.h"
@@ -79,23 +80,26 @@ std::string Mm(double value) {
 
 }  // namespace
 
-std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArguments& arguments) {
+std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArguments& arguments, OutFile out) {
   if (!arguments.Profile) {
     return std::string("--out, --interpolation and --bad-sample need --profile LINE, the profile to write");
   }
-  if (!arguments.Out) return std::string("--profile needs --out FILE.prf, FILE.csv or FILE.job, the file to write");
   ProfileRequest request;
   const std::optional<ProfileLine> line = ParseLine(*arguments.Profile);
   if (!line) return Quoted("--profile", *arguments.Profile) + " must be " + std::string(kProfileForms);
   request.Line = *line;
-  if (EndsWith(*arguments.Out, ".csv")) {
+  if (out == OutFile::Refused) {
+    if (arguments.Out) return std::string("--fit prints its result: --out is not taken with it");
+  } else if (!arguments.Out) {
+    return std::string("--profile needs --out FILE.prf, FILE.csv or FILE.job, the file to write");
+  } else if (EndsWith(*arguments.Out, ".csv")) {
     request.Output = ProfileOutput::Text;
   } else if (EndsWith(*arguments.Out, ".job")) {
     request.Output = ProfileOutput::Job;
   } else if (!EndsWith(*arguments.Out, ".prf")) {
     return Quoted("--out", *arguments.Out) + " must name a .prf, .csv or .job file";
   }
-  request.OutFile = *arguments.Out;
+  if (arguments.Out) request.OutFile = *arguments.Out;
   const bool between = std::holds_alternative<BetweenPoints>(request.Line);
   if (arguments.Interpolation) {
     const std::optional<std::size_t> choice = cli::Choice(*arguments.Interpolation, {"auto", "x", "y"});
@@ -112,8 +116,8 @@ std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArgum
   return request;
 }
 
-ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map,
-                                 const jobfile::TJob& job) {
+std::variant<viewer::TProfile, ProfileRun> CutRequestedProfile(const ProfileRequest& request,
+                                                               const viewer::TZHolder& map) {
   const auto outside = [](std::string_view axis, double value) {
     return ProfileRun{1, "the profile cannot be cut: " + std::string(axis) + " " + Mm(value) +
                              " lies outside the map, more than half a step beyond its edge"};
@@ -148,9 +152,15 @@ ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZ
     if (const auto* refused = std::get_if<ProfileRun>(&point)) return *refused;
     cut = viewer::ProfileThroughPoint(map, through.AngleDeg, std::get<viewer::TGridSpot>(point));
   }
-  if (!cut.Cut) return {1, "the profile cannot be cut: " + cut.Refusal->Message};
+  if (!cut.Cut) return ProfileRun{1, "the profile cannot be cut: " + cut.Refusal->Message};
+  return std::move(cut.Cut->Profile);
+}
 
-  const viewer::TProfile& profile = cut.Cut->Profile;
+ProfileRun WriteRequestedProfile(const ProfileRequest& request, const viewer::TZHolder& map,
+                                 const jobfile::TJob& job) {
+  std::variant<viewer::TProfile, ProfileRun> cut = CutRequestedProfile(request, map);
+  if (auto* refused = std::get_if<ProfileRun>(&cut)) return *refused;
+  const viewer::TProfile& profile = std::get<viewer::TProfile>(cut);
   if (request.Output == ProfileOutput::ProfileFile) {
     const std::optional<viewer::ProfileFileError> error = viewer::SaveProfile(profile, request.OutFile);
     if (error) return {3, error->Describe()};

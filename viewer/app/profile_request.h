@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "jobfile/job.h"
+#include "viewer/profile.h"
 #include "viewer/profile_cut.h"
 #include "viewer/z_holder.h"
 
@@ -57,8 +58,12 @@ struct ProfileArguments {
   std::optional<std::string> BadSample;
 };
 
+// Whether the run writes the profile (--out) or only fits on it (--fit).
+enum class OutFile { Required, Refused };
+
 // The request, or the usage error naming the argument and what it takes.
-std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArguments& arguments);
+std::variant<ProfileRequest, std::string> CheckProfileRequest(const ProfileArguments& arguments,
+                                                              OutFile out = OutFile::Required);
 
 // The outcome of a run: the exit status (0 written, 1 the profile cannot
 // be cut from this map, 3 the file cannot be written) and the message for
@@ -67,6 +72,11 @@ struct ProfileRun {
   int ExitStatus = 0;
   std::string Message;
 };
+
+// The requested profile cut from the map (coordinates in mm on the map's X
+// and Y), or the run's refusal (status 1).
+std::variant<viewer::TProfile, ProfileRun> CutRequestedProfile(const ProfileRequest& request,
+                                                               const viewer::TZHolder& map);
 
 // Cuts the requested profile from the map (coordinates in mm on the map's
 // X and Y) of `job` and writes it whole through the safe writer.

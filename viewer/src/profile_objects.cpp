@@ -356,37 +356,87 @@ double CandidateScore(const std::vector<TPointEx>& points, double centreX, doubl
   return (squares - static_cast<double>(count) * mean * mean) / static_cast<double>(count - 1);
 }
 
+// Two points at a time, one in each lane: the circle's passes are what a
+// click on the panel waits for.
+using Lanes = double __attribute__((vector_size(16)));
+
+double SumOf(Lanes lanes) { return lanes[0] + lanes[1]; }
+
+// The sums of the circle's normal equations with u, v the abscissa and
+// height less the origin's, f = u² + v².
+struct TArcSums {
+  double Uu = 0, Uv = 0, Vv = 0, U = 0, V = 0, Uf = 0, Vf = 0;
+};
+
+TArcSums ArcSums(const std::vector<TPointEx>& points, double originX, double originZ) {
+  const Lanes ox = {originX, originX};
+  const Lanes oz = {originZ, originZ};
+  Lanes suu = {}, suv = {}, svv = {}, su = {}, sv = {}, suf = {}, svf = {};
+  const auto add = [&](Lanes u, Lanes v) {
+    const Lanes uu = u * u;
+    const Lanes vv = v * v;
+    const Lanes f = uu + vv;
+    suu += uu;
+    suv += u * v;
+    svv += vv;
+    su += u;
+    sv += v;
+    suf += u * f;
+    svf += v * f;
+  };
+  std::size_t i = 0;
+  for (; i + 1 < points.size(); i += 2) {
+    add(Lanes{AbscissaOf(points[i]), AbscissaOf(points[i + 1])} - ox,
+        Lanes{HeightOf(points[i]), HeightOf(points[i + 1])} - oz);
+  }
+  // A last odd point goes in one lane, nothing in the other.
+  if (i < points.size()) add(Lanes{AbscissaOf(points[i]) - originX, 0}, Lanes{HeightOf(points[i]) - originZ, 0});
+  return {SumOf(suu), SumOf(suv), SumOf(svv), SumOf(su), SumOf(sv), SumOf(suf), SumOf(svf)};
+}
+
+// The sum of the squared distances of the points from the circle.
+double SquaredDistances(const std::vector<TPointEx>& points, double centreX, double centreZ, double radius) {
+  const Lanes cx = {centreX, centreX};
+  const Lanes cz = {centreZ, centreZ};
+  Lanes sum = {};
+  std::size_t i = 0;
+  for (; i + 1 < points.size(); i += 2) {
+    const Lanes dx = Lanes{AbscissaOf(points[i]), AbscissaOf(points[i + 1])} - cx;
+    const Lanes dz = Lanes{HeightOf(points[i]), HeightOf(points[i + 1])} - cz;
+    const Lanes squared = dx * dx + dz * dz;
+    const Lanes r = Lanes{std::sqrt(squared[0]), std::sqrt(squared[1])} - radius;
+    sum += r * r;
+  }
+  double total = SumOf(sum);
+  if (i < points.size()) {
+    const double dx = AbscissaOf(points[i]) - centreX;
+    const double dz = HeightOf(points[i]) - centreZ;
+    const double r = std::sqrt(dx * dx + dz * dz) - radius;
+    total += r * r;
+  }
+  return total;
+}
+
 }  // namespace
 
 std::string TProfileCircleObject::Compute(const TObjectContext& context, bool resample) {
   const std::size_t n = FitPoints.size();
   if (n < 3) return "A circle needs at least three good points.";
-  // About the mean the normal equations stay well conditioned for a small
-  // arc far from the origin; the circle found is the same.
-  Wide meanX = 0, meanZ = 0;
-  for (const TPointEx& p : FitPoints) {
-    meanX += AbscissaOf(p);
-    meanZ += HeightOf(p);
-  }
-  meanX /= static_cast<Wide>(n);
-  meanZ /= static_cast<Wide>(n);
-  Wide suu = 0, suv = 0, svv = 0, su = 0, sv = 0, suf = 0, svf = 0, sf = 0;
-  for (const TPointEx& p : FitPoints) {
-    const Wide u = AbscissaOf(p) - meanX;
-    const Wide v = HeightOf(p) - meanZ;
-    const Wide f = u * u + v * v;
-    suu += u * u;
-    suv += u * v;
-    svv += v * v;
-    su += u;
-    sv += v;
-    suf += u * f;
-    svf += v * f;
-    sf += f;
-  }
+  // About a point of the arc the normal equations stay well conditioned for
+  // a small arc far from the origin (the circle found is the same), and
+  // the sums fit in double; the solve is done wider.
+  const double originX = AbscissaOf(FitPoints.front());
+  const double originZ = HeightOf(FitPoints.front());
+  const TArcSums sums = ArcSums(FitPoints, originX, originZ);
+  const double suu = sums.Uu, suv = sums.Uv, svv = sums.Vv, su = sums.U, sv = sums.V, suf = sums.Uf, svf = sums.Vf;
+  const double sf = suu + svv;
+  const double count = static_cast<double>(n);
+  const double meanZ = originZ + sv / count;
   // Points on one line leave the spread across any line empty.
-  if (!(suu * svv - suv * suv > 1e-12L * suu * svv)) return "The points lie on a straight line: no circle fits them.";
-  const Wide count = static_cast<Wide>(n);
+  const double cuu = suu - su * su / count;
+  const double cuv = suv - su * sv / count;
+  const double cvv = svv - sv * sv / count;
+  if (!(cuu * cvv - cuv * cuv > 1e-12 * cuu * cvv)) return "The points lie on a straight line: no circle fits them.";
   const Wide m[3][3] = {{suu, suv, su}, {suv, svv, sv}, {su, sv, count}};
   const Wide rhs[3] = {-suf, -svf, -sf};
   const Wide det = Determinant(m);
@@ -403,13 +453,10 @@ std::string TProfileCircleObject::Compute(const TObjectContext& context, bool re
   const Wide squared = u0 * u0 + v0 * v0 - solved[2];
   const double radius = std::sqrt(static_cast<double>(squared));
   if (!(squared > 0) || !std::isfinite(radius)) return "The points lie on a straight line: no circle fits them.";
-  CentreX = static_cast<double>(meanX + u0);
-  CentreZ = static_cast<double>(meanZ + v0);
+  CentreX = originX + static_cast<double>(u0);
+  CentreZ = originZ + static_cast<double>(v0);
   Radius = radius;
-  double meanHeight = 0;
-  for (const TPointEx& p : FitPoints) meanHeight += HeightOf(p);
-  meanHeight /= static_cast<double>(n);
-  Side = meanHeight >= CentreZ ? -1 : 1;
+  Side = meanZ >= CentreZ ? -1 : 1;
 
   if (ExtendedMode) {
     int best = 0;
@@ -429,12 +476,7 @@ std::string TProfileCircleObject::Compute(const TObjectContext& context, bool re
 
   // Distances from the circle: a height difference would be undefined at
   // the ends of a half circle and meaningless on points past them.
-  double squares = 0;
-  for (const TPointEx& p : FitPoints) {
-    const double r = std::hypot(AbscissaOf(p) - CentreX, HeightOf(p) - CentreZ) - Radius;
-    squares += r * r;
-  }
-  SMm = std::sqrt(squares / static_cast<double>(n - 1));
+  SMm = std::sqrt(SquaredDistances(FitPoints, CentreX, CentreZ, Radius) / static_cast<double>(n - 1));
   if (resample) Resample(context);
   return {};
 }

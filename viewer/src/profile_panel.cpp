@@ -243,9 +243,15 @@ ClickOutcome TProfileMarks::Click(ProfileTool tool, const TZHolder& holder, int 
         points_.Add(std::move(point));
       }
       return ClickOutcome::PointAdded;
-    case ProfileTool::PointOnObject:
-      // No object holds any point until objects can be made.
-      return points_.Full() ? ClickOutcome::Ignored : ClickOutcome::NoObjectHere;
+    case ProfileTool::PointOnObject: {
+      if (points_.Full()) return ClickOutcome::Ignored;
+      choices_.clear();
+      for (const TProfileObject* object : objects_.ObjectsAtIndex(series, index)) choices_.push_back(object->Id);
+      if (choices_.empty()) return ClickOutcome::NoObjectHere;
+      if (choices_.size() > 1) return ClickOutcome::ObjectChoice;
+      return AddPointOnObject(choices_.front(), holder, direction, index) ? ClickOutcome::PointAdded
+                                                                         : ClickOutcome::Ignored;
+    }
     default:
       break;
   }
@@ -265,6 +271,21 @@ ClickOutcome TProfileMarks::Click(ProfileTool tool, const TZHolder& holder, int 
   ClearBeginMarker(series);
   refusal_ = made.Refusal;
   return made.Object != nullptr ? ClickOutcome::ObjectAdded : ClickOutcome::ObjectRefused;
+}
+
+bool TProfileMarks::AddPointOnObject(std::int32_t objectId, const TZHolder& holder, int direction,
+                                     std::int32_t index) {
+  const TProfileObject* object = objects_.FindById(objectId);
+  if (object == nullptr || points_.Full() || index < 0 || index >= UsablePoints(holder, direction)) return false;
+  TPointEx point = ProfilePointAt(holder, direction, index);
+  const double height = object->ValueAt(point.Abscissa);
+  if (!IsGoodValue(height)) return false;
+  point.Z = static_cast<float>(height);
+  point.Snr = 0;
+  point.Total = 0;
+  point.OnObjectId = objectId;
+  point.Name = PointLetter(points_.Count());
+  return points_.Add(std::move(point));
 }
 
 void TProfileMarks::ClearBeginMarker(ProfileSeries series) {

@@ -235,6 +235,9 @@ TEST(ProfileMarksObjects, TheSecondClickMakesTheObjectOrSaysWhyNot) {
       EXPECT_FALSE(marks.BeginMarker(ProfileSeries::Source));
       EXPECT_EQ(marks.PendingBegin(), 0);
     }
+    if (step.outcome == ClickOutcome::BeginMarked) {
+      EXPECT_EQ(marks.BeginMarker(ProfileSeries::Source)->Name, ObjectLetter(static_cast<std::size_t>(step.objects)));
+    }
     if (step.outcome == ClickOutcome::ObjectRefused) {
       EXPECT_EQ(marks.Refusal(), "The points lie on a straight line: no circle fits them.");
     }
@@ -257,6 +260,44 @@ TEST(ProfileMarksObjects, ExtendedCirclesAreMadeInTheModeOfTheirClick) {
   const auto& circle = static_cast<const TProfileCircleObject&>(marks.Objects().At(0));
   EXPECT_TRUE(circle.ExtendedMode);
   EXPECT_NEAR(circle.Radius, 3, 1e-5);
+}
+
+TEST(ProfileMarksObjects, PointOnObjectTakesTheObjectsHeight) {
+  const auto holder = MakeProfile(Bowl());
+  TProfileMarks marks;
+  const auto make = [&](ProfileTool tool, std::int32_t first, std::int32_t last) {
+    marks.Click(tool, *holder, kAlongX, ProfileSeries::Source, first);
+    ASSERT_EQ(marks.Click(tool, *holder, kAlongX, ProfileSeries::Source, last), ClickOutcome::ObjectAdded);
+  };
+  make(ProfileTool::Line, 0, 4);    // level at 4 mm
+  make(ProfileTool::Line, 3, 8);    // through the bowl's edge
+  make(ProfileTool::Circle, 6, 14);  // its centre point "a"
+  const std::int32_t circleId = marks.Objects().At(2).Id;
+  const auto click = [&](std::int32_t index) {
+    return marks.Click(ProfileTool::PointOnObject, *holder, kAlongX, ProfileSeries::Source, index);
+  };
+
+  EXPECT_EQ(click(18), ClickOutcome::NoObjectHere);
+  ASSERT_EQ(click(1), ClickOutcome::PointAdded);
+  const TPointEx& onLine = marks.Points().Items().back();
+  EXPECT_EQ(onLine.Name, "b");
+  EXPECT_EQ(onLine.OnObjectId, marks.Objects().At(0).Id);
+  EXPECT_FLOAT_EQ(onLine.Z, 4.0f);
+  EXPECT_EQ(onLine.Snr, 0);
+
+  ASSERT_EQ(click(7), ClickOutcome::ObjectChoice);
+  EXPECT_EQ(marks.ObjectChoices(), (std::vector<std::int32_t>{marks.Objects().At(1).Id, circleId}));
+  ASSERT_TRUE(marks.AddPointOnObject(circleId, *holder, kAlongX, 7));
+  EXPECT_NEAR(marks.Points().Items().back().Z, 4 - std::sqrt(9 - 1.5 * 1.5), 1e-5);
+  EXPECT_FALSE(marks.AddPointOnObject(99, *holder, kAlongX, 7)) << "no such object";
+  EXPECT_FALSE(marks.AddPointOnObject(circleId, *holder, kAlongX, 1)) << "no circle there";
+  EXPECT_FALSE(marks.AddPointOnObject(circleId, *holder, kAlongX, 400));
+
+  // Deleting the circle takes its centre and the point made on it.
+  ASSERT_TRUE(marks.Objects().DeleteObject(2, marks.Points()));
+  std::vector<std::string> names;
+  for (const TPointEx& p : marks.Points().Items()) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

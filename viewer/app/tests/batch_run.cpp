@@ -35,7 +35,7 @@ ProgramRun RunViewer(const QStringList& arguments) {
   viewer.start(QStringLiteral(VIEWER_PROGRAM), arguments);
   EXPECT_TRUE(viewer.waitForFinished(60000));
   return {viewer.exitStatus() == QProcess::NormalExit ? viewer.exitCode() : -1,
-          QString::fromLocal8Bit(viewer.readAllStandardError())};
+          QString::fromLocal8Bit(viewer.readAllStandardError()), viewer.readAllStandardOutput()};
 }
 
 QByteArray ReadAll(const QString& path) {

@@ -13,6 +13,7 @@ QString WriteGridJob(const QString& path, int pointsX, int pointsY);
 struct ProgramRun {
   int exitCode = -1;
   QString errors;
+  QByteArray output;
 };
 
 // Runs the viewer program with the arguments and waits for it.

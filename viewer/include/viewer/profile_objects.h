@@ -104,7 +104,8 @@ double SpanOf(const std::vector<TPointEx>& points);
 // points made on it (the object list does that, and copies are not in it).
 class TProfileObject {
  public:
-  explicit TProfileObject(ObjectKind kind = ObjectKind::Base) : kind_(kind) {}
+  // An object of no shape (joined objects may ask for one).
+  TProfileObject() = default;
   virtual ~TProfileObject() = default;
 
   ObjectKind Kind() const { return kind_; }
@@ -141,6 +142,7 @@ class TProfileObject {
   double Span() const { return SpanOf(FitPoints); }
 
  protected:
+  explicit TProfileObject(ObjectKind kind) : kind_(kind) {}
   TProfileObject(const TProfileObject&) = default;
   TProfileObject& operator=(const TProfileObject&) = default;
   // Replaces the points by one per step across their span, on the shape.
@@ -149,7 +151,7 @@ class TProfileObject {
   void MarkCopy() { isCopy_ = true; }
 
  private:
-  ObjectKind kind_;
+  ObjectKind kind_ = ObjectKind::Base;
   bool isCopy_ = false;
 };
 

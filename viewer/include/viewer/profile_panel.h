@@ -148,6 +148,7 @@ enum class ClickOutcome {
   Ignored,          // a bad point, a full list, a click on the marker itself
   PointAdded,
   NoObjectHere,     // "Point on Object" where no object holds the point
+  ObjectChoice,     // "Point on Object" where several do: see ObjectChoices()
   BeginMarked,      // the first end of an object is marked
   ObjectAdded,      // the second end made the object (the last of Objects())
   ObjectRefused,    // the second end's range cannot carry the shape: see Refusal()
@@ -197,12 +198,22 @@ class TProfileMarks {
   bool ExtendedCircles() const { return extendedCircles_; }
   // Why the last ObjectRefused click made no object, in the operator's words.
   const std::string& Refusal() const { return refusal_; }
+  // The Ids of the objects holding the point of the last ObjectChoice click,
+  // in list order: the window offers them and adds the point on the one
+  // chosen with AddPointOnObject.
+  const std::vector<std::int32_t>& ObjectChoices() const { return choices_; }
+  // A point at `index` lying on the object: the object's height at the
+  // point's abscissa, no SNR or total, made on the object. False, adding
+  // nothing, for an unknown object, a full list, an index outside the
+  // profile or an abscissa where the object has no height.
+  bool AddPointOnObject(std::int32_t objectId, const TZHolder& holder, int direction, std::int32_t index);
 
  private:
   TPointExList points_;
   TProfileObjectList objects_;
   bool extendedCircles_ = false;
   std::string refusal_;
+  std::vector<std::int32_t> choices_;
   std::optional<TPointEx> markers_[2];
   std::uint8_t pending_ = 0;
 };

@@ -638,6 +638,9 @@ void TProfileChart::ClickTool() {
     case viewer::ClickOutcome::NoObjectHere:
       emit Info(QStringLiteral("No object holds this point."));
       return;
+    case viewer::ClickOutcome::ObjectChoice:
+      emit Info(QStringLiteral("Several objects hold this point."));
+      return;
     case viewer::ClickOutcome::Ignored:
       return;
   }
