@@ -119,6 +119,7 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
   undoBegin_ = menu_->addAction(QStringLiteral("Undo (begin object)"), this, [this] { UndoBeginObject(); });
   menu_->addSeparator();
   menu_->addAction(QStringLiteral("Cancel"));
+  pointOnObjectMenu_ = new QMenu(this);
 
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   help->setContext(Qt::WidgetWithChildrenShortcut);
@@ -639,7 +640,7 @@ void TProfileChart::ClickTool() {
       emit Info(QStringLiteral("No object holds this point."));
       return;
     case viewer::ClickOutcome::ObjectChoice:
-      emit Info(QStringLiteral("Several objects hold this point."));
+      OfferObjects(*cursor_, cursorIndex_);
       return;
     case viewer::ClickOutcome::Ignored:
       return;
@@ -647,6 +648,23 @@ void TProfileChart::ClickTool() {
   const QPoint at = *cursor_;
   Redraw();
   MoveCursorTo(at);
+}
+
+void TProfileChart::OfferObjects(QPoint at, std::int32_t index) {
+  pointOnObjectMenu_->clear();
+  for (const std::int32_t id : marks_.ObjectChoices()) {
+    const viewer::TProfileObject* object = marks_.Objects().FindById(id);
+    if (object == nullptr) continue;
+    pointOnObjectMenu_->addAction(QString::fromStdString(object->Name), this, [this, id, index] {
+      viewer::TZHolder* holder = CurrentHolder();
+      if (holder == nullptr || !marks_.AddPointOnObject(id, *holder, direction_, index)) return;
+      emit PointsChanged();
+      emit Info(QStringLiteral("Point %1 added.").arg(QString::fromStdString(marks_.Points().Items().back().Name)));
+      RedrawMarks();
+    });
+  }
+  emit Info(QStringLiteral("Several objects hold this point: choose one."));
+  pointOnObjectMenu_->popup(plot_->mapToGlobal(at));
 }
 
 void TProfileChart::PopupMenu(QPoint at) {

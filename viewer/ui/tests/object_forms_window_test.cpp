@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QTabBar>
 #include <QTableWidget>
@@ -240,6 +241,29 @@ class ObjectFormsWindowTest : public QObject {
     viewer.window.ToolPages()->Points()->AddAction()->trigger();
     QVERIFY(!viewer.window.AddPointDialog()->isVisible());
     QVERIFY(viewer.window.InfoText().contains(QStringLiteral("one-line job")));
+  }
+
+  // "Point on Object" where a line and a roughness line overlap offers
+  // both; the point goes on the one chosen.
+  void pointOnObjectOffersTheObjectsHoldingIt() {
+    Viewer viewer(temp_.path());
+    OpenDemo(viewer);
+    Place(viewer, TToolBox2D::kLineObject, 0.5, 4.5);
+    Place(viewer, TToolBox2D::kRoughnessObject, 1, 4);
+    viewer.window.ToolBox2D()->ToolAction(TToolBox2D::kPointOnObject)->trigger();
+    TProfileChart* chart = viewer.window.ProfileChart();
+    Click(chart->Plot(), chart->PixelOfAbscissa(2));
+    QMenu* menu = chart->PointOnObjectMenu();
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("A"));
+    QCOMPARE(menu->actions()[1]->text(), QStringLiteral("B"));
+    const std::size_t before = chart->Marks().Points().Count();
+    menu->actions()[1]->trigger();
+    menu->hide();
+    QCOMPARE(chart->Marks().Points().Count(), before + 1);
+    const viewer::TPointEx& point = chart->Marks().Points().Items().back();
+    QCOMPARE(point.OnObjectId, chart->Marks().Objects().At(1).Id);
+    QCOMPARE(viewer.window.ToolPages()->Points()->Grid()->rowCount(), static_cast<int>(before + 1));
   }
 
   // A free line across the map measures along "L": the read-out, the

@@ -121,6 +121,9 @@ class TProfileChart : public QWidget {
   // For the operator's commands and for tests.
   QCustomPlot* Plot() { return plot_; }
   QMenu* Menu() { return menu_; }
+  // Offered when several objects hold the point a "Point on Object" click
+  // chose: one item per object.
+  QMenu* PointOnObjectMenu() { return pointOnObjectMenu_; }
   int PointCount() const;
   // The title as shown: shortened in the middle (the job's folder) when the
   // chart is too narrow for all of it, so that its ends stay readable.
@@ -168,6 +171,7 @@ class TProfileChart : public QWidget {
   void OnWheel(QWheelEvent* event);
   void ClickTool();
   void PopupMenu(QPoint at);
+  void OfferObjects(QPoint at, std::int32_t index);
   double MmOfPixelX(int x) const;
 
   QCustomPlot* plot_;
@@ -180,6 +184,7 @@ class TProfileChart : public QWidget {
   QCPItemLine* cursorHorizontal_;
   QRubberBand* band_;
   QMenu* menu_;
+  QMenu* pointOnObjectMenu_;
   QAction* undoBegin_;
   TReadoutBar* readouts_ = nullptr;
   TPreViewControl* preview_ = nullptr;
