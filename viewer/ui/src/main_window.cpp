@@ -40,14 +40,20 @@
 #include "viewer_ui/job_properties_dialog.h"
 #include "viewer_ui/level_commands.h"
 #include "viewer_ui/mark_tool_forms.h"
+#include "viewer_ui/object_tool_forms.h"
 #include "viewer_ui/operator_dialogs.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/profile_chart.h"
 #include "viewer_ui/profile_dialog.h"
+#include "viewer_ui/properties_dialogs.h"
+#include "viewer_ui/add_object_dialog.h"
+#include "viewer_ui/add_point_dialog.h"
+#include "viewer_ui/processing_dialogs.h"
 #include "viewer_ui/readout_bar.h"
 #include "viewer_ui/render_control.h"
 #include "viewer_ui/thumbnail_control.h"
 #include "viewer_ui/tool_boxes.h"
+#include "viewer_ui/tool_form_rules.h"
 #include "viewer_ui/tool_pages.h"
 #include "viewer_ui/transformation_dialog.h"
 #include "viewer_ui/viewer_factory.h"
@@ -109,18 +115,36 @@ TMainWindow::TMainWindow(TViewerFactory& factory, OperatorDialogs& dialogs, Work
   profileDialog_->OnCut = [this](viewer::TProfileCut cut) { ShowCutProfile(std::move(cut)); };
   profileDialog_->OnRefusal = [this](const QString& reason) { dialogs_.Error(reason); };
   transformDialog_ = new TTransformationDialog(help_, this);
-  // Line objects come with the profile objects; the points are the panel's.
+  objectProperties_ = new TObjectPropertiesDialog(help_, dialogs_, this);
+  objectProperties_->OnChanged = [this] { AfterMarksDialog(); };
+  pointProperties_ = new TPointPropertiesDialog(help_, dialogs_, this);
+  pointProperties_->OnChanged = [this] { AfterMarksDialog(); };
+  addObject_ = new TAddObjectDialog(help_, dialogs_, this);
+  addObject_->OnChanged = [this] { AfterMarksDialog(); };
+  addPoint_ = new TAddPointDialog(help_, dialogs_, this);
+  addPoint_->OnChanged = [this] { AfterMarksDialog(); };
+  processingAdd_ = new TProcessingAddDialog(help_, dialogs_, this);
+  processingAdd_->OnChanged = [this] {
+    ShowInfo(QStringLiteral("%1 object(s) chosen for processing.").arg(processing_.Objects().Count()));
+  };
+  processingCalculate_ = new TProcessingCalculateDialog(help_, this);
+  processingCalculate_->OnChanged = [this] { AfterMarksDialog(); };
+  processingGet_ = new TProcessingGetDialog(help_, dialogs_, this);
   transformChoices_ = [this] {
     TransformChoices choices;
     for (const viewer::TPointEx& point : chart_->Marks().Points().Items()) {
       choices.Points.push_back({point.Name, point.Index, static_cast<double>(point.Abscissa),
                                 static_cast<double>(point.Z)});
     }
+    for (const TDeltaLine& line : DeltaLinesOf(chart_->Marks().Objects())) {
+      choices.Lines.push_back({line.Name, line.Slope});
+    }
     return choices;
   };
   ConnectToolBoxes();
   ConnectMarks();
   ConnectProfilePanel();
+  ConnectObjectForms();
   area_->TopView()->OnProfile = [this](TRenderControl::ProfileChoice choice, GridCell cursor) {
     OnAreaProfile(static_cast<int>(choice), cursor);
   };
@@ -314,8 +338,9 @@ void TMainWindow::CreateCentre() {
   scroller->setWidgetResizable(true);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedWidth(std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
-                          scroller->verticalScrollBar()->sizeHint().width());
+  areaColumnWidthPx_ = std::max(kThumbnailSidePx + 12, column->minimumSizeHint().width()) +
+                       scroller->verticalScrollBar()->sizeHint().width();
+  scroller->setFixedWidth(areaColumnWidthPx_);
   rightColumn_ = scroller;
 
   // The read-outs head the analysis, across the whole window.
@@ -359,7 +384,7 @@ void TMainWindow::CreateStatusBar() {
 void TMainWindow::ConnectMarks() {
   area_->TopView()->SetMarks(marks_);
   connect(marks_, &TAreaMarks::PointsChanged, this,
-          [this] { pages_->ShowPoints(marks_->Points(), factory_.Units()); });
+          [this] { RefreshPointForms(); });
   connect(marks_, &TAreaMarks::LevelsChanged, this, [this] {
     viewer::TZHolder& holder = factory_.Holder();
     holder.UpdateColors();
@@ -377,7 +402,7 @@ void TMainWindow::ConnectMarks() {
   });
   connect(pages_->Points(), &TPointsToolForm::ClearRequested, this, [this] {
     if (factory_.Mode() == AnalysisMode::Profile) {
-      chart_->ClearMarks();
+      chart_->ClearPoints();
     } else {
       marks_->ClearPoints();
     }
@@ -411,7 +436,7 @@ void TMainWindow::ConnectProfilePanel() {
   connect(chart_, &TProfileChart::CompareChanged, this,
           [this] { toolBox2D_->ShowCompareLoaded(chart_->HasCompare()); });
   connect(chart_, &TProfileChart::PointsChanged, this, [this] {
-    if (factory_.Mode() == AnalysisMode::Profile) pages_->ShowPoints(chart_->Marks().Points(), factory_.Units());
+    RefreshPointForms();
   });
   connect(chart_, &TProfileChart::Info, this, &TMainWindow::ShowInfo);
   connect(chart_, &TProfileChart::HelpRequested, help_, &THelpBrowser::ShowTopic);
@@ -422,6 +447,74 @@ void TMainWindow::ConnectProfilePanel() {
           [this] { ExportProfile(viewer::ProfileSeries::Compare); });
   connect(toolBox2D_->CompareClearAction(), &QAction::triggered, chart_, &TProfileChart::ClearCompare);
   connect(toolBox2D_->CompareLoadAction(), &QAction::triggered, this, &TMainWindow::LoadCompareProfile);
+}
+
+void TMainWindow::ConnectObjectForms() {
+  connect(chart_, &TProfileChart::ObjectsChanged, this, &TMainWindow::RefreshObjectForms);
+  connect(toolBox2D_, &TToolBox2D::ExtendedCircleChosen, chart_, &TProfileChart::SetExtendedCircles);
+  for (const ListForm form : {ListForm::Lines, ListForm::Circles, ListForm::Roughnesses, ListForm::Curves}) {
+    TObjectToolForm* tool = pages_->Objects(form);
+    const viewer::ObjectKind kind = KindOfForm(form);
+    connect(tool, &TObjectToolForm::DeleteRequested, this, [this, kind](int row) { chart_->DeleteObject(kind, row); });
+    connect(tool, &TObjectToolForm::ClearRequested, this,
+            [this, kind] { chart_->ClearObjects(viewer::KindBit(kind)); });
+    connect(tool, &TObjectToolForm::AddRequested, this, [this] {
+      if (const std::optional<TProfileWork> work = ConstructionWork()) addObject_->ShowFor(*work);
+    });
+    connect(tool, &TObjectToolForm::PropertiesRequested, this, [this, form](int row) {
+      const std::optional<std::size_t> index = ObjectIndexOfRow(chart_->Marks().Objects(), form, row);
+      if (index) objectProperties_->ShowFor(Work(), static_cast<int>(*index));
+    });
+  }
+  connect(pages_->Points(), &TPointsToolForm::PropertiesRequested, this, [this](int row) {
+    if (factory_.Mode() == AnalysisMode::Profile) pointProperties_->ShowFor(Work(), row);
+  });
+  connect(pages_->Points(), &TPointsToolForm::AddRequested, this, [this] {
+    if (factory_.Mode() != AnalysisMode::Profile) return;
+    if (const std::optional<TProfileWork> work = ConstructionWork()) addPoint_->ShowFor(*work);
+  });
+  connect(toolBox2D_, &TToolBox2D::ProcessingAddChosen, this, [this] { processingAdd_->ShowFor(Work()); });
+  connect(toolBox2D_, &TToolBox2D::ProcessingCalculateChosen, this, [this] {
+    if (const std::optional<TProfileWork> work = ConstructionWork()) processingCalculate_->ShowFor(*work);
+  });
+  connect(toolBox3D_, &TToolBox3D::ProcessingChosen, this, [this] { processingGet_->ShowFor(processing_, *marks_); });
+  connect(toolBox2D_, &TToolBox2D::ProcessingClearChosen, this, [this] {
+    processing_.ClearObjects();
+    ShowInfo(QStringLiteral("The processing list is empty."));
+  });
+}
+
+TProfileWork TMainWindow::Work() {
+  return {&chart_->Marks(), chart_->CurrentProfile(), &processing_, factory_.Units(), chart_->CurrentSeries()};
+}
+
+std::optional<TProfileWork> TMainWindow::ConstructionWork() {
+  TProfileWork work = Work();
+  if (work.Profile == nullptr) {
+    ShowInfo(QStringLiteral("Constructions and calculations work on a profile cut from a map; on a one-line job "
+                            "place objects and points with the tools."));
+    return std::nullopt;
+  }
+  return work;
+}
+
+void TMainWindow::AfterMarksDialog() {
+  chart_->RedrawMarks();
+  RefreshObjectForms(viewer::kAllKinds);
+  RefreshPointForms();
+}
+
+void TMainWindow::RefreshObjectForms(std::uint8_t kinds) {
+  const viewer::TProfileObjectList& objects = chart_->Marks().Objects();
+  const DisplayUnits& units = factory_.Units();
+  for (const ListForm form : {ListForm::Lines, ListForm::Circles, ListForm::Roughnesses, ListForm::Curves}) {
+    if ((kinds & viewer::KindBit(KindOfForm(form))) == 0) continue;
+    TObjectToolForm* tool = pages_->Objects(form);
+    tool->SetHeaders(ObjectFormColumns(form, units.FineUnit));
+    const std::vector<std::vector<std::string>> rows = ObjectRows(objects, form, units);
+    tool->ShowObjects(rows, ObjectFormRedColumn(form), HiddenObjectColumns(form, rows));
+  }
+  if ((kinds & viewer::kLineKinds) != 0) pages_->ShowLineDeltas(DeltaLinesOf(objects));
 }
 
 void TMainWindow::ConnectToolBoxes() {
@@ -694,6 +787,11 @@ void TMainWindow::OnJobCleared() {
   // The dialogs work on the map and the cut; neither outlives the job.
   profileDialog_->reject();
   transformDialog_->reject();
+  for (QDialog* dialog : std::initializer_list<QDialog*>{objectProperties_, pointProperties_, addObject_, addPoint_,
+                                                        processingAdd_, processingCalculate_, processingGet_}) {
+    dialog->reject();
+  }
+  processing_.ClearObjects();
   marks_->ClearPoints();
   pages_->ShowLevels(factory_.Holder().Levels, factory_.Units());
   fromTopView_ = false;
@@ -731,7 +829,6 @@ void TMainWindow::BackTo3D() {
   chart_->Clear();
   filter2D_->SetHolder(&factory_.Holder());
   factory_.SwitchAnalysis(AnalysisMode::Area);
-  pages_->ShowPoints(marks_->Points(), factory_.Units());
   UpdateWindow();
   area_->Refresh();
 }
@@ -827,11 +924,17 @@ void TMainWindow::UpdateWindow() {
   const bool canUndo = mode == AnalysisMode::Profile ? chart_->CanUndo() : factory_.Holder().HasUndo();
   Action(QStringLiteral("undo"))->setEnabled(analysed && canUndo);
   readouts_->setVisible(analysed);
-  const bool alongLine = mode == AnalysisMode::Profile && chart_->Direction() == viewer::kFree;
-  readouts_->SetFirstLabel(alongLine ? QStringLiteral("L") : QStringLiteral("X"));
+  readouts_->SetFirstLabel(
+      QString::fromStdString(AbscissaLetter(mode == AnalysisMode::Profile ? chart_->Direction() : viewer::kAlongX)));
   rightColumn_->setVisible(analysed);
+  // The object forms' six columns need more room than the map's tools; a
+  // profile has no thumbnail to keep square.
+  constexpr int kProfileColumnExtraPx = 44;
+  rightColumn_->setFixedWidth(mode == AnalysisMode::Profile ? areaColumnWidthPx_ + kProfileColumnExtraPx
+                                                            : areaColumnWidthPx_);
   thumbnail_->setVisible(mode == AnalysisMode::Area);
   pages_->ShowFor(mode);
+  RefreshPointForms();
   stack_->setCurrentIndex(mode == AnalysisMode::Area ? kAreaPage : mode == AnalysisMode::Profile ? kProfilePage : kStartPage);
   // A profile cut from an area shows the map beside it; a line job has none.
   preview_->setVisible(mode == AnalysisMode::Profile && fromTopView_);
@@ -847,6 +950,15 @@ void TMainWindow::UpdateWindow() {
     const jobfile::LineResult& line = factory_.Job().LineData.front();
     distance_->setText(QStringLiteral("Distance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Distance), factory_.Units()))));
     tolerance_->setText(QStringLiteral("Tolerance: %1").arg(QString::fromStdString(FormatValue(6, static_cast<double>(line.Tolerance), factory_.Units()))));
+  }
+}
+
+// The point forms show the points of the analysis shown.
+void TMainWindow::RefreshPointForms() {
+  if (factory_.Mode() == AnalysisMode::Profile) {
+    pages_->ShowPoints(chart_->Marks().Points(), factory_.Units(), chart_->Direction());
+  } else {
+    pages_->ShowPoints(marks_->Points(), factory_.Units());
   }
 }
 

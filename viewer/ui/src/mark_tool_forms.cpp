@@ -6,56 +6,19 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
+#include "tool_grid.h"
 #include "viewer/area_levels.h"
 
 namespace viewer_ui {
 
+using tool_grid::FixedItem;
+using tool_grid::kHeightColor;
+using tool_grid::kSnrColor;
+
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-const QColor kHeightColor(200, 0, 0);
-const QColor kSnrColor(0, 0, 200);
-
-QTableWidgetItem* FixedItem(const QString& text, bool selectable) {
-  auto* item = new QTableWidgetItem(text);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  item->setFlags(selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
-  return item;
-}
-
-// Six values side by side fit the tool column of the station's 800 x 600
-// screen only with tight cells: the texts still get their whole width.
-void MakeCompact(QTableWidget* grid) {
-  grid->horizontalHeader()->setMinimumSectionSize(12);
-  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-}
-
-// Each column as wide as its widest text (header included) and a little
-// room; the style's own sizes leave room for decorations these grids lack.
-void FitColumns(QTableWidget* grid) {
-  constexpr int kRoomPx = 10;
-  const QFontMetrics metrics(grid->font());
-  QFont bold = grid->font();
-  bold.setBold(true);
-  const QFontMetrics boldMetrics(bold);
-  for (int column = 0; column < grid->columnCount(); ++column) {
-    int widest = 0;
-    if (const QTableWidgetItem* header = grid->horizontalHeaderItem(column)) {
-      widest = boldMetrics.horizontalAdvance(header->text());
-    }
-    for (int row = 0; row < grid->rowCount(); ++row) {
-      if (const QTableWidgetItem* item = grid->item(row, column)) {
-        widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
-      }
-    }
-    grid->setColumnWidth(column, widest + kRoomPx);
-  }
-}
 
 // A display colour keeps red in its low byte.
 QColor DisplayColor(std::uint32_t color) {
@@ -65,9 +28,9 @@ QColor DisplayColor(std::uint32_t color) {
 
 }  // namespace
 
-TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, const QString& emptyNote,
-                             const QString& howToMake, QWidget* parent)
-    : QWidget(parent) {
+TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, ListForm form, PopupSet popup,
+                             const QString& emptyNote, const QString& howToMake, QWidget* parent)
+    : QWidget(parent), form_(form), popup_(popup) {
   setWindowTitle(title);
   grid_ = new QTableWidget(0, static_cast<int>(columns.size()), this);
   grid_->setHorizontalHeaderLabels(columns);
@@ -76,26 +39,36 @@ TMarkListForm::TMarkListForm(const QString& title, const QStringList& columns, c
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->horizontalHeader()->setStretchLastSection(true);
-  grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  MakeCompact(grid_);
+  tool_grid::MakeCompact(grid_);
   note_ = new QLabel(emptyNote, this);
   note_->setToolTip(howToMake);
   note_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   note_->setStyleSheet(QStringLiteral("color: #606060"));
 
+  add_ = new QAction(QStringLiteral("&Add..."), this);
   delete_ = new QAction(QStringLiteral("&Delete"), this);
   delete_->setShortcut(QKeySequence(Qt::Key_Delete));
   clear_ = new QAction(QStringLiteral("&Clear"), this);
   clear_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-  for (QAction* action : {delete_, clear_}) {
+  export_ = new QAction(QStringLiteral("&Export..."), this);
+  properties_ = new QAction(QStringLiteral("&Properties..."), this);
+  // The note stands where the grid was, so "&Add..." is offered over it too.
+  for (QWidget* holder : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(note_)}) {
+    holder->setContextMenuPolicy(Qt::ActionsContextMenu);
+  }
+  for (QAction* action : {add_, delete_, clear_, export_, properties_}) {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     grid_->addAction(action);
   }
+  note_->addAction(add_);
+  connect(add_, &QAction::triggered, this, &TMarkListForm::AddRequested);
   connect(delete_, &QAction::triggered, this, [this] {
-    const int row = grid_->currentRow();
-    if (row >= 0 && grid_->currentItem() != nullptr && grid_->currentItem()->isSelected()) emit DeleteRequested(row);
+    if (const int row = SelectedRow(); row >= 0) emit DeleteRequested(row);
   });
   connect(clear_, &QAction::triggered, this, &TMarkListForm::ClearRequested);
+  connect(properties_, &QAction::triggered, this, [this] {
+    if (const int row = SelectedRow(); row >= 0) emit PropertiesRequested(row);
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -113,12 +86,36 @@ void TMarkListForm::ShowRows(const std::vector<std::vector<QString>>& rows) {
       grid_->setItem(row, column, FixedItem(texts[static_cast<std::size_t>(column)], column == 0));
     }
   }
-  FitColumns(grid_);
+  tool_grid::FitColumns(grid_, NameColumnWidthPx(form_, grid_->rowCount()));
   const bool shown = !rows.empty();
   grid_->setVisible(shown);
   note_->setVisible(!shown);
-  delete_->setEnabled(shown);
-  clear_->setEnabled(shown);
+  ApplyPopupRules();
+}
+
+void TMarkListForm::SetPopupSet(PopupSet popup) {
+  popup_ = popup;
+  ApplyPopupRules();
+}
+
+void TMarkListForm::SetHeader(int column, const QString& text) {
+  if (QTableWidgetItem* header = grid_->horizontalHeaderItem(column)) header->setText(text);
+}
+
+void TMarkListForm::ApplyPopupRules() {
+  const bool shown = grid_->rowCount() > 0;
+  const std::pair<PopupItem, QAction*> items[] = {{PopupItem::Add, add_},
+                                                  {PopupItem::Delete, delete_},
+                                                  {PopupItem::Clear, clear_},
+                                                  {PopupItem::Export, export_},
+                                                  {PopupItem::Properties, properties_}};
+  for (const auto& [item, action] : items) {
+    const TPopupItemState state = PopupState(popup_, item, shown);
+    action->setVisible(state.Shown);
+    action->setEnabled(state.Enabled);
+    action->setToolTip(Text(state.Tooltip));
+    action->setStatusTip(Text(state.Tooltip));
+  }
 }
 
 void TMarkListForm::SelectRow(int row) {
@@ -126,13 +123,22 @@ void TMarkListForm::SelectRow(int row) {
   grid_->setCurrentCell(row, 0);
 }
 
+int TMarkListForm::SelectedRow() const {
+  const int row = grid_->currentRow();
+  const QTableWidgetItem* item = grid_->currentItem();
+  return row >= 0 && item != nullptr && item->isSelected() ? row : -1;
+}
+
 TPointsToolForm::TPointsToolForm(QWidget* parent)
     : TMarkListForm(QStringLiteral("Point(s)"),
                     {QStringLiteral("Name"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
                      QStringLiteral("Snr"), QStringLiteral("Total")},
-                    QStringLiteral("No points."), QStringLiteral("Choose the Point tool and click the map."), parent) {}
+                    ListForm::Points, PopupSet::AreaMarks, QStringLiteral("No points."),
+                    QStringLiteral("Choose the Point tool and click the map or the profile."), parent) {}
 
-void TPointsToolForm::Refresh(const viewer::TPointExList& points, const DisplayUnits& units) {
+void TPointsToolForm::Refresh(const viewer::TPointExList& points, const DisplayUnits& units, int direction) {
+  SetPopupSet(direction < 0 ? PopupSet::AreaMarks : PopupSet::ProfilePoints);
+  SetHeader(1, Text(AbscissaLetter(direction)));
   std::vector<std::vector<QString>> rows;
   for (const viewer::TPointEx& point : points.Items()) {
     std::vector<QString> row;
@@ -150,8 +156,8 @@ void TPointsToolForm::Refresh(const viewer::TPointExList& points, const DisplayU
 TLevelsToolForm::TLevelsToolForm(QWidget* parent)
     : TMarkListForm(QStringLiteral("Level(s)"),
                     {QStringLiteral("Color"), QStringLiteral("Z"), QStringLiteral("Delta Z"), QStringLiteral("Units")},
-                    QStringLiteral("No levels."), QStringLiteral("Choose the Level Object tool and click the map."),
-                    parent) {}
+                    ListForm::Levels, PopupSet::AreaMarks, QStringLiteral("No levels."),
+                    QStringLiteral("Choose the Level Object tool and click the map."), parent) {}
 
 void TLevelsToolForm::Refresh(const viewer::TLevelList& levels, const DisplayUnits& units) {
   std::vector<std::vector<QString>> rows;
@@ -174,7 +180,7 @@ TPointsDeltaToolForm::TPointsDeltaToolForm(QWidget* parent) : QWidget(parent) {
   grid_->verticalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
-  MakeCompact(grid_);
+  tool_grid::MakeCompact(grid_);
   pages_ = new QTabBar(this);
   pages_->setShape(QTabBar::RoundedSouth);
   for (const char* page : {"&X", "&Y", "&Z", "&Distance", "&Snr"}) pages_->addTab(QString::fromLatin1(page));
@@ -191,7 +197,12 @@ viewer::DeltaKind TPointsDeltaToolForm::Page() const { return static_cast<viewer
 
 void TPointsDeltaToolForm::ChoosePage(viewer::DeltaKind kind) { pages_->setCurrentIndex(static_cast<int>(kind)); }
 
-void TPointsDeltaToolForm::Refresh(const viewer::TPointExList& points, const DisplayUnits& units) {
+QString TPointsDeltaToolForm::PageText(viewer::DeltaKind kind) const {
+  return pages_->tabText(static_cast<int>(kind));
+}
+
+void TPointsDeltaToolForm::Refresh(const viewer::TPointExList& points, const DisplayUnits& units, int direction) {
+  pages_->setTabText(static_cast<int>(viewer::DeltaKind::X), "&" + Text(AbscissaLetter(direction)));
   points_ = points;
   units_ = units;
   Fill();
@@ -199,43 +210,19 @@ void TPointsDeltaToolForm::Refresh(const viewer::TPointExList& points, const Dis
 
 void TPointsDeltaToolForm::Fill() {
   const std::vector<viewer::TPointEx>& items = points_.Items();
-  const int n = static_cast<int>(items.size());
   const viewer::DeltaKind kind = Page();
-  grid_->clearContents();
-  grid_->setRowCount(n + 1);
-  grid_->setColumnCount(n + 1);
-  const QBrush headerBrush(grid_->palette().color(QPalette::Button));
-  const auto header = [&](int row, int column, const QString& text) {
-    QTableWidgetItem* item = FixedItem(text, false);
-    item->setTextAlignment(Qt::AlignCenter);
-    item->setBackground(headerBrush);
-    QFont bold = item->font();
-    bold.setBold(true);
-    item->setFont(bold);
-    grid_->setItem(row, column, item);
-  };
-  header(0, 0, Text(viewer::DeltaUnit(kind, units_)));
-  for (int i = 0; i < n; ++i) {
-    header(0, i + 1, Text(items[static_cast<std::size_t>(i)].Name));
-    header(i + 1, 0, Text(items[static_cast<std::size_t>(i)].Name));
-  }
-  for (int r = 0; r < n; ++r) {
-    for (int j = 0; j < n; ++j) {
-      QTableWidgetItem* item;
-      if (r == j) {
-        item = FixedItem(QString(), false);
-        item->setBackground(QBrush(QColor(192, 192, 192), Qt::DiagCrossPattern));
-      } else {
-        item = FixedItem(Text(viewer::DeltaText(items[static_cast<std::size_t>(j)], items[static_cast<std::size_t>(r)],
-                                                kind, units_)),
-                         false);
-        if (kind == viewer::DeltaKind::Z) item->setForeground(kHeightColor);
-        if (kind == viewer::DeltaKind::Snr) item->setForeground(kSnrColor);
-      }
-      grid_->setItem(r + 1, j + 1, item);
-    }
-  }
-  FitColumns(grid_);
+  std::vector<QString> names;
+  for (const viewer::TPointEx& point : items) names.push_back(Text(point.Name));
+  const QColor foreground = kind == viewer::DeltaKind::Z     ? kHeightColor
+                            : kind == viewer::DeltaKind::Snr ? kSnrColor
+                                                             : QColor();
+  tool_grid::FillDeltaGrid(
+      grid_, Text(viewer::DeltaUnit(kind, units_)), names,
+      [&](int j, int r) {
+        return Text(viewer::DeltaText(items[static_cast<std::size_t>(j)], items[static_cast<std::size_t>(r)], kind,
+                                      units_));
+      },
+      foreground, DeltaHeaderWidthPx(static_cast<int>(names.size())));
 }
 
 }  // namespace viewer_ui

@@ -17,6 +17,7 @@
 #include "viewer_render/picture_file.h"
 #include "viewer_ui/preview_control.h"
 #include "viewer_ui/readout_bar.h"
+#include "viewer_ui/tool_form_rules.h"
 
 namespace viewer_ui {
 
@@ -29,6 +30,16 @@ const QColor kSourceColor(220, 0, 0);
 const QColor kCompareColor(225, 175, 0);
 const QColor kCursorColor(150, 120, 0);
 const QColor kTickColor(0, 150, 0);
+const QString kObjectsLayer = QStringLiteral("objects");
+const QString kMarksLayer = QStringLiteral("marks");
+constexpr int kEndLabelGapPx = 3;
+
+QColor ColorOf(std::uint32_t rgb) {
+  // Pure yellow vanishes on the white plot: roughness lines take the
+  // compare profile's darker yellow.
+  if (rgb == 0xFFFF00u) return kCompareColor;
+  return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
 constexpr int kDragThresholdPx = 4;
 
 // Every axis label in the viewer's one number format, so the axes read
@@ -63,11 +74,16 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
   plot_->axisRect()->setBackground(Qt::white);
   plot_->plotLayout()->insertRow(0);
   plot_->plotLayout()->addElement(0, 0, new QCPTextElement(plot_, QString(), QFont(font().family(), 10, QFont::Bold)));
-  // Drawn in this order: compare under source, points and marker on top.
+  // Drawn in this order: compare under source, the objects over both, and
+  // the points and the marker on top of everything.
   compareGraph_ = plot_->addGraph();
   sourceGraph_ = plot_->addGraph();
+  plot_->addLayer(kObjectsLayer, plot_->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+  plot_->addLayer(kMarksLayer, plot_->layer(kObjectsLayer), QCustomPlot::limAbove);
   pointsGraph_ = plot_->addGraph();
   markerGraph_ = plot_->addGraph();
+  pointsGraph_->setLayer(kMarksLayer);
+  markerGraph_->setLayer(kMarksLayer);
   sourceGraph_->setPen(QPen(kSourceColor, 1));
   compareGraph_->setPen(QPen(kCompareColor, 1.5));
   for (QCPGraph* graph : {sourceGraph_, compareGraph_}) graph->setAdaptiveSampling(true);
@@ -99,14 +115,22 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
   band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
   menu_ = new QMenu(this);
   menu_->addAction(QStringLiteral("RePaint"), this, [this] { Redraw(); });
-  menu_->addAction(QStringLiteral("Clear all"), this, [this] { ClearMarks(); });
+  menu_->addAction(QStringLiteral("Clear all"), this, [this] { ClearAll(); });
   undoBegin_ = menu_->addAction(QStringLiteral("Undo (begin object)"), this, [this] { UndoBeginObject(); });
   menu_->addSeparator();
   menu_->addAction(QStringLiteral("Cancel"));
+  pointOnObjectMenu_ = new QMenu(this);
 
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   help->setContext(Qt::WidgetWithChildrenShortcut);
   connect(help, &QShortcut::activated, this, [this] { emit HelpRequested(QStringLiteral("Profile_Panel")); });
+
+  marks_.Objects().OnChange = [this](viewer::ObjectKinds kinds) {
+    // Circles add their centre point and removed objects take their points.
+    emit PointsChanged();
+    emit ObjectsChanged(kinds);
+    if (!clicking_) Redraw();
+  };
 
   plot_->setMouseTracking(true);
   connect(plot_, &QCustomPlot::mousePress, this, &TProfileChart::OnPress);
@@ -116,7 +140,7 @@ TProfileChart::TProfileChart(QWidget* parent) : QWidget(parent), plot_(new QCust
   setMinimumSize(400, 300);
 }
 
-TProfileChart::~TProfileChart() = default;
+TProfileChart::~TProfileChart() { marks_.Objects().OnChange = nullptr; }
 
 // --- what is shown ----------------------------------------------------------------
 
@@ -356,11 +380,61 @@ void TProfileChart::DrawMarks() {
     pointsGraph_->addData(static_cast<double>(point.Abscissa) * factor, static_cast<double>(point.Z) * factor);
     label(point, Qt::black);
   }
+  for (QCPItemText* text : labels_) text->setLayer(kMarksLayer);
   if (const std::optional<viewer::TPointEx>& marker = marks_.BeginMarker(current_)) {
     markerGraph_->addData(static_cast<double>(marker->Abscissa) * factor, static_cast<double>(marker->Z) * factor);
     label(*marker, Qt::blue);
+    labels_.back()->setLayer(kMarksLayer);
   }
   undoBegin_->setVisible(marks_.BeginMarker(current_).has_value());
+}
+
+void TProfileChart::DrawObjects() {
+  for (QCPGraph* graph : objectGraphs_) plot_->removeGraph(graph);
+  objectGraphs_.clear();
+  for (const auto& [label, at] : objectLabels_) plot_->removeItem(label);
+  objectLabels_.clear();
+  const double factor = units_.Factor;
+  const auto addGraph = [&](const std::vector<viewer::TTracePoint>& trace, const QColor& color) {
+    if (trace.empty()) return;
+    QCPGraph* graph = plot_->addGraph();
+    graph->setLayer(kObjectsLayer);
+    graph->setPen(QPen(color, 1.5));
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(trace.size()));
+    for (const viewer::TTracePoint& point : trace) points.push_back({point.Abscissa * factor, point.Height * factor});
+    // A curve keeps the order of its points; the others come sorted.
+    graph->data()->set(points, true);
+    objectGraphs_.push_back(graph);
+  };
+  const viewer::TProfileObjectList& objects = marks_.Objects();
+  for (std::size_t i = 0; i < objects.Count(); ++i) {
+    const viewer::TProfileObject& object = objects.At(i);
+    const viewer::TZHolder* holder = HolderOf(object.Series);
+    if (holder == nullptr) continue;
+    const viewer::TObjectDrawing drawing = object.Drawing(viewer::ContextOf(*holder));
+    addGraph(drawing.Trace, ColorOf(drawing.ColorRgb));
+    addGraph(drawing.LeftExtension, ColorOf(viewer::kExtensionColorRgb));
+    addGraph(drawing.RightExtension, ColorOf(viewer::kExtensionColorRgb));
+    for (const viewer::TEndLabel& end : drawing.EndLabels) {
+      auto* text = new QCPItemText(plot_);
+      text->setLayer(kObjectsLayer);
+      // A label under an end at the bottom of the plot still reads whole.
+      text->setClipToAxisRect(false);
+      text->position->setCoords(end.At.Abscissa * factor, end.At.Height * factor);
+      text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+      text->setPadding(QMargins(0, kEndLabelGapPx, 0, 0));
+      text->setText(QString::fromStdString(end.Name));
+      text->setColor(ColorOf(viewer::kEndLabelColorRgb));
+      objectLabels_.emplace_back(text, QPointF(end.At.Abscissa * factor, end.At.Height * factor));
+    }
+  }
+}
+
+void TProfileChart::DrawObjectLabels() {
+  for (const auto& [label, at] : objectLabels_) {
+    label->setVisible(plot_->xAxis->range().contains(at.x()) && plot_->yAxis->range().contains(at.y()));
+  }
 }
 
 void TProfileChart::Redraw() {
@@ -368,8 +442,16 @@ void TProfileChart::Redraw() {
   DrawSeries(sourceGraph_, source_);
   DrawSeries(compareGraph_, compare_ ? &compare_->Holder() : nullptr);
   DrawMarks();
+  DrawObjects();
   if (source_ != nullptr) ApplyAxes();
+  DrawObjectLabels();
   plot_->replot();
+}
+
+void TProfileChart::RedrawMarks() {
+  const std::optional<QPoint> at = cursor_;
+  Redraw();
+  if (at) MoveCursorTo(*at);
 }
 
 void TProfileChart::ShowTitle() {
@@ -534,7 +616,10 @@ void TProfileChart::OnWheel(QWheelEvent* event) {
 void TProfileChart::ClickTool() {
   viewer::TZHolder* holder = CurrentHolder();
   if (holder == nullptr) return;
-  switch (marks_.Click(tool_, *holder, direction_, current_, cursorIndex_)) {
+  clicking_ = true;
+  const viewer::ClickOutcome outcome = marks_.Click(tool_, *holder, direction_, current_, cursorIndex_);
+  clicking_ = false;
+  switch (outcome) {
     case viewer::ClickOutcome::PointAdded:
       emit PointsChanged();
       emit Info(QStringLiteral("Point %1 added.")
@@ -555,7 +640,7 @@ void TProfileChart::ClickTool() {
       emit Info(QStringLiteral("No object holds this point."));
       return;
     case viewer::ClickOutcome::ObjectChoice:
-      emit Info(QStringLiteral("Several objects hold this point."));
+      OfferObjects(*cursor_, cursorIndex_);
       return;
     case viewer::ClickOutcome::Ignored:
       return;
@@ -563,6 +648,23 @@ void TProfileChart::ClickTool() {
   const QPoint at = *cursor_;
   Redraw();
   MoveCursorTo(at);
+}
+
+void TProfileChart::OfferObjects(QPoint at, std::int32_t index) {
+  pointOnObjectMenu_->clear();
+  for (const std::int32_t id : marks_.ObjectChoices()) {
+    const viewer::TProfileObject* object = marks_.Objects().FindById(id);
+    if (object == nullptr) continue;
+    pointOnObjectMenu_->addAction(QString::fromStdString(object->Name), this, [this, id, index] {
+      viewer::TZHolder* holder = CurrentHolder();
+      if (holder == nullptr || !marks_.AddPointOnObject(id, *holder, direction_, index)) return;
+      emit PointsChanged();
+      emit Info(QStringLiteral("Point %1 added.").arg(QString::fromStdString(marks_.Points().Items().back().Name)));
+      RedrawMarks();
+    });
+  }
+  emit Info(QStringLiteral("Several objects hold this point: choose one."));
+  pointOnObjectMenu_->popup(plot_->mapToGlobal(at));
 }
 
 void TProfileChart::PopupMenu(QPoint at) {
@@ -577,11 +679,30 @@ bool TProfileChart::DeletePoint(int index) {
   return true;
 }
 
-void TProfileChart::ClearMarks() {
+void TProfileChart::ClearPoints() {
   marks_.ClearPoints();
   emit PointsChanged();
   Redraw();
 }
+
+void TProfileChart::ClearAll() {
+  marks_.ClearPoints();
+  marks_.Objects().ClearKinds(viewer::kAllKinds, marks_.Points());
+  emit PointsChanged();
+  Redraw();
+}
+
+viewer::TObjectContext TProfileChart::ObjectContext() {
+  const viewer::TZHolder* holder = CurrentHolder();
+  return holder != nullptr ? viewer::ContextOf(*holder) : viewer::TObjectContext{};
+}
+
+bool TProfileChart::DeleteObject(viewer::ObjectKind kind, int row) {
+  const std::optional<std::size_t> index = ObjectIndexOfRow(marks_.Objects(), FormOfKind(kind), row);
+  return index && marks_.Objects().DeleteObject(*index, marks_.Points());
+}
+
+void TProfileChart::ClearObjects(viewer::ObjectKinds kinds) { marks_.Objects().ClearKinds(kinds, marks_.Points()); }
 
 void TProfileChart::UndoBeginObject() {
   marks_.ClearBeginMarker(current_);

@@ -106,9 +106,9 @@ TToolBox3D::TToolBox3D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 3D"),
   levelThreePoints_ = level->addAction(QStringLiteral("&Three Points..."));
   connect(levelThreePoints_, &QAction::triggered, this, &TToolBox3D::LevelThreePointsChosen);
   MenuButton(QStringLiteral("Level"), level);
-  QAction* processing = addAction(QStringLiteral("Processing"));
-  processing->setEnabled(false);
-  processing->setToolTip(QStringLiteral("Processing of points and levels"));
+  processingGet_ = addAction(QStringLiteral("Processing"));
+  processingGet_->setToolTip(QStringLiteral("Results from the profile objects chosen for processing"));
+  connect(processingGet_, &QAction::triggered, this, &TToolBox3D::ProcessingChosen);
 }
 
 void TToolBox3D::UpdateZoomItems(int checkedIndex, const std::function<bool(int)>& fits) {
@@ -133,10 +133,6 @@ void TToolBox3D::ShowColorMap(int index) {
 
 QAction* TToolBox3D::ZoomAction(int index) const { return zoomGroup_->actions().value(index); }
 QAction* TToolBox3D::ViewModeAction(int index) const { return viewModeGroup_->actions().value(index); }
-
-namespace {
-const QString kLater = QStringLiteral("Comes with the profile objects");
-}
 
 QToolButton* TToolBox2D::MenuButton(const QString& text, QMenu* menu) {
   auto* button = new QToolButton(this);
@@ -239,10 +235,13 @@ TToolBox2D::TToolBox2D(QWidget* parent) : QToolBar(QStringLiteral("ToolBox 2D"),
   transformation_->setEnabled(false);
   connect(transformation_, &QAction::triggered, this, &TToolBox2D::TransformationChosen);
   auto* processing = new QMenu(this);
-  for (const char* text : {"&Add...", "&Calculate...", "C&lear"}) processing->addAction(QString::fromLatin1(text));
-  QToolButton* processingButton = MenuButton(QStringLiteral("Processing"), processing);
-  processingButton->setEnabled(false);
-  processingButton->setToolTip(kLater);
+  processingAdd_ = processing->addAction(QStringLiteral("&Add..."));
+  processingCalculate_ = processing->addAction(QStringLiteral("&Calculate..."));
+  processingClear_ = processing->addAction(QStringLiteral("C&lear"));
+  connect(processingAdd_, &QAction::triggered, this, &TToolBox2D::ProcessingAddChosen);
+  connect(processingCalculate_, &QAction::triggered, this, &TToolBox2D::ProcessingCalculateChosen);
+  connect(processingClear_, &QAction::triggered, this, &TToolBox2D::ProcessingClearChosen);
+  MenuButton(QStringLiteral("Processing"), processing)->setToolTip(QStringLiteral("Processing of profile objects"));
 }
 
 QAction* TToolBox2D::PopupItem(QAction* button, const QString& text) {

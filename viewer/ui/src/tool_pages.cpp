@@ -1,44 +1,56 @@
 #include "viewer_ui/tool_pages.h"
 
-#include <QHeaderView>
-#include <QTableWidget>
-
 #include "viewer_ui/histogram_control.h"
 #include "viewer_ui/mark_tool_forms.h"
+#include "viewer_ui/object_tool_forms.h"
 
 namespace viewer_ui {
 
 namespace {
 
-QTableWidget* MakeTable(QWidget* parent, const QStringList& columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-  table->setHorizontalHeaderLabels(columns);
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  return table;
+TObjectToolForm* MakeObjectForm(ListForm form, const char* title, QWidget* parent) {
+  QStringList columns;
+  for (const std::string& column : ObjectFormColumns(form, DisplayUnits().FineUnit)) {
+    columns.push_back(QString::fromStdString(column));
+  }
+  return new TObjectToolForm(form, QString::fromUtf8(title), columns, parent);
 }
 
 }  // namespace
 
 TToolPages::TToolPages(QWidget* parent) : QTabWidget(parent) {
   points_ = new TPointsToolForm(this);
-  addTab(points_, points_->windowTitle());
   pointsDelta_ = new TPointsDeltaToolForm(this);
-  addTab(pointsDelta_, pointsDelta_->windowTitle());
-  addTab(MakeTable(this, {QStringLiteral("Line"), QStringLiteral("Angle"), QStringLiteral("Deviation")}),
-         QStringLiteral("Line(s)"));
-  addTab(MakeTable(this, {QStringLiteral("Lines"), QStringLiteral("Distance"), QStringLiteral("Angle")}),
-         QStringLiteral("Line(s) Delta"));
-  addTab(MakeTable(this, {QStringLiteral("Circle"), QStringLiteral("Radius"), QStringLiteral("Deviation")}),
-         QStringLiteral("Circle(s)"));
-  addTab(MakeTable(this, {QStringLiteral("Roughness"), QStringLiteral("Ra"), QStringLiteral("Rq")}),
-         QStringLiteral("Roughness(es)"));
-  addTab(MakeTable(this, {QStringLiteral("Curve"), QStringLiteral("Length")}), QStringLiteral("Curve(s)"));
+  lines_ = MakeObjectForm(ListForm::Lines, "Line(s)", this);
+  linesDelta_ = new TLinesDeltaToolForm(this);
+  circles_ = MakeObjectForm(ListForm::Circles, "Circle(s)", this);
+  roughnesses_ = MakeObjectForm(ListForm::Roughnesses, "Roughness(es)", this);
+  curves_ = MakeObjectForm(ListForm::Curves, "Curve(s)", this);
   levels_ = new TLevelsToolForm(this);
-  addTab(levels_, levels_->windowTitle());
   histogram_ = new THistogram3DToolForm(this);
-  addTab(histogram_, histogram_->windowTitle());
+  for (QWidget* form : {static_cast<QWidget*>(points_), static_cast<QWidget*>(pointsDelta_),
+                        static_cast<QWidget*>(lines_), static_cast<QWidget*>(linesDelta_),
+                        static_cast<QWidget*>(circles_), static_cast<QWidget*>(roughnesses_),
+                        static_cast<QWidget*>(curves_), static_cast<QWidget*>(levels_),
+                        static_cast<QWidget*>(histogram_)}) {
+    addTab(form, form->windowTitle());
+  }
   ShowFor(AnalysisMode::None);
+}
+
+TObjectToolForm* TToolPages::Objects(ListForm form) {
+  switch (form) {
+    case ListForm::Lines:
+      return lines_;
+    case ListForm::Circles:
+      return circles_;
+    case ListForm::Roughnesses:
+      return roughnesses_;
+    case ListForm::Curves:
+      return curves_;
+    default:
+      return nullptr;
+  }
 }
 
 void TToolPages::ShowFor(AnalysisMode mode) {
@@ -46,31 +58,37 @@ void TToolPages::ShowFor(AnalysisMode mode) {
   const bool area = mode == AnalysisMode::Area;
   const bool profile = mode == AnalysisMode::Profile;
   setTabVisible(kPoints, area || profile);
-  ShowDeltaTab();
   setTabVisible(kLines, profile);
-  setTabVisible(kLinesDelta, false);
   setTabVisible(kCircles, profile);
   setTabVisible(kRoughnesses, profile);
   setTabVisible(kCurves, profile);
   setTabVisible(kLevels, area);
   setTabVisible(kHistogram, area);
+  ShowDeltaTabs();
   if (area) setCurrentIndex(kHistogram);
   if (profile) setCurrentIndex(kPoints);
 }
 
-void TToolPages::ShowPoints(const viewer::TPointExList& points, const DisplayUnits& units) {
-  points_->Refresh(points, units);
-  pointsDelta_->Refresh(points, units);
+void TToolPages::ShowPoints(const viewer::TPointExList& points, const DisplayUnits& units, int direction) {
+  points_->Refresh(points, units, direction);
+  pointsDelta_->Refresh(points, units, direction);
   pointCount_ = points.Count();
-  ShowDeltaTab();
+  ShowDeltaTabs();
+}
+
+void TToolPages::ShowLineDeltas(const std::vector<TDeltaLine>& lines) {
+  linesDelta_->Refresh(lines);
+  lineCount_ = lines.size();
+  ShowDeltaTabs();
 }
 
 void TToolPages::ShowLevels(const viewer::TLevelList& levels, const DisplayUnits& units) {
   levels_->Refresh(levels, units);
 }
 
-void TToolPages::ShowDeltaTab() {
+void TToolPages::ShowDeltaTabs() {
   setTabVisible(kPointsDelta, mode_ != AnalysisMode::None && pointCount_ >= 2);
+  setTabVisible(kLinesDelta, mode_ == AnalysisMode::Profile && LinesDeltaShown(lineCount_));
 }
 
 }  // namespace viewer_ui

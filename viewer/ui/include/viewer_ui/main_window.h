@@ -9,8 +9,10 @@
 #include "jobfile/result.h"
 #include "viewer/profile_cut.h"
 #include "viewer/profile_panel.h"
+#include "viewer/profile_processing.h"
 
 #include "viewer_ui/analysis_mode.h"
+#include "viewer_ui/profile_work.h"
 #include "viewer_ui/transformation_rules.h"
 #include "viewer_ui/view_geometry.h"
 #include "viewer_ui/viewer_factory.h"
@@ -29,6 +31,13 @@ class TAreaMarks;
 class TAreaView;
 class TFilterDialog;
 class THelpBrowser;
+class TAddObjectDialog;
+class TAddPointDialog;
+class TObjectPropertiesDialog;
+class TProcessingAddDialog;
+class TProcessingCalculateDialog;
+class TProcessingGetDialog;
+class TPointPropertiesDialog;
 class TProfileDialog;
 class TTransformationDialog;
 class TLevelCommands;
@@ -105,6 +114,15 @@ class TMainWindow : public QMainWindow {
   THelpBrowser* Help() { return help_; }
   TProfileDialog* ProfileDialog() { return profileDialog_; }
   TTransformationDialog* TransformationDialog() { return transformDialog_; }
+  TObjectPropertiesDialog* ObjectPropertiesDialog() { return objectProperties_; }
+  TPointPropertiesDialog* PointPropertiesDialog() { return pointProperties_; }
+  TAddObjectDialog* AddObjectDialog() { return addObject_; }
+  TAddPointDialog* AddPointDialog() { return addPoint_; }
+  TProcessingAddDialog* ProcessingAddDialog() { return processingAdd_; }
+  TProcessingCalculateDialog* ProcessingCalculateDialog() { return processingCalculate_; }
+  TProcessingGetDialog* ProcessingGetDialog() { return processingGet_; }
+  // The copies of objects chosen for processing.
+  const viewer::TProcessing& Processing() const { return processing_; }
   QAction* Action(const QString& objectName) const;
   AnalysisMode Mode() const;
   QString InfoText() const;
@@ -118,6 +136,16 @@ class TMainWindow : public QMainWindow {
   void ConnectToolBoxes();
   void ConnectMarks();
   void ConnectProfilePanel();
+  void ConnectObjectForms();
+  // What the profile dialogs list and change, for one showing.
+  TProfileWork Work();
+  // The work of the dialogs that build on the profile's samples; none (with
+  // a note in the status bar) while the panel shows a job's own line.
+  std::optional<TProfileWork> ConstructionWork();
+  // The panel and the forms after a dialog changed objects or points.
+  void AfterMarksDialog();
+  // The object forms of `kinds` (and "Line(s) Delta" with the lines).
+  void RefreshObjectForms(std::uint8_t kinds);
   void OnImport();
   void ShowExportWizard();
   // The top view's popup: 0 along X, 1 along Y at the cursor, 2 the dialog.
@@ -132,6 +160,7 @@ class TMainWindow : public QMainWindow {
   void OnPrintAsIs();
   void ShowJobProperties();
   void UpdateWindow();
+  void RefreshPointForms();
   void ShowInfo(const QString& text);
 
   // The thumbnail's answers to changes of the holder.
@@ -163,6 +192,7 @@ class TMainWindow : public QMainWindow {
   TProfileChart* chart_ = nullptr;
   TPreViewControl* preview_ = nullptr;
   QWidget* rightColumn_ = nullptr;
+  int areaColumnWidthPx_ = 0;
   TToolPages* pages_ = nullptr;
   TToolBox3D* toolBox3D_ = nullptr;
   TToolBox2D* toolBox2D_ = nullptr;
@@ -179,6 +209,14 @@ class TMainWindow : public QMainWindow {
   bool fromTopView_ = false;
   TProfileDialog* profileDialog_ = nullptr;
   TTransformationDialog* transformDialog_ = nullptr;
+  TObjectPropertiesDialog* objectProperties_ = nullptr;
+  TPointPropertiesDialog* pointProperties_ = nullptr;
+  TAddObjectDialog* addObject_ = nullptr;
+  TAddPointDialog* addPoint_ = nullptr;
+  TProcessingAddDialog* processingAdd_ = nullptr;
+  TProcessingCalculateDialog* processingCalculate_ = nullptr;
+  TProcessingGetDialog* processingGet_ = nullptr;
+  viewer::TProcessing processing_;
   TransformChoicesProvider transformChoices_;
 };
 

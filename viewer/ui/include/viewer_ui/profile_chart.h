@@ -95,18 +95,35 @@ class TProfileChart : public QWidget {
   void SetScale(int scaleIndex);
   void SetZoom(int zoomIndex);
   void SetTool(int tool) { tool_ = static_cast<viewer::ProfileTool>(tool); }
+  void SetExtendedCircles(bool on) { marks_.SetExtendedCircles(on); }
   const viewer::TProfileAxes& Axes() const { return axes_; }
   const viewer::TProfileMarks& Marks() const { return marks_; }
+  // For the dialogs that make, rename or edit objects and points: the list
+  // tells the panel (ObjectsChanged) and the panel draws again.
+  viewer::TProfileMarks& Marks() { return marks_; }
+  // What fits and drawings need from the current profile.
+  viewer::TObjectContext ObjectContext();
+  // Row `row` of an object form of `kind`; false outside its rows.
+  bool DeleteObject(viewer::ObjectKind kind, int row);
+  void ClearObjects(viewer::ObjectKinds kinds);
+  // Draws the panel again after points or objects changed elsewhere.
+  void RedrawMarks();
   // The point of the list's row `index`; false outside the list.
   bool DeletePoint(int index);
-  // "Clear all" of the menu: the points (a begin marker stays).
-  void ClearMarks();
+  // "&Clear" of the points' form: the points alone.
+  void ClearPoints();
+  // "Clear all" of the menu: the points and every object (a begin marker
+  // stays).
+  void ClearAll();
   // "Undo (begin object)" of the menu.
   void UndoBeginObject();
 
   // For the operator's commands and for tests.
   QCustomPlot* Plot() { return plot_; }
   QMenu* Menu() { return menu_; }
+  // Offered when several objects hold the point a "Point on Object" click
+  // chose: one item per object.
+  QMenu* PointOnObjectMenu() { return pointOnObjectMenu_; }
   int PointCount() const;
   // The title as shown: shortened in the middle (the job's folder) when the
   // chart is too narrow for all of it, so that its ends stay readable.
@@ -124,6 +141,8 @@ class TProfileChart : public QWidget {
   void ScaleChanged(int scaleIndex);
   void SeriesChanged(viewer::ProfileSeries series);
   void PointsChanged();
+  // The objects of these kinds were made, removed or edited.
+  void ObjectsChanged(viewer::ObjectKinds kinds);
   void CompareChanged();
   // A sentence for the status bar about what a click did or why it did not.
   void Info(const QString& text);
@@ -140,6 +159,8 @@ class TProfileChart : public QWidget {
   void Redraw();
   void DrawSeries(QCPGraph* graph, const viewer::TZHolder* holder);
   void DrawMarks();
+  void DrawObjects();
+  void DrawObjectLabels();
   void ApplyAxes();
   double PlotAspect() const;
   int PlotLengthPx() const;
@@ -150,6 +171,7 @@ class TProfileChart : public QWidget {
   void OnWheel(QWheelEvent* event);
   void ClickTool();
   void PopupMenu(QPoint at);
+  void OfferObjects(QPoint at, std::int32_t index);
   double MmOfPixelX(int x) const;
 
   QCustomPlot* plot_;
@@ -162,6 +184,7 @@ class TProfileChart : public QWidget {
   QCPItemLine* cursorHorizontal_;
   QRubberBand* band_;
   QMenu* menu_;
+  QMenu* pointOnObjectMenu_;
   QAction* undoBegin_;
   TReadoutBar* readouts_ = nullptr;
   TPreViewControl* preview_ = nullptr;
@@ -179,6 +202,11 @@ class TProfileChart : public QWidget {
   std::int32_t cursorIndex_ = 0;
   std::optional<QPoint> cursor_;
   std::vector<QCPItemText*> labels_;
+  std::vector<QCPGraph*> objectGraphs_;
+  // End labels at chart coordinates; shown only while inside the axes.
+  std::vector<std::pair<QCPItemText*, QPointF>> objectLabels_;
+  // A click's own change of the list redraws once, after the click.
+  bool clicking_ = false;
   // Left button: where it went down, and whether it became a band.
   std::optional<QPoint> pressAt_;
   bool banding_ = false;

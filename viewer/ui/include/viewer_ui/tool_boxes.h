@@ -34,6 +34,8 @@ class TToolBox3D : public QToolBar {
   QAction* EqualizeAction() const { return equalize_; }
   QAction* LevelPlaneAction() const { return levelPlane_; }
   QAction* LevelThreePointsAction() const { return levelThreePoints_; }
+  // "Processing": the "Processing Get" dialog.
+  QAction* ProcessingAction() const { return processingGet_; }
 
  signals:
   void ToolChosen(int tool);  // 0 point, 1 level object
@@ -47,6 +49,7 @@ class TToolBox3D : public QToolBar {
   void FilterChosen();
   void LevelPlaneChosen();
   void LevelThreePointsChosen();
+  void ProcessingChosen();
 
  private:
   QToolButton* MenuButton(const QString& text, QMenu* menu);
@@ -59,13 +62,13 @@ class TToolBox3D : public QToolBar {
   QAction* equalize_;
   QAction* levelPlane_;
   QAction* levelThreePoints_;
+  QAction* processingGet_;
 };
 
 // "ToolBox 2D": the profile analysis's tools. The tool buttons (Ctrl+1 …
 // Ctrl+6 while the box is shown), the source and compare profile with their
-// popups, "Back to 3D", the scale and zoom menus and "Filter" are the
-// profile panel's controls; what waits for the profile objects is shown
-// disabled with a tooltip, so the operator sees where it will be.
+// popups, "Back to 3D", the scale and zoom menus, "Filter",
+// "Transformation" and the "Processing" menu of the profile objects.
 class TToolBox2D : public QToolBar {
   Q_OBJECT
 
@@ -93,6 +96,10 @@ class TToolBox2D : public QToolBar {
   QAction* CompareClearAction() const { return compareClear_; }
   QAction* CompareExportAction() const { return compareExport_; }
   QAction* CompareLoadAction() const { return compareLoad_; }
+  // "Processing": "&Add...", "&Calculate...", "C&lear".
+  QAction* ProcessingAddAction() const { return processingAdd_; }
+  QAction* ProcessingCalculateAction() const { return processingCalculate_; }
+  QAction* ProcessingClearAction() const { return processingClear_; }
   // Shows what the panel did, without asking it again.
   void ShowZoom(int zoom);
   void ShowScale(int scale);
@@ -111,6 +118,9 @@ class TToolBox2D : public QToolBar {
   void FilterChosen();
   void BackTo3DChosen();
   void TransformationChosen();
+  void ProcessingAddChosen();
+  void ProcessingCalculateChosen();
+  void ProcessingClearChosen();
   // "Source Profile" or "Compare Profile" pressed.
   void SeriesChosen(bool compare);
 
@@ -135,6 +145,9 @@ class TToolBox2D : public QToolBar {
   QAction* filter_;
   QAction* back_;
   QAction* transformation_;
+  QAction* processingAdd_;
+  QAction* processingCalculate_;
+  QAction* processingClear_;
 };
 
 }  // namespace viewer_ui
