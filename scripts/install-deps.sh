@@ -16,6 +16,7 @@ packages=(
   qt6-multimedia-dev                              # the scanner's camera picture (V4L2 through Qt)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good  # Qt's camera backend: conversion, v4l2src
   libzip-dev                                      # the viewer's X3P export (a zip archive)
+  libfftw3-dev                                    # the live probe's contrast spectrum
   python3-xlrd                                    # tests read the exported worksheet back
 )
 
