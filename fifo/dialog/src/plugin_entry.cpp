@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <exception>

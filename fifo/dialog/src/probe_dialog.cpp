@@ -1,5 +1,6 @@
 #include "probe_dialog.h"
 
+#include <QEvent>
 #include <QPushButton>
 
 #include "dialog_events.h"
