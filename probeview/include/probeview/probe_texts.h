@@ -22,6 +22,8 @@ struct ProbeTexts {
   std::string GraphType = "Graph Type";
   std::string Distance = "Dist";
   std::string AnalogueOutput = "AO";
+  // Tool tip of the read-outs while they show an earlier reading.
+  std::string Stale = "Not live: the last reading failed";
   // Rows 0..6 of the statistics grid's title column.
   std::array<std::string, 7> StatisticsRows = {
       "Z", "Signal quality (Snr)", "Total", "Saturated pixels", "W Low", "W High", "Ecp"};

@@ -92,6 +92,7 @@ class ProbeMeasurementView : public QWidget {
   probeview::ProbeTexts texts_;
   QTimer* pollTimer_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
+  bool blinkSwapped_ = false;
   QLabel* serialLabel_ = nullptr;
   QLabel* lensTitle_ = nullptr;
   QLabel* lensLabel_ = nullptr;
