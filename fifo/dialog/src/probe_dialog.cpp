@@ -1,7 +1,14 @@
 #include "probe_dialog.h"
 
+#include <algorithm>
+
+#include <QBoxLayout>
 #include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "dialog_events.h"
 #include "dialog_rules.h"
@@ -12,8 +19,8 @@
 namespace fifo::dialog {
 namespace {
 
-constexpr QRect kOkPlace{704, 424, 81, 25};
-constexpr QRect kCancelPlace{704, 456, 81, 25};
+constexpr int kButtonWidthPx = 81;
+constexpr int kStatisticsTitleMinPx = 92;
 
 // The active lens as the probe reports it; a lens it cannot give stays
 // zeroed, which the view shows as a lens that cannot place a measurement.
@@ -30,6 +37,29 @@ QString Qt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The box layout that holds `widget` itself, searched from `layout` down.
+QBoxLayout* LayoutHolding(QLayout* layout, QWidget* widget) {
+  if (layout == nullptr) return nullptr;
+  if (layout->indexOf(widget) >= 0) return qobject_cast<QBoxLayout*>(layout);
+  for (int i = 0; i < layout->count(); ++i) {
+    if (QBoxLayout* found = LayoutHolding(layout->itemAt(i)->layout(), widget)) return found;
+  }
+  return nullptr;
+}
+
+// The French and German titles are longer than the English ones the view
+// is sized for: the range titles may take two lines, and the statistics
+// grid widens its title column and shows all of its rows.
+void FitLongerTexts(probeview_ui::ProbeMeasurementView& view) {
+  for (const char* name : {"ZLabel", "DistanceLabel", "AOUnitsPerVLabel", "LensLabel"}) {
+    if (auto* label = view.findChild<QLabel*>(name)) label->setWordWrap(true);
+  }
+  QTableWidget* grid = view.StatisticsGrid();
+  grid->resizeColumnToContents(0);
+  grid->setColumnWidth(0, std::max(grid->columnWidth(0), kStatisticsTitleMinPx));
+  grid->setFixedHeight(grid->verticalHeader()->length() + 2 * grid->frameWidth());
+}
+
 }  // namespace
 
 ProbeDialog::ProbeDialog(const FifoProbeDialogSettings& settings, QWidget* parent)
@@ -43,15 +73,31 @@ ProbeDialog::ProbeDialog(const FifoProbeDialogSettings& settings, QWidget* paren
   setWindowTitle(Qt(Text(language, TextNumber::kCaption)));
   setFixedSize(kClientWidthPx, kClientHeightPx);
   view_ = new probeview_ui::ProbeMeasurementView(*model_, this);
-  view_->setGeometry(0, 0, kClientWidthPx, kClientHeightPx);
   view_->ApplyTexts(model_->Setup().Texts);
   view_->SetHeadAndLens(QString::number(serial), QString::fromStdString(LensText(lens)));
+  FitLongerTexts(*view_);
 
   ok_ = new QPushButton(Qt(Text(language, TextNumber::kOk)), this);
-  ok_->setGeometry(kOkPlace);
   ok_->setDefault(true);
   cancel_ = new QPushButton(Qt(Text(language, TextNumber::kCancel)), this);
-  cancel_->setGeometry(kCancelPlace);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* button : {ok_, cancel_}) {
+    button->setMinimumWidth(std::max(kButtonWidthPx, button->sizeHint().width()));
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  // The buttons stand right of the settings, below the chart; a view laid
+  // out otherwise gets them in a column of their own.
+  auto* whole = new QHBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(view_);
+  QBoxLayout* beside = LayoutHolding(view_->layout(), view_->findChild<QGroupBox*>("SettingsGroupBox"));
+  QBoxLayout* row = beside != nullptr ? qobject_cast<QBoxLayout*>(beside->parent()) : nullptr;
+  if (row != nullptr) {
+    row->addLayout(buttons);
+  } else {
+    whole->addLayout(buttons);
+  }
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
