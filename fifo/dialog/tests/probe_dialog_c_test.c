@@ -5,7 +5,9 @@
  * dialog prints its texts, which this program reads back from its own
  * standard output.
  *
- * Run with FIFO_BACKEND=virtual, STATION_CONFIG and QT_QPA_PLATFORM=offscreen.
+ * Run with FIFO_BACKEND=virtual, STATION_CONFIG and QT_QPA_PLATFORM=offscreen;
+ * with --without-display (and no display variables) it checks that the
+ * dialog refuses to start instead of aborting the program.
  */
 #include <fifo/fifo.h>
 
@@ -193,10 +195,24 @@ static void TheHandlerReceivesTheDialogsEvents(void) {
   CHECK(!handlerChangedWindow, "the handler was given more than one window handle");
 }
 
-int main(void) {
+static void WithoutADisplayTheDialogRefusesToStart(void) {
+  FifoProbeDialogSettings settings = Settings(FIFO_LANGUAGE_ENGLISH);
+  FifoProbeDialogResult result = kUntouched;
+  CHECK(ShowProbeDialog(0, &settings, &result) == 0, "the dialog ran without a display");
+  CHECK(FifoGetError() == FIFO_ERROR_PROGRAM_IMAGE, "error %d, not 15", FifoGetError());
+  CHECK(strstr(FifoGetErrorString(), "no display") != NULL, "the text does not say why: %s",
+        FifoGetErrorString());
+  CHECK(Untouched(&result), "a dialog that did not start wrote the result record");
+}
+
+int main(int argc, char** argv) {
   if (FifoDetect() == 0) {
     fprintf(stderr, "probe_dialog_c_test: no probe: %s\n", FifoGetErrorString());
     return 1;
+  }
+  if (argc == 2 && strcmp(argv[1], "--without-display") == 0) {
+    WithoutADisplayTheDialogRefusesToStart();
+    return failures == 0 ? 0 : 1;
   }
   BadRecordsAreRefused();
   EachLanguageShowsItsTexts();
