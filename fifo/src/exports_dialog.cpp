@@ -16,6 +16,11 @@ constexpr int kLanguageCount = 3;
 constexpr int kUnitSystemCount = 3;
 constexpr int kGraphTypeCount = 8;
 
+// True while a dialog is shown: its handler may call back into the library,
+// but a second dialog inside the first would run a modal loop within a
+// modal loop.
+bool gShowing = false;
+
 bool SettingsInRange(const FifoProbeDialogSettings& settings) {
   return settings.Language >= 0 && settings.Language < kLanguageCount &&
          settings.UnitSystem < kUnitSystemCount && settings.GraphType >= 0 &&
@@ -32,6 +37,10 @@ FifoBool ShowProbeDialog(uint8_t /*reserved*/, const FifoProbeDialogSettings* se
     if (settings == nullptr || result == nullptr || !SettingsInRange(*settings)) {
       return fifo::RefuseParameters(load);
     }
+    if (gShowing) {
+      load.ErrorCode = fifo::kErrorReentrance;
+      return FifoBool{0};
+    }
     std::string failure;
     const fifo::dialog::EntryPoint entry = fifo::LoadDialogEntry(failure);
     if (entry == nullptr) {
@@ -39,7 +48,9 @@ FifoBool ShowProbeDialog(uint8_t /*reserved*/, const FifoProbeDialogSettings* se
       return FifoBool{0};
     }
     std::array<char, fifo::kErrorTextSize> reason{};
+    gShowing = true;
     const int32_t outcome = entry(settings, result, reason.data(), reason.size());
+    gShowing = false;
     if (outcome == fifo::dialog::kFailed) {
       load.FailProgramImage(reason.data());
       return FifoBool{0};

@@ -174,6 +174,8 @@ static void* handlerWindow = NULL;
 static int handlerCalls = 0;
 static int handlerSawShow = 0;
 static int handlerChangedWindow = 0;
+static int nestedShown = -1;
+static int nestedError = -1;
 
 static void CountEvents(void* window, uint32_t message, intptr_t first, intptr_t second) {
   (void)first;
@@ -181,7 +183,14 @@ static void CountEvents(void* window, uint32_t message, intptr_t first, intptr_t
   if (handlerWindow != NULL && window != handlerWindow) handlerChangedWindow = 1;
   handlerWindow = window;
   ++handlerCalls;
-  if (message == 17) handlerSawShow = 1;
+  if (message == 17 && !handlerSawShow) {
+    /* A second dialog from inside the first is refused, not nested. */
+    FifoProbeDialogSettings nested = Settings(FIFO_LANGUAGE_ENGLISH);
+    FifoProbeDialogResult ignored;
+    nestedShown = ShowProbeDialog(0, &nested, &ignored);
+    nestedError = FifoGetError();
+    handlerSawShow = 1;
+  }
 }
 
 static void TheHandlerReceivesTheDialogsEvents(void) {
@@ -193,6 +202,9 @@ static void TheHandlerReceivesTheDialogsEvents(void) {
   CHECK(handlerCalls > 0 && handlerWindow != NULL, "the handler was never called");
   CHECK(handlerSawShow, "the handler did not receive the show event (17)");
   CHECK(!handlerChangedWindow, "the handler was given more than one window handle");
+  CHECK(nestedShown == 0 && nestedError == FIFO_ERROR_REENTRANCE,
+        "a dialog shown from the handler gave %d with error %d, not 0 with error 6", nestedShown,
+        nestedError);
 }
 
 static void WithoutADisplayTheDialogRefusesToStart(void) {

@@ -327,8 +327,9 @@ FIFO_STATIC_ASSERT(sizeof(FifoProbeDialogResult) == 8 &&
 /* Shows the probe dialog modally on the caller's thread and returns 1 when
    it was closed with OK (the result record written), 0 on Cancel (error 0,
    the result untouched) or on failure: error 2 for a null or out-of-range
-   record, error 15 when the plugin cannot be loaded or the dialog cannot
-   start (the text says why).  `reserved` is ignored.  Powers and
+   record, error 6 when called while a dialog is shown (from its handler),
+   error 15 when the plugin cannot be loaded or the dialog cannot start (the
+   text says why).  `reserved` is ignored.  Powers and
    frequencies changed in the dialog are sent to the probe at once and stay
    there after Cancel. */
 FIFO_API FifoBool ShowProbeDialog(uint8_t reserved, const FifoProbeDialogSettings* settings,
