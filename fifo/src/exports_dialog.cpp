@@ -3,6 +3,7 @@
 #include <fifo/fifo.h>
 
 #include <array>
+#include <string>
 
 #include "dialog_loader.h"
 #include "library.h"

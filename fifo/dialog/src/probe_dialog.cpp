@@ -33,7 +33,7 @@ FifoLens ActiveLens() {
   return lens;
 }
 
-QString Qt(std::string_view text) {
+QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -70,16 +70,16 @@ ProbeDialog::ProbeDialog(const FifoProbeDialogSettings& settings, QWidget* paren
   model_ = std::make_unique<probeview::ProbeModel>(source_, DialogSetup(settings, lens, maximumHz));
 
   const int language = settings.Language;
-  setWindowTitle(Qt(Text(language, TextNumber::kCaption)));
+  setWindowTitle(ToQString(Text(language, TextNumber::kCaption)));
   setFixedSize(kClientWidthPx, kClientHeightPx);
   view_ = new probeview_ui::ProbeMeasurementView(*model_, this);
   view_->ApplyTexts(model_->Setup().Texts);
   view_->SetHeadAndLens(QString::number(serial), QString::fromStdString(LensText(lens)));
   FitLongerTexts(*view_);
 
-  ok_ = new QPushButton(Qt(Text(language, TextNumber::kOk)), this);
+  ok_ = new QPushButton(ToQString(Text(language, TextNumber::kOk)), this);
   ok_->setDefault(true);
-  cancel_ = new QPushButton(Qt(Text(language, TextNumber::kCancel)), this);
+  cancel_ = new QPushButton(ToQString(Text(language, TextNumber::kCancel)), this);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* button : {ok_, cancel_}) {
     button->setMinimumWidth(std::max(kButtonWidthPx, button->sizeHint().width()));

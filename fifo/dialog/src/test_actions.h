@@ -1,7 +1,7 @@
 // The dialog's test hook: a short script, given in the environment variable
 // FIFO_DIALOG_TEST_ACTIONS, that lets a test program without widgets of its
 // own drive the dialog.  Items are separated by ';':
-//   ticks=N        act after N probe readings (default 1)
+//   ticks=N        act after N polling periods of 100 ms (default 1)
 //   power=N, finepower=N   set the up-downs (the values go to the probe)
 //   frequency=TEXT type TEXT into the frequency edit and leave it
 //   press=ok|cancel        close the dialog with that button (default cancel)

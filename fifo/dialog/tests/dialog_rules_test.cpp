@@ -92,7 +92,7 @@ TEST(DialogTestActions, AScriptSetsEveryAction) {
   EXPECT_TRUE(actions->Report);
 }
 
-TEST(DialogTestActions, AnEmptyScriptCancelsAfterOneReading) {
+TEST(DialogTestActions, AnEmptyScriptCancelsAfterOnePollingPeriod) {
   std::string problem;
   const auto actions = ParseTestActions("", problem);
   ASSERT_TRUE(actions);
