@@ -37,7 +37,7 @@ float RoughDistanceOf(const FifoMeasurement& record) {
 }  // namespace
 
 ProbeModel::ProbeModel(ProbeSource& source, ProbeSetup setup)
-    : source_(source), setup_(std::move(setup)), graph_(setup_.InitialGraph) {
+    : source_(source), setup_(std::move(setup)), graph_(GraphTypeOf(static_cast<int>(setup_.InitialGraph))) {
   rawA_.resize(kRawSampleCapacity);
   rawB_.resize(kRawSampleCapacity);
 }
@@ -63,7 +63,8 @@ RangeTitles ProbeModel::Titles() const {
 int ProbeModel::StatisticsRowsShown() const { return setup_.ExtendedStatistics ? kStatisticsRows : 2; }
 
 GraphAxes ProbeModel::SelectGraph(GraphType type) {
-  graph_ = type;
+  // A number from a caller's record may name no graph type at all.
+  graph_ = GraphTypeOf(static_cast<int>(type));
   return Axes();
 }
 
@@ -111,8 +112,10 @@ RangeView ProbeModel::PlaceInRange(const FifoMeasurement& record) const {
   RangeView range;
   range.InRange = usable && (!rde || (window && setup_.TableFollowsSurface));
   if (range.InRange) {
-    const float share = (record.Distance - lens.RangeMinMm) / (lens.RangeMaxMm - lens.RangeMinMm);
-    range.LevelTopPx = std::clamp(static_cast<int>(share * kLevelTravelPx), 0, kLevelTravelPx);
+    // Clamped before the conversion: a wild distance must not overflow it.
+    const float share =
+        std::clamp((record.Distance - lens.RangeMinMm) / (lens.RangeMaxMm - lens.RangeMinMm), 0.0F, 1.0F);
+    range.LevelTopPx = static_cast<int>(share * kLevelTravelPx);
   }
   range.BarShown = range.InRange;
   range.TitlesShown = range.InRange || !window;
@@ -173,8 +176,8 @@ bool ProbeModel::ReadSignals(ProbeFrame& frame) {
   };
   if (NeedsRawA(graph_) && !source_.ReadRaw(RawSignal::A, rawA_, countA)) return fail();
   if (NeedsRawB(graph_) && !source_.ReadRaw(RawSignal::B, rawB_, countB)) return fail();
-  std::span<const std::int16_t> a(rawA_.data(), countA);
-  std::span<const std::int16_t> b(rawB_.data(), countB);
+  std::span<const std::int16_t> a(rawA_.data(), std::min(countA, rawA_.size()));
+  std::span<const std::int16_t> b(rawB_.data(), std::min(countB, rawB_.size()));
   contrast_.clear();
   if (graph_ == GraphType::Contrast || graph_ == GraphType::Frequency) contrast_ = ComputeContrast(setup_.Lens, a, b);
   GraphInput input{a, b, contrast_, {}};

@@ -49,6 +49,9 @@ TEST(ProbeModelRange, StatePanelsArrowsAndTheLevelMarker) {
       {"valid at the upper end", window, false, false, Record(15.0F), true, StatePanel::None, {}, {}, "0 mm", 419},
       {"a valid distance past the end keeps the marker on the bar", window, false, false, Record(17.0F), true,
        StatePanel::None, {}, {}, "-2 mm", 419},
+      {"a wild distance stays on the bar", window, false, false, Record(1e30F), true, StatePanel::None, {}, {},
+       "-1e+30 mm", 419},
+      {"below the range", window, false, false, Record(-1e30F), true, StatePanel::None, {}, {}, "1e+30 mm", 0},
       {"flagged record", window, false, false, Record(10.0F, 1), false, StatePanel::OutOfRange, {}, {},
        "Out of range", 0},
       {"rough estimate 0", window, true, false, Record(10.0F, 0, 0.0F), false, StatePanel::OutOfRdeRange, {}, {},
@@ -219,6 +222,17 @@ TEST_F(ProbeModelTicks, EachGraphTypeReadsOnlyTheSignalsItDraws) {
     EXPECT_EQ(probe_.RawReads, readsPerType[type]);
     EXPECT_TRUE(frame.GraphChanged);
   }
+}
+
+TEST_F(ProbeModelTicks, AGraphNumberOutsideTheListDrawsNothing) {
+  setup_.InitialGraph = static_cast<GraphType>(200);
+  ProbeModel model(probe_, setup_);
+  EXPECT_EQ(model.Graph(), GraphType::None);
+  const ProbeFrame frame = model.Tick();
+  EXPECT_EQ(probe_.RawReads, 0);
+  EXPECT_TRUE(frame.Graph.Blue.Y.empty());
+  model.SelectGraph(static_cast<GraphType>(9));
+  EXPECT_EQ(model.Graph(), GraphType::None);
 }
 
 TEST_F(ProbeModelTicks, TheFrequencyGraphFillsTheSpectrumRowsAndOtherTypesEmptyThem) {

@@ -59,8 +59,10 @@ enum class StatePanel : std::uint8_t { None, OutOfRange, OutOfRdeRange, InRange 
 
 struct RangeView {
   bool InRange = false;
-  bool BarShown = false;       // the bar and its four range edits
-  bool TitlesShown = false;    // the Z and distance column titles
+  bool BarShown = false;       // the bar with its level marker
+  // The Z and distance column titles and the four range edits at the bar's
+  // ends: the scanner window hides them out of range, the dialog never.
+  bool TitlesShown = false;
   bool AoShown = false;
   int LevelTopPx = 0;          // the marker's top inside the bar, 0..419
   StatePanel Panel = StatePanel::None;
@@ -106,6 +108,8 @@ class ProbeModel {
   ProbeModel(ProbeSource& source, ProbeSetup setup);
 
   const ProbeSetup& Setup() const { return setup_; }
+  // The language's texts for the frames that follow.
+  void SetTexts(const ProbeTexts& texts) { setup_.Texts = texts; }
   RangeTitles Titles() const;
   int StatisticsRowsShown() const;  // 7 in the extended view, else 2
 

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 #include <tuple>
 
@@ -75,6 +76,7 @@ ProbeMeasurementView::ProbeMeasurementView(probeview::ProbeModel& model, QWidget
   graphType_->setCurrentIndex(static_cast<int>(model_.Graph()));
   ApplyAxes(model_.Axes());
   ShowRange(frame_.Range);
+  ShowStale(false);
 }
 
 ProbeMeasurementView::~ProbeMeasurementView() = default;
@@ -164,6 +166,9 @@ void ProbeMeasurementView::BuildLayout() {
   outOfRdeRange_ = StateLabel(distancePanel, "OutOfRDERangePanel");
   inRange_ = StateLabel(distancePanel, "InRangePanel");
   for (QLabel* state : {outOfRange_, outOfRdeRange_, inRange_}) middle->addWidget(state);
+  outOfRange_->setStyleSheet(PanelStyle(StatePanel::OutOfRange, false));
+  outOfRdeRange_->setStyleSheet(PanelStyle(StatePanel::OutOfRdeRange, false));
+  inRange_->setStyleSheet(PanelStyle(StatePanel::InRange, false));
   middle->addStretch(1);
   downPanel_ = arrowPanel("DownPanel", QString::fromUtf8("\xE2\x96\xBC"), downText_);
   middle->addWidget(downPanel_);
@@ -206,8 +211,11 @@ void ProbeMeasurementView::BuildLayout() {
   for (int row = 0; row < probeview::kStatisticsRows; ++row)
     for (int column = 0; column < 2; ++column) statistics_->setItem(row, column, new QTableWidgetItem);
   const int rows = model_.StatisticsRowsShown();
-  for (int row = rows; row < probeview::kStatisticsRows; ++row) statistics_->setRowHidden(row, true);
-  statistics_->setFixedHeight(rows * kStatisticsRowPx + 2 * statistics_->frameWidth());
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
+    statistics_->setRowHeight(row, std::max(kStatisticsRowPx, statistics_->fontMetrics().height() + 2));
+    statistics_->setRowHidden(row, row >= rows);
+  }
+  statistics_->setFixedHeight(rows * statistics_->rowHeight(0) + 2 * statistics_->frameWidth());
   statistics_->setMinimumWidth(200);
   statisticsLayout->addWidget(statistics_);
   statisticsLayout->addStretch(1);
@@ -268,6 +276,7 @@ void ProbeMeasurementView::BuildLayout() {
 
 void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   texts_ = texts;
+  model_.SetTexts(texts);
   lensTitle_->setText(Text(texts.Lens) + ":");
   outOfRange_->setText(Text(texts.OutOfRange));
   outOfRdeRange_->setText(Text(texts.OutOfRdeRange));
@@ -279,8 +288,14 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   finePowerTitle_->setText(Text(texts.FinePower) + ":");
   frequencyTitle_->setText(Text(texts.Frequency) + ":");
   hertzTitle_->setText(Text(texts.Hertz));
-  for (int row = 0; row < probeview::kStatisticsRows; ++row)
-    statistics_->item(row, 0)->setText(Text(texts.StatisticsRows[static_cast<std::size_t>(row)]));
+  int titleWidth = kStatisticsTitleWidthPx;
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
+    const QString title = Text(texts.StatisticsRows[static_cast<std::size_t>(row)]);
+    statistics_->item(row, 0)->setText(title);
+    titleWidth = std::max(titleWidth, statistics_->fontMetrics().horizontalAdvance(title) + 10);
+  }
+  // A language's longer row titles widen the column rather than being cut.
+  statistics_->setColumnWidth(0, titleWidth);
   for (int type = 0; type < probeview::kGraphTypeCount; ++type)
     graphType_->setItemText(type, Text(texts.GraphTypes[static_cast<std::size_t>(type)]));
   // The range titles carry the unit and the language's own words.
@@ -289,8 +304,7 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   zTitle_->setText(Text(titles.ZTitle));
   distanceTitle_->setText(Text(texts.Distance + " (" + unit + ")"));
   aoUnitsTitle_->setText(Text(texts.AnalogueOutput + " (" + unit + "/v)"));
-  upPanel_->setToolTip(Text(unit));
-  downPanel_->setToolTip(Text(unit));
+  unitText_ = Text(unit);
   zMax_->setText(Text(titles.ZMax));
   distanceMin_->setText(Text(titles.DistanceMin));
   zMin_->setText(Text(titles.ZMin));
@@ -376,31 +390,35 @@ void ProbeMeasurementView::ShowFrame(const probeview::ProbeFrame& frame) {
   zEdit_->setText(Text(frame.ZText));
   distanceEdit_->setText(Text(frame.DistanceText));
   aoDistance_->setText(Text(frame.AoVoltsText));
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    statistics_->item(row, 1)->setText(Text(frame.StatisticsValues[static_cast<std::size_t>(row)]));
+  // Style sheets are re-applied only on a change: polishing every tick
+  // costs more than the rest of the repaint.
+  if (!staleShown_ || *staleShown_ != frame.Stale) ShowStale(frame.Stale);
+  if (frame.GraphChanged) ShowGraph(frame.Graph);
+}
+
+void ProbeMeasurementView::ShowStale(bool stale) {
+  staleShown_ = stale;
   // An earlier reading stays readable but must not look live.
-  const QString readOutStyle =
-      frame.Stale ? "QLineEdit { background: #d8d8d8; color: #606060; font-style: italic; }"
-                  : "QLineEdit { background: yellow; }";
-  const QString staleTip = frame.Stale ? Text(texts_.Stale) : QString();
+  const QString readOutStyle = stale ? "QLineEdit { background: #d8d8d8; color: #606060; font-style: italic; }"
+                                     : "QLineEdit { background: yellow; }";
+  const QString staleTip = stale ? Text(texts_.Stale) : QString();
   for (QLineEdit* edit : {zEdit_, distanceEdit_}) {
     edit->setStyleSheet(readOutStyle);
     edit->setToolTip(staleTip);
   }
   statistics_->setToolTip(staleTip);
-  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
-    QTableWidgetItem* value = statistics_->item(row, 1);
-    value->setText(Text(frame.StatisticsValues[static_cast<std::size_t>(row)]));
-    value->setForeground(frame.Stale ? QBrush(Qt::gray) : QBrush(Qt::black));
-  }
-  if (frame.GraphChanged) ShowGraph(frame.Graph);
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    statistics_->item(row, 1)->setForeground(stale ? QBrush(Qt::gray) : QBrush(Qt::black));
 }
 
 void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
-  for (QWidget* widget : {static_cast<QWidget*>(rangeBar_), static_cast<QWidget*>(zMax_),
-                          static_cast<QWidget*>(distanceMin_), static_cast<QWidget*>(zMin_),
-                          static_cast<QWidget*>(distanceMax_)})
-    widget->setVisible(range.BarShown);
-  zTitle_->setVisible(range.TitlesShown);
-  distanceTitle_->setVisible(range.TitlesShown);
+  rangeBar_->setVisible(range.BarShown);
+  for (QWidget* widget : {static_cast<QWidget*>(zTitle_), static_cast<QWidget*>(distanceTitle_),
+                          static_cast<QWidget*>(zMax_), static_cast<QWidget*>(distanceMin_),
+                          static_cast<QWidget*>(zMin_), static_cast<QWidget*>(distanceMax_)})
+    widget->setVisible(range.TitlesShown);
   for (QWidget* widget : {static_cast<QWidget*>(aoDistanceTitle_), static_cast<QWidget*>(aoDistance_),
                           static_cast<QWidget*>(aoUnitsTitle_), static_cast<QWidget*>(aoUnits_)})
     widget->setVisible(range.AoShown);
@@ -408,20 +426,22 @@ void ProbeMeasurementView::ShowRange(const probeview::RangeView& range) {
   const std::pair<QLabel*, StatePanel> panels[] = {{outOfRange_, StatePanel::OutOfRange},
                                                    {outOfRdeRange_, StatePanel::OutOfRdeRange},
                                                    {inRange_, StatePanel::InRange}};
-  for (const auto& [label, kind] : panels) {
-    label->setVisible(range.Panel == kind);
-    if (range.Panel != kind || !range.Blinking) label->setStyleSheet(PanelStyle(kind, false));
-  }
+  for (const auto& [label, kind] : panels) label->setVisible(range.Panel == kind);
   upPanel_->setVisible(range.UpArrow.has_value());
-  upText_->setText(Text(range.UpArrow.value_or("")));
+  if (range.UpArrow) upText_->setText(Text(*range.UpArrow) + " " + unitText_);
   downPanel_->setVisible(range.DownArrow.has_value());
-  downText_->setText(Text(range.DownArrow.value_or("")));
+  if (range.DownArrow) downText_->setText(Text(*range.DownArrow) + " " + unitText_);
   if (range.Blinking && !blinkTimer_->isActive()) {
-    blinkSwapped_ = false;
     blinkTimer_->start();
   } else if (!range.Blinking && blinkTimer_->isActive()) {
     blinkTimer_->stop();
+  }
+  // A panel starts in its own colours whenever it appears or stops blinking.
+  if (range.Panel != panelShown_ || !range.Blinking) {
+    if (blinkSwapped_ || range.Panel != panelShown_)
+      for (const auto& [label, kind] : panels) label->setStyleSheet(PanelStyle(kind, false));
     blinkSwapped_ = false;
+    panelShown_ = range.Panel;
   }
 }
 
@@ -438,12 +458,12 @@ void ProbeMeasurementView::ShowGraph(const probeview::GraphData& graph) {
 void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
   const std::pair<QCPAxis*, const probeview::Axis*> pairs[] = {{chart_->xAxis, &axes.Bottom},
                                                                {chart_->yAxis, &axes.Left}};
-  for (const auto& [axis, spec] : pairs) {
-    axis->setRange(spec->Min, spec->Max);
+  for (const auto& [axis, wanted] : pairs) {
+    axis->setRange(wanted->Min, wanted->Max);
     auto ticker = qSharedPointerDynamicCast<QCPAxisTickerFixed>(axis->ticker());
-    if (ticker) ticker->setTickStep(spec->Step > 0.0 ? spec->Step : (spec->Max - spec->Min) / 10.0);
+    if (ticker) ticker->setTickStep(wanted->Step > 0.0 ? wanted->Step : (wanted->Max - wanted->Min) / 10.0);
     axis->setTickLabels(axes.LabelsShown);
-    axis->setLabel(Text(spec->Title));
+    axis->setLabel(Text(wanted->Title));
   }
   chart_->replot(QCustomPlot::rpQueuedReplot);
 }

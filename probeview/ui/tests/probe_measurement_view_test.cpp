@@ -38,8 +38,8 @@ void FillSignals(ScriptedProbe& probe) {
   for (int i = 0; i < kSamples; ++i) {
     const double envelope = std::exp(-std::pow((i - 250.0) / 140.0, 2.0));
     const double fringe = std::sin(0.35 * i);
-    probe.RawA[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3000 - 1700 * envelope * (1.0 + 0.6 * fringe));
-    probe.RawB[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3100 - 1700 * envelope * (1.0 - 0.6 * fringe));
+    probe.RawA[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3000 - 1200 * envelope * (1.0 + 0.6 * fringe));
+    probe.RawB[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(3100 - 1200 * envelope * (1.0 - 0.6 * fringe));
   }
 }
 
@@ -147,7 +147,8 @@ class ProbeMeasurementViewTest : public QObject {
     QCOMPARE(panel->objectName(), QString("OutOfRangePanel"));
     QVERIFY(panel->isVisible());
     QVERIFY(!view.findChild<QWidget*>("DistanceImagePanel")->isVisible());
-    QVERIFY(!view.findChild<QWidget*>("ZLabel")->isVisible());
+    for (const char* name : {"ZLabel", "DistanceLabel", "ZMaxEdit", "DistanceMinEdit", "ZMinEdit", "DistanceMaxEdit"})
+      QVERIFY2(!view.findChild<QWidget*>(name)->isVisible(), name);
     QVERIFY(view.BlinkTimerActive());
     QCOMPARE(view.StatisticsGrid()->item(0, 1)->text(), QString("Out of range"));
     QVERIFY(StyleOf(panel).contains("background: yellow; color: red"));
@@ -168,11 +169,16 @@ class ProbeMeasurementViewTest : public QObject {
     setup.RoughDistanceOption = true;
     ProbeModel model(probe_, setup);
     ProbeMeasurementView view(model);
+    view.resize(780, 570);
     view.show();
     view.PollOnce();
     QVERIFY(view.findChild<QWidget*>("UpPanel")->isVisible());
     QVERIFY(!view.findChild<QWidget*>("DownPanel")->isVisible());
     QCOMPARE(view.LastFrame().Range.UpArrow.value_or(""), std::string("2"));
+    QCOMPARE(view.findChild<QWidget*>("UpPanel")->findChildren<QLabel*>().last()->text(), QString("2 mm"));
+    QCOMPARE(view.StatePanelWidget()->objectName(), QString("OutOfRangePanel"));
+    view.Chart()->replot(QCustomPlot::rpImmediateRefresh);
+    QVERIFY(view.grab().save(PicturePath("probe_view_rough_estimate_below")));
   }
 
   void aFailedReadStopsPollingAndAsks() {
@@ -248,6 +254,22 @@ class ProbeMeasurementViewTest : public QObject {
     QCOMPARE(view.findChild<QLabel*>("DistanceLabel")->text(), QString("Abstand (mm)"));
     QCOMPARE(view.StatisticsGrid()->item(1, 0)->text(), QString("Signal Qualitaet"));
     QCOMPARE(view.GraphTypeBox()->itemText(3), QString("Roh A & B"));
+    german.OutOfRange = "Ausserhalb des Bereiches";
+    view.ApplyTexts(german);
+    probe_.Record.BitSet = 255;
+    view.PollOnce();
+    QCOMPARE(view.StatisticsGrid()->item(0, 1)->text(), QString("Ausserhalb des Bereiches"));
+  }
+
+  void theDialogKeepsTheRangeEndsShownOutOfRange() {
+    probe_.Record.BitSet = 255;
+    ProbeModel model(probe_, Setup(ProbeHost::LibraryDialog));
+    ProbeMeasurementView view(model);
+    view.show();
+    view.PollOnce();
+    QVERIFY(!view.findChild<QWidget*>("DistanceImagePanel")->isVisible());
+    for (const char* name : {"ZLabel", "DistanceLabel", "ZMaxEdit", "DistanceMinEdit", "ZMinEdit", "DistanceMaxEdit"})
+      QVERIFY2(view.findChild<QWidget*>(name)->isVisible(), name);
   }
 
   void theTickTimingRepaintsEveryTick() {
@@ -289,6 +311,7 @@ class ProbeMeasurementViewTest : public QObject {
     view.resize(780, 570);
     view.show();
     view.PollOnce();
+    view.Chart()->replot(QCustomPlot::rpImmediateRefresh);
     QVERIFY(view.grab().save(PicturePath("probe_view_out_of_range")));
   }
 };

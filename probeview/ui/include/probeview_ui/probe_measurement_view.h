@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "probeview/probe_model.h"
 
@@ -81,6 +82,7 @@ class ProbeMeasurementView : public QWidget {
   void BuildLayout();
   void ShowFrame(const probeview::ProbeFrame& frame);
   void ShowRange(const probeview::RangeView& range);
+  void ShowStale(bool stale);
   void ShowGraph(const probeview::GraphData& graph);
   void ApplyAxes(const probeview::GraphAxes& axes);
   void ChangeGraphType(int index);
@@ -90,9 +92,12 @@ class ProbeMeasurementView : public QWidget {
   probeview::ProbeModel& model_;
   probeview::ProbeFrame frame_;
   probeview::ProbeTexts texts_;
+  QString unitText_;
   QTimer* pollTimer_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
   bool blinkSwapped_ = false;
+  probeview::StatePanel panelShown_ = probeview::StatePanel::None;
+  std::optional<bool> staleShown_;
   QLabel* serialLabel_ = nullptr;
   QLabel* lensTitle_ = nullptr;
   QLabel* lensLabel_ = nullptr;
