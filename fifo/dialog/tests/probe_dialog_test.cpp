@@ -15,6 +15,7 @@
 
 #include <fifo/fifo.h>
 
+#include "dialog_checks.h"
 #include "dialog_events.h"
 #include "probe_dialog.h"
 #include "probeview_ui/probe_measurement_view.h"
@@ -36,41 +37,6 @@ FifoProbeDialogSettings Settings(int8_t language) {
   settings.FinePower = 20;
   settings.Frequency = 1000;
   return settings;
-}
-
-// Every visible text of the dialog lies inside it and is not cut.
-void CheckTextsShowWhole(const QDialog& dialog) {
-  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-    if (!label->isVisible() || label->text().isEmpty()) continue;
-    const QRect inDialog(label->mapTo(&dialog, QPoint(0, 0)), label->size());
-    QVERIFY2(dialog.rect().contains(inDialog), qPrintable(label->text()));
-    // A label that may wrap needs room for its longest word and every line.
-    const QStringList pieces = label->wordWrap() ? label->text().split(QLatin1Char(' '))
-                                                 : QStringList{label->text()};
-    for (const QString& piece : pieces) {
-      QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(piece),
-               qPrintable(label->text()));
-    }
-    QVERIFY2(label->contentsRect().height() >= label->heightForWidth(label->contentsRect().width()),
-             qPrintable(label->text()));
-  }
-  const QTableWidget* grid = dialog.findChild<QTableWidget*>();
-  for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
-    if (grid->isRowHidden(row)) continue;
-    const QString title = grid->item(row, 0)->text();
-    QVERIFY2(grid->columnWidth(0) >= grid->fontMetrics().horizontalAdvance(title), qPrintable(title));
-    QVERIFY2(grid->visualItemRect(grid->item(row, 0)).bottom() < grid->viewport()->height(),
-             qPrintable(title));
-  }
-  for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-    if (!button->isVisible() || button->text().isEmpty()) continue;
-    QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
-  }
-  for (const QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-    if (!group->isVisible()) continue;
-    QVERIFY2(group->width() >= group->fontMetrics().horizontalAdvance(group->title()) + 16,
-             qPrintable(group->title()));
-  }
 }
 
 QStringList StatisticsTitles(const ProbeDialog& dialog) {
