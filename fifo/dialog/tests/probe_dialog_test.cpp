@@ -156,6 +156,21 @@ class ProbeDialogTest : public QObject {
     QCOMPARE(fifo::dialog::EventParameters(other), (std::pair<intptr_t, intptr_t>{0, 0}));
   }
 
+  // A Qt program calling the export: the plugin uses the program's own
+  // application object and its event loop rather than making another.
+  void theExportRunsInsideACallersApplication() {
+    qputenv("FIFO_DIALOG_TEST_ACTIONS", "ticks=2;power=33;finepower=9;frequency=750;press=ok");
+    const FifoProbeDialogSettings settings = Settings(1);
+    FifoProbeDialogResult result{-1, -1, -1};
+    const FifoBool accepted = ShowProbeDialog(0, &settings, &result);
+    qunsetenv("FIFO_DIALOG_TEST_ACTIONS");
+    QVERIFY2(accepted == 1, FifoGetErrorString());
+    QCOMPARE(result.Power, 33);
+    QCOMPARE(result.FinePower, 9);
+    QCOMPARE(result.Frequency, 750);
+    QCOMPARE(FifoGetPower(2), 33);
+  }
+
   // OK gives the up-downs and the last accepted frequency.
   void okGivesTheSettingsShown() {
     const FifoProbeDialogSettings settings = Settings(2);
