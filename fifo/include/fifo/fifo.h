@@ -270,10 +270,11 @@ FIFO_API FifoBool FifoShowDoublePeakGraph(float startX, float stepX);
    The dialog's events, passed to the caller's handler before the dialog
    handles them: `window` is an opaque handle of the dialog, the same for
    every call of one showing; `message` the window toolkit's event number
-   (Qt's QEvent::Type: 17 show, 18 hide, 19 close, 24 activate, 14 resize,
-   6 key press, 2 mouse press ...); `first` and `second` its parameters:
-   width and height for a resize, x and y for mouse events, key code and
-   modifier flags for key events, 0 and 0 otherwise.  The handler only
+   (Qt's QEvent::Type: 17 show, 18 hide, 19 close, 24 activate, 13 move,
+   14 resize, 6 key press, 2 mouse press ...); `first` and `second` its
+   parameters: width and height for a resize, x and y for a move and for
+   mouse events, Qt's key code and modifier flags for key events, 0 and 0
+   otherwise.  The handler only
    observes; it runs on the caller's thread. */
 typedef void (*FifoProbeDialogMessageHandler)(void* window, uint32_t message, intptr_t first,
                                               intptr_t second);
