@@ -274,8 +274,8 @@ FIFO_API FifoBool FifoShowDoublePeakGraph(float startX, float stepX);
    14 resize, 6 key press, 2 mouse press ...); `first` and `second` its
    parameters: width and height for a resize, x and y for a move and for
    mouse events, Qt's key code and modifier flags for key events, 0 and 0
-   otherwise.  The handler only
-   observes; it runs on the caller's thread. */
+   otherwise.  The handler only observes; it runs on the caller's thread
+   and may call the library, but not ShowProbeDialog (error 6). */
 typedef void (*FifoProbeDialogMessageHandler)(void* window, uint32_t message, intptr_t first,
                                               intptr_t second);
 
