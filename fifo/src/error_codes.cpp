@@ -60,8 +60,9 @@ void FormatErrorText(uint8_t code, const uint8_t* reply, size_t replyLength,
   const std::string_view text = ErrorText(code);
   size_t used = std::min(text.size(), kLimit);
   std::memcpy(out, text.data(), used);
-  if ((code == kErrorBadStatus || code == kErrorProbeMessage) && reply != nullptr) {
-    // The reply is the controller's message: text up to its first zero byte.
+  if ((code == kErrorBadStatus || code == kErrorProbeMessage || code == kErrorProgramImage) &&
+      reply != nullptr) {
+    // The controller's message or the failure's reason: text up to its first zero byte.
     const auto* end = std::find(reply, reply + replyLength, uint8_t{0});
     const size_t appended = std::min(static_cast<size_t>(end - reply), kLimit - used);
     std::memcpy(out + used, reply, appended);

@@ -20,6 +20,7 @@ enum ErrorCodeValue : uint8_t {
   kErrorReentrance = FIFO_ERROR_REENTRANCE,
   kErrorUploadSize = FIFO_ERROR_UPLOAD_SIZE,
   kErrorBadStatus = FIFO_ERROR_BAD_STATUS,
+  kErrorProgramImage = FIFO_ERROR_PROGRAM_IMAGE,
   kErrorProbeMessage = FIFO_ERROR_PROBE_MESSAGE,
   kErrorDoublePeakInit = FIFO_ERROR_DOUBLE_PEAK_INIT,
   kErrorDoublePeakUninitialised = FIFO_ERROR_DOUBLE_PEAK_UNINITIALISED,
@@ -36,8 +37,9 @@ constexpr size_t kErrorTextSize = 503;
 std::string_view ErrorText(uint8_t code);
 
 // Fills `out` (kErrorTextSize bytes) with the text of `code`.  For the two
-// codes that report a controller's reply, the reply's text follows, cut so
-// that the whole stays within kErrorTextSize - 1 characters.
+// codes that report a controller's reply, the reply's text follows, and for
+// a program image that failed, the reason; cut so that the whole stays
+// within kErrorTextSize - 1 characters.
 void FormatErrorText(uint8_t code, const uint8_t* reply, size_t replyLength,
                      char (&out)[kErrorTextSize]);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace fifo {
 namespace {
@@ -179,8 +180,22 @@ ReplyKind TFifoLoad::TransactText(std::string_view command, const char* format, 
 }
 
 const char* TFifoLoad::ErrorString() {
-  FormatErrorText(ErrorCode, ReplyData.data(), ReplyLength, ErrorTextBuffer);
+  if (ErrorCode == kErrorProgramImage) {
+    FormatErrorText(ErrorCode, reinterpret_cast<const uint8_t*>(ProgramImageReason.data()),
+                    ProgramImageReason.size(), ErrorTextBuffer);
+  } else {
+    FormatErrorText(ErrorCode, ReplyData.data(), ReplyLength, ErrorTextBuffer);
+  }
   return ErrorTextBuffer;
+}
+
+void TFifoLoad::FailProgramImage(std::string_view reason) {
+  ErrorCode = kErrorProgramImage;
+  ProgramImageReason.fill('\0');
+  constexpr std::string_view kSeparator = ": ";
+  std::string combined = std::string(kSeparator) + std::string(reason);
+  combined.resize(std::min(combined.size(), ProgramImageReason.size() - 1));
+  std::copy(combined.begin(), combined.end(), ProgramImageReason.begin());
 }
 
 }  // namespace fifo

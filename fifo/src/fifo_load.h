@@ -110,6 +110,8 @@ class TFifoLoad : public TFifoLink {
   // The fixed text of ErrorCode, with the controller's message for the
   // codes that carry one.
   const char* ErrorString();
+  // Error 15 with its reason, for a plugin that could not be loaded or started.
+  void FailProgramImage(std::string_view reason);
 
   uint8_t ErrorCode = kErrorNone;
   bool Busy = false;
@@ -141,6 +143,7 @@ class TFifoLoad : public TFifoLink {
   void Drain();
 
   char ErrorTextBuffer[kErrorTextSize]{};
+  std::array<char, kErrorTextSize> ProgramImageReason{};
 };
 
 // A lens record in the order the controller stores it: every 16-bit word

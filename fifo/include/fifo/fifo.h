@@ -128,6 +128,7 @@ enum {
   FIFO_ERROR_REENTRANCE = 6,
   FIFO_ERROR_UPLOAD_SIZE = 9,
   FIFO_ERROR_BAD_STATUS = 11,
+  FIFO_ERROR_PROGRAM_IMAGE = 15, /* the probe dialog plugin could not be loaded or started */
   FIFO_ERROR_PROBE_MESSAGE = 21,
   FIFO_ERROR_DOUBLE_PEAK_INIT = 23,
   FIFO_ERROR_DOUBLE_PEAK_UNINITIALISED = 24,
@@ -253,6 +254,87 @@ FIFO_API FifoBool FifoGetDoublePeakMeasurements(FifoMeasurement* records, uint16
                                                 int32_t* second);
 /* The result carries no meaning. */
 FIFO_API FifoBool FifoShowDoublePeakGraph(float startX, float stepX);
+
+/* The library's own probe dialog: a live view of the probe (distance, Z,
+   statistics, raw-signal, contrast and spectrum graphs) with its power,
+   fine power and frequency.
+
+   The dialog's window code lives in a plugin, libfifo_dialog.so, that
+   ShowProbeDialog loads at run time, so that this library itself needs no
+   window toolkit.  The plugin is looked for beside libfifo.so; the
+   environment variable FIFO_DIALOG_PLUGIN, when set, names it instead.  The
+   dialog makes its own application object when the calling program has
+   none, so a plain C program may call it; without a display (no DISPLAY,
+   WAYLAND_DISPLAY or QT_QPA_PLATFORM) it refuses to start.
+
+   The dialog's events, passed to the caller's handler before the dialog
+   handles them: `window` is an opaque handle of the dialog, the same for
+   every call of one showing; `message` the window toolkit's event number
+   (Qt's QEvent::Type: 17 show, 18 hide, 19 close, 24 activate, 13 move,
+   14 resize, 6 key press, 2 mouse press ...); `first` and `second` its
+   parameters: width and height for a resize, x and y for a move and for
+   mouse events, Qt's key code and modifier flags for key events, 0 and 0
+   otherwise.  The handler only observes; it runs on the caller's thread
+   and may call the library, but not ShowProbeDialog (error 6). */
+typedef void (*FifoProbeDialogMessageHandler)(void* window, uint32_t message, intptr_t first,
+                                              intptr_t second);
+
+/* Languages and unit systems of the dialog. */
+enum { FIFO_LANGUAGE_ENGLISH = 0, FIFO_LANGUAGE_FRENCH = 1, FIFO_LANGUAGE_GERMAN = 2 };
+enum { FIFO_UNITS_MM = 0, FIFO_UNITS_MILS = 1, FIFO_UNITS_UM = 2 };
+
+/* The caller's settings, read while the dialog is shown.  Natural
+   alignment: the handler sits at the first pointer-aligned offset after the
+   12 bytes of settings, 16 on a 64-bit build (the record is then 24 bytes),
+   so that it holds a whole pointer on every build.  ShowProbeDialog refuses
+   (error 2) a language, unit system or graph type outside its range. */
+typedef struct FifoProbeDialogSettings {
+  int8_t Language;            /*  0: FIFO_LANGUAGE_* */
+  uint8_t UnitSystem;         /*  1: FIFO_UNITS_*, for Z and distances */
+  int8_t GraphType;           /*  2: graph shown first, 0..7 (None, Raw A, Raw B, Raw A & B,
+                                     Raw A - B, Raw A + B, Contrast, Frequency) */
+  uint8_t ExtendedStatistics; /*  3: non-zero: all seven statistics rows */
+  uint8_t ExtendedGraph;      /*  4: non-zero: pixel axes with their labels */
+  uint8_t ShowAnalogueOutput; /*  5: non-zero: the analogue-output fields are shown */
+  int16_t Power;              /*  6: power shown first, 0..63 (outside: the nearest end) */
+  int16_t FinePower;          /*  8: fine power shown first, 0..63 (outside: the nearest end) */
+  int16_t Frequency;          /* 10: frequency shown first, Hz; outside 20..maximum: the
+                                     nearest end of that range, sent at once */
+  FifoProbeDialogMessageHandler Handler; /* the caller's handler, or null */
+} FifoProbeDialogSettings;
+
+/* Written on OK only; Cancel leaves it as it was. */
+typedef struct FifoProbeDialogResult {
+  int16_t Power;     /* 0 */
+  int16_t FinePower; /* 2 */
+  int32_t Frequency; /* 4: Hz */
+} FifoProbeDialogResult;
+
+FIFO_STATIC_ASSERT(offsetof(FifoProbeDialogSettings, Power) == 6 &&
+                       offsetof(FifoProbeDialogSettings, Frequency) == 10,
+                   "dialog settings at their offsets");
+FIFO_STATIC_ASSERT(offsetof(FifoProbeDialogSettings, Handler) % sizeof(void*) == 0 &&
+                       offsetof(FifoProbeDialogSettings, Handler) >= 12 &&
+                       sizeof(((FifoProbeDialogSettings*)0)->Handler) == sizeof(void*),
+                   "the dialog's handler field holds a whole, aligned pointer");
+FIFO_STATIC_ASSERT(sizeof(void*) != 8 || (offsetof(FifoProbeDialogSettings, Handler) == 16 &&
+                                          sizeof(FifoProbeDialogSettings) == 24),
+                   "on a 64-bit build the handler is at 16 and the record 24 bytes");
+FIFO_STATIC_ASSERT(sizeof(FifoProbeDialogResult) == 8 &&
+                       offsetof(FifoProbeDialogResult, FinePower) == 2 &&
+                       offsetof(FifoProbeDialogResult, Frequency) == 4,
+                   "a dialog result record is 8 bytes");
+
+/* Shows the probe dialog modally on the caller's thread and returns 1 when
+   it was closed with OK (the result record written), 0 on Cancel (error 0,
+   the result untouched) or on failure: error 2 for a null or out-of-range
+   record, error 6 when called while a dialog is shown (from its handler),
+   error 15 when the plugin cannot be loaded or the dialog cannot start (the
+   text says why).  `reserved` is ignored.  Powers and
+   frequencies changed in the dialog are sent to the probe at once and stay
+   there after Cancel. */
+FIFO_API FifoBool ShowProbeDialog(uint8_t reserved, const FifoProbeDialogSettings* settings,
+                                  FifoProbeDialogResult* result);
 
 #ifdef __cplusplus
 }
