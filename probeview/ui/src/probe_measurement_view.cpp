@@ -373,6 +373,7 @@ QWidget* ProbeMeasurementView::StatePanelWidget() const {
 void ProbeMeasurementView::PollOnce() {
   const probeview::ProbeFrame frame = model_.Tick();
   ShowFrame(frame);
+  if (frame.Outcome != probeview::TickOutcome::MeasurementFailed) emit Ticked();
   if (!frame.FailureQuestion.empty()) {
     pollTimer_->stop();
     emit ReadFailed(Text(frame.FailureQuestion));

@@ -77,6 +77,9 @@ class ProbeMeasurementView : public QWidget {
   void ReadFailed(const QString& question);
   // A setting the probe refused (the scanner window shows it as a warning).
   void SettingRefused(const QString& warning);
+  // After every tick whose measurement read succeeded, so that a window can
+  // pace its own refreshes by the view's poll instead of a second timer.
+  void Ticked();
 
  private:
   void BuildLayout();
