@@ -191,6 +191,10 @@ void ProbeMeasurementView::BuildLayout() {
     series->setAdaptiveSampling(true);
   }
   for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) axis->setTicker(QSharedPointer<QCPAxisTickerFixed>::create());
+  // The plot's size is known only once the chart has laid itself out.
+  connect(chart_, &QCustomPlot::afterLayout, this, [this] {
+    if (FitTickSteps()) chart_->replot(QCustomPlot::rpQueuedReplot);
+  });
 
   statisticsBox_ = new QGroupBox(this);
   statisticsBox_->setObjectName("StatisticsGroupBox");
@@ -457,6 +461,7 @@ void ProbeMeasurementView::ShowGraph(const probeview::GraphData& graph) {
 }
 
 void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
+  axes_ = axes;
   const std::pair<QCPAxis*, const probeview::Axis*> pairs[] = {{chart_->xAxis, &axes.Bottom},
                                                                {chart_->yAxis, &axes.Left}};
   for (const auto& [axis, wanted] : pairs) {
@@ -466,7 +471,31 @@ void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
     axis->setTickLabels(axes.LabelsShown);
     axis->setLabel(Text(wanted->Title));
   }
+  FitTickSteps();
   chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool ProbeMeasurementView::FitTickSteps() {
+  if (!axes_.LabelsShown) return false;
+  const QRect plot = chart_->axisRect()->rect();
+  if (plot.width() <= 0 || plot.height() <= 0) return false;
+  bool changed = false;
+  auto fit = [&](QCPAxis* axis, const probeview::Axis& wanted, int roomPx, int labelPx) {
+    const double step = probeview::FittedStep(wanted, roomPx / std::max(1, labelPx) + 1);
+    auto ticker = qSharedPointerDynamicCast<QCPAxisTickerFixed>(axis->ticker());
+    if (!ticker || ticker->tickStep() == step) return;
+    ticker->setTickStep(step);
+    changed = true;
+  };
+  const QFontMetrics bottomFont(chart_->xAxis->tickLabelFont());
+  int widestPx = 0;
+  for (double value : {axes_.Bottom.Min, axes_.Bottom.Max, axes_.Bottom.Min + axes_.Bottom.Step})
+    widestPx = std::max(widestPx, bottomFont.horizontalAdvance(QLocale().toString(value, 'g', 6)));
+  // A gap of two digits keeps neighbouring labels apart as words.
+  fit(chart_->xAxis, axes_.Bottom, plot.width(), widestPx + 2 * bottomFont.horizontalAdvance(QLatin1Char('0')));
+  const QFontMetrics leftFont(chart_->yAxis->tickLabelFont());
+  fit(chart_->yAxis, axes_.Left, plot.height(), leftFont.height() * 3 / 2);
+  return changed;
 }
 
 void ProbeMeasurementView::ChangeGraphType(int index) {

@@ -88,6 +88,7 @@ class ProbeMeasurementView : public QWidget {
   void ShowStale(bool stale);
   void ShowGraph(const probeview::GraphData& graph);
   void ApplyAxes(const probeview::GraphAxes& axes);
+  bool FitTickSteps();
   void ChangeGraphType(int index);
   void ChangePower(probeview::PowerChannel channel, int value);
   void LeaveFrequency();
@@ -95,6 +96,7 @@ class ProbeMeasurementView : public QWidget {
   probeview::ProbeModel& model_;
   probeview::ProbeFrame frame_;
   probeview::ProbeTexts texts_;
+  probeview::GraphAxes axes_;
   QString unitText_;
   QTimer* pollTimer_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
