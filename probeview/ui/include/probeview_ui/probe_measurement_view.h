@@ -13,6 +13,7 @@
 #include "probeview/probe_model.h"
 
 class QComboBox;
+class QFrame;
 class QCustomPlot;
 class QGroupBox;
 class QLabel;
@@ -72,6 +73,9 @@ class ProbeMeasurementView : public QWidget {
   QLineEdit* FrequencyEdit() const { return frequency_; }
   bool BlinkTimerActive() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  signals:
   // The scanner window asks the operator; the view has stopped polling.
   void ReadFailed(const QString& question);
@@ -83,6 +87,7 @@ class ProbeMeasurementView : public QWidget {
 
  private:
   void BuildLayout();
+  void FitToTexts();
   void ShowFrame(const probeview::ProbeFrame& frame);
   void ShowRange(const probeview::RangeView& range);
   void ShowStale(bool stale);
@@ -103,6 +108,7 @@ class ProbeMeasurementView : public QWidget {
   bool blinkSwapped_ = false;
   probeview::StatePanel panelShown_ = probeview::StatePanel::None;
   std::optional<bool> staleShown_;
+  QFrame* distancePanel_ = nullptr;
   QLabel* serialLabel_ = nullptr;
   QLabel* lensTitle_ = nullptr;
   QLabel* lensLabel_ = nullptr;
