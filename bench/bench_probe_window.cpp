@@ -2,8 +2,8 @@
 // station with the spectrum shown, the dearest graph: the cost of one
 // polling tick (the measurement, the two raw reads, contrast and spectrum,
 // the chart's and read-outs' repaint) against the 100 ms period, and how
-// many of the ticks due while the window runs on its own timers were
-// served.
+// many of the ticks due while the window runs on the view's poll timer
+// (which also paces the stage refresh) were served.
 //
 //   bench_probe_window [--ticks N] [--seconds S] [--clock-speed X]
 //
@@ -147,7 +147,7 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, sc
   std::printf("position refresh: median %.2f ms every %d tick(s); (tick + refresh) / period: %.3f\n", refreshMs,
               form.Rules().RefreshEveryTicks(), (medianMs + refreshMs / form.Rules().RefreshEveryTicks()) / kPeriodMs);
 
-  // The window on its own timers, the stage refreshed as it does.
+  // The window on the view's poll, the stage refreshed from its ticks.
   reads.clear();
   form.View().Resume();
   QTimer end;

@@ -1,6 +1,7 @@
 #include "probeview/graph_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "probeview/signal_analysis.h"
 
@@ -16,8 +17,10 @@ Axis PixelAxis(bool extendedView, const LensWords& lens) {
   const double first = lens.FirstPixel;
   const double last = first + kPixelsPerSample * lens.PixelCount;
   // A lens without a pixel count still gets an axis the chart can draw.
-  if (last <= first) return {first, first + 1.0, 0.0, "Pixel"};
-  return {first, last, last / 10.0, "Pixel"};
+  if (last <= first) return {first, first + 1.0, 1.0, "Pixel"};
+  // About ten ticks, but on whole round pixel numbers: a tenth of the end
+  // (844.4 for a line of 2111 samples) gives labels too long to stand apart.
+  return {first, last, std::max(1.0, RoundStep(last / 10.0)), "Pixel"};
 }
 
 Axis ValueAxis(GraphType type, bool extendedView) {
@@ -52,6 +55,24 @@ Series SampleSeries(std::size_t count, bool extendedView, const LensWords& lens,
 }
 
 }  // namespace
+
+double RoundStep(double atLeast) {
+  if (!(atLeast > 0.0) || !std::isfinite(atLeast)) return 1.0;
+  const double decade = std::pow(10.0, std::floor(std::log10(atLeast)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    // The tolerance keeps 0.2 from becoming 0.5 through rounding in log10.
+    if (factor * decade >= atLeast * (1.0 - 1e-9)) return factor * decade;
+  }
+  return 10.0 * decade;
+}
+
+double FittedStep(const Axis& axis, int maxLabels) {
+  const double span = axis.Max - axis.Min;
+  if (!(span > 0.0)) return axis.Step;
+  const int labels = std::max(2, maxLabels);
+  if (axis.Step > 0.0 && std::floor(span / axis.Step + 1e-9) + 1.0 <= labels) return axis.Step;
+  return RoundStep(span / (labels - 1));
+}
 
 GraphType GraphTypeOf(int index) {
   return index >= 0 && index < kGraphTypeCount ? static_cast<GraphType>(index) : GraphType::None;

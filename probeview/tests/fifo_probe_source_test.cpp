@@ -52,6 +52,21 @@ TEST_F(FifoProbeSourceTest, BothRawSignalsAreDrawnOverTheSameSamples) {
   EXPECT_EQ(frame.Graph.Blue.Y.size(), frame.Graph.Red.Y.size());
 }
 
+// The station's lens gives the pixel axis; the samples of one read must run
+// across it to its end, not stop half way along it.
+TEST_F(FifoProbeSourceTest, TheExtendedViewsSamplesRunAcrossThePixelAxis) {
+  setup_.ExtendedGraph = true;
+  ProbeModel model(source_, setup_);
+  const Axis pixels = model.Axes().Bottom;
+  const ProbeFrame frame = model.Tick();
+  ASSERT_EQ(frame.Outcome, TickOutcome::Shown) << frame.FailureQuestion;
+  const std::vector<double>& x = frame.Graph.Blue.X;
+  ASSERT_FALSE(x.empty());
+  EXPECT_DOUBLE_EQ(x.front(), pixels.Min);
+  EXPECT_GT(x.back(), pixels.Max - 2 * 4.0);
+  EXPECT_LE(x.back(), pixels.Max);
+}
+
 TEST_F(FifoProbeSourceTest, PowersReachTheProbe) {
   ProbeModel model(source_, setup_);
   ASSERT_TRUE(model.ChangePower(PowerChannel::Coarse, "21").Sent);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "probeview/signal_analysis.h"
@@ -20,9 +22,9 @@ void ExpectAxis(const Axis& axis, const Axis& expected) {
 }
 
 TEST(GraphAxesTest, EachTypeHasItsAxesInBothViews) {
-  // The test lens: first pixel 20, 512 pixels, so the extended sample axis
-  // ends at 20 + 4 * 512 = 2068.
-  const Axis pixels{20.0, 2068.0, 206.8, "Pixel"};
+  // The test lens: first pixel 20, 512 samples, so the extended sample axis
+  // ends at 20 + 4 * 512 = 2068; a tenth of that, 206.8, rounds up to 500.
+  const Axis pixels{20.0, 2068.0, 500.0, "Pixel"};
   const Axis fractions{0.0, 1.0, 0.05, ""};
   struct Case {
     GraphType type;
@@ -57,6 +59,38 @@ TEST(GraphAxesTest, ALensWithoutPixelsStillGivesADrawableAxis) {
   lens.PixelCount = 0;
   const Axis bottom = AxesOf(GraphType::RawA, true, lens).Bottom;
   EXPECT_LT(bottom.Min, bottom.Max);
+}
+
+TEST(GraphAxesTest, StepsRoundUpToOneTwoOrFive) {
+  const struct {
+    double atLeast, step;
+  } cases[] = {{844.4, 1000}, {409.6, 500}, {200, 200}, {0.2, 0.2}, {0.015, 0.02}, {3, 5}, {1, 1}, {0, 1}, {-4, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.atLeast);
+    EXPECT_NEAR(RoundStep(c.atLeast), c.step, c.step * 1e-12);
+  }
+}
+
+TEST(GraphAxesTest, StepsWidenOnlyWhenTheLabelsWouldCrowd) {
+  const struct {
+    Axis axis;
+    int maxLabels;
+    double step;
+  } cases[] = {
+      {{0, 4096, 200, ""}, 21, 200},     // 21 labels have room
+      {{0, 4096, 200, ""}, 8, 1000},     // 4096 / 7 = 585 rounds up to 1000
+      {{0, 0.15, 0.015, ""}, 11, 0.015},  // the axis's own odd step stays when it fits
+      {{0, 0.15, 0.015, ""}, 6, 0.05},
+      {{-1, 1, 0.2, ""}, 1, 2},           // never fewer than both ends
+      {{0, 8444, 1000, ""}, 9, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axis.Max);
+    SCOPED_TRACE(c.maxLabels);
+    const double step = FittedStep(c.axis, c.maxLabels);
+    EXPECT_NEAR(step, c.step, c.step * 1e-9);
+    EXPECT_LE(std::floor((c.axis.Max - c.axis.Min) / step + 1e-9) + 1, std::max(2, c.maxLabels));
+  }
 }
 
 TEST(GraphTypes, NumbersOutsideTheListMeanNone) {

@@ -92,7 +92,7 @@ std::vector<LensRecord> MakeDemoLensTable() {
       PutI16(record, kLensReferenceLevels + 2 * k, referenceLevels[k]);
     }
     PutI16(record, kLensPixelAxisFirst, 0);
-    PutI16(record, kLensPixelAxisLast, static_cast<int16_t>(kRawSamples - 1));
+    PutI16(record, kLensPixelAxisSamples, static_cast<int16_t>(kRawTruncatedSamples));
     PutU16(record, kLensRdeCalibration, 1);
     // Calibration polynomial of the distance over the pixel position.
     const std::array<float, 5> polynomial{demo.rangeLowMm, (demo.rangeHighMm - demo.rangeLowMm) / 2112.0F,

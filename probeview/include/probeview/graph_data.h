@@ -44,6 +44,15 @@ struct GraphAxes {
 
 GraphAxes AxesOf(GraphType type, bool extendedView, const LensWords& lens);
 
+// The smallest step of 1, 2 or 5 times a power of ten that is at least
+// atLeast: tick labels stay short round numbers.
+double RoundStep(double atLeast);
+
+// The axis's own step when no more than maxLabels ticks fall on it, else the
+// round step that keeps them to maxLabels (at least two), so that labels
+// never run into each other however small the chart or large the font.
+double FittedStep(const Axis& axis, int maxLabels);
+
 struct Series {
   std::vector<double> X;
   std::vector<double> Y;

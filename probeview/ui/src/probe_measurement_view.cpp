@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,7 +24,15 @@ namespace {
 
 using probeview::StatePanel;
 
-constexpr int kDistancePanelWidthPx = 137;
+constexpr int kDistancePanelWidthPx = 137;  // the least; larger fonts widen it
+constexpr int kPanelMarginPx = 4;
+constexpr int kPanelSpacingPx = 3;
+constexpr int kBarGapPx = 4;
+constexpr int kLensGapPx = 6;
+// The widest numbers the read-outs and the range ends show: six characters
+// and a sign, and the statistics' value with the longest unit.
+const QString kWidestNumber = QStringLiteral("-0.0000");
+const QString kWidestStatistic = QStringLiteral("-0.00000 mils");
 constexpr int kChartWidthPx = 505;
 constexpr int kChartHeightPx = 273;
 constexpr int kStatisticsRowPx = 16;
@@ -31,6 +40,16 @@ constexpr int kStatisticsTitleWidthPx = 92;
 constexpr int kPowerMax = 63;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The width a line edit needs to show text whole: its frame and the inner
+// margins Qt keeps around the text.
+int EditWidthFor(const QLineEdit* edit, const QString& text) {
+  constexpr int kInnerMarginPx = 2;
+  const QMargins margins = edit->textMargins();
+  const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+  return edit->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() +
+         2 * (frame + kInnerMarginPx) + 2;
+}
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
@@ -82,13 +101,14 @@ ProbeMeasurementView::ProbeMeasurementView(probeview::ProbeModel& model, QWidget
 ProbeMeasurementView::~ProbeMeasurementView() = default;
 
 void ProbeMeasurementView::BuildLayout() {
-  auto* distancePanel = new QFrame(this);
+  distancePanel_ = new QFrame(this);
+  QFrame* distancePanel = distancePanel_;
   distancePanel->setObjectName("DistancePanel");
   distancePanel->setFrameShape(QFrame::StyledPanel);
   distancePanel->setFixedWidth(kDistancePanelWidthPx);
   auto* panel = new QVBoxLayout(distancePanel);
-  panel->setContentsMargins(4, 4, 4, 4);
-  panel->setSpacing(3);
+  panel->setContentsMargins(kPanelMarginPx, kPanelMarginPx, kPanelMarginPx, kPanelMarginPx);
+  panel->setSpacing(kPanelSpacingPx);
 
   serialLabel_ = new QLabel(distancePanel);
   serialLabel_->setObjectName("ProbeSNLabel");
@@ -98,6 +118,7 @@ void ProbeMeasurementView::BuildLayout() {
   serialLabel_->setFont(bold);
   panel->addWidget(serialLabel_);
   auto* lensRow = new QHBoxLayout;
+  lensRow->setSpacing(kLensGapPx);
   lensTitle_ = new QLabel(distancePanel);
   lensLabel_ = new QLabel(distancePanel);
   lensLabel_->setObjectName("LensLabel");
@@ -107,7 +128,7 @@ void ProbeMeasurementView::BuildLayout() {
 
   auto pairRow = [&](QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(3);
+    row->setSpacing(kPanelSpacingPx);
     row->addWidget(left);
     row->addWidget(right);
     panel->addLayout(row);
@@ -123,7 +144,7 @@ void ProbeMeasurementView::BuildLayout() {
   pairRow(zMax_, distanceMin_);
 
   auto* barRow = new QHBoxLayout;
-  barRow->setSpacing(4);
+  barRow->setSpacing(kBarGapPx);
   rangeBar_ = new RangeBar(distancePanel);
   rangeBar_->setObjectName("DistanceImagePanel");
   barRow->addWidget(rangeBar_, 0, Qt::AlignTop);
@@ -191,6 +212,10 @@ void ProbeMeasurementView::BuildLayout() {
     series->setAdaptiveSampling(true);
   }
   for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis}) axis->setTicker(QSharedPointer<QCPAxisTickerFixed>::create());
+  // The plot's size is known only once the chart has laid itself out.
+  connect(chart_, &QCustomPlot::afterLayout, this, [this] {
+    if (FitTickSteps()) chart_->replot(QCustomPlot::rpQueuedReplot);
+  });
 
   statisticsBox_ = new QGroupBox(this);
   statisticsBox_->setObjectName("StatisticsGroupBox");
@@ -210,13 +235,7 @@ void ProbeMeasurementView::BuildLayout() {
   statistics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int row = 0; row < probeview::kStatisticsRows; ++row)
     for (int column = 0; column < 2; ++column) statistics_->setItem(row, column, new QTableWidgetItem);
-  const int rows = model_.StatisticsRowsShown();
-  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
-    statistics_->setRowHeight(row, std::max(kStatisticsRowPx, statistics_->fontMetrics().height() + 2));
-    statistics_->setRowHidden(row, row >= rows);
-  }
-  statistics_->setFixedHeight(rows * statistics_->rowHeight(0) + 2 * statistics_->frameWidth());
-  statistics_->setMinimumWidth(200);
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) statistics_->setRowHidden(row, row >= model_.StatisticsRowsShown());
   statisticsLayout->addWidget(statistics_);
   statisticsLayout->addStretch(1);
 
@@ -244,7 +263,6 @@ void ProbeMeasurementView::BuildLayout() {
   frequency_ = new QLineEdit(settingsBox_);
   frequency_->setObjectName("FrequencyEdit");
   frequency_->setStyleSheet("QLineEdit { color: red; }");
-  frequency_->setMaximumWidth(70);
   settings->addWidget(powerTitle_, 0, 0);
   settings->addWidget(power_, 0, 1);
   settings->addWidget(finePowerTitle_, 1, 0);
@@ -288,14 +306,9 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   finePowerTitle_->setText(Text(texts.FinePower) + ":");
   frequencyTitle_->setText(Text(texts.Frequency) + ":");
   hertzTitle_->setText(Text(texts.Hertz));
-  int titleWidth = kStatisticsTitleWidthPx;
-  for (int row = 0; row < probeview::kStatisticsRows; ++row) {
-    const QString title = Text(texts.StatisticsRows[static_cast<std::size_t>(row)]);
-    statistics_->item(row, 0)->setText(title);
-    titleWidth = std::max(titleWidth, statistics_->fontMetrics().horizontalAdvance(title) + 10);
-  }
   // A language's longer row titles widen the column rather than being cut.
-  statistics_->setColumnWidth(0, titleWidth);
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    statistics_->item(row, 0)->setText(Text(texts.StatisticsRows[static_cast<std::size_t>(row)]));
   for (int type = 0; type < probeview::kGraphTypeCount; ++type)
     graphType_->setItemText(type, Text(texts.GraphTypes[static_cast<std::size_t>(type)]));
   // The range titles carry the unit and the language's own words.
@@ -310,11 +323,56 @@ void ProbeMeasurementView::ApplyTexts(const probeview::ProbeTexts& texts) {
   zMin_->setText(Text(titles.ZMin));
   distanceMax_->setText(Text(titles.DistanceMax));
   aoUnits_->setText(Text(titles.AoUnitsPerVolt));
+  FitToTexts();
 }
 
 void ProbeMeasurementView::SetHeadAndLens(const QString& serialNumber, const QString& lensName) {
   serialLabel_->setText(serialNumber);
   lensLabel_->setText(lensName);
+  FitToTexts();
+}
+
+void ProbeMeasurementView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitToTexts();
+}
+
+void ProbeMeasurementView::FitToTexts() {
+  // The range column holds two titles or two edits side by side, the middle
+  // column beside the bar one read-out edit.
+  int columnPx = 0;
+  for (const QLabel* title : {zTitle_, distanceTitle_})
+    columnPx = std::max(columnPx, title->fontMetrics().horizontalAdvance(title->text()) + 2);
+  for (const QLineEdit* edit : {zMax_, distanceMin_, zMin_, distanceMax_}) {
+    columnPx = std::max({columnPx, EditWidthFor(edit, edit->text()), EditWidthFor(edit, kWidestNumber)});
+  }
+  int innerPx = 2 * columnPx + kPanelSpacingPx;
+  innerPx = std::max(innerPx, rangeBar_->sizeHint().width() + kBarGapPx + EditWidthFor(zEdit_, kWidestNumber));
+  innerPx = std::max(innerPx, lensTitle_->fontMetrics().horizontalAdvance(lensTitle_->text()) + kLensGapPx +
+                                  lensLabel_->fontMetrics().horizontalAdvance(lensLabel_->text()) + 2);
+  innerPx = std::max(innerPx, serialLabel_->fontMetrics().horizontalAdvance(serialLabel_->text()) + 2);
+  for (const QLabel* title : {aoDistanceTitle_, aoUnitsTitle_}) {
+    innerPx = std::max(innerPx, rangeBar_->sizeHint().width() + kBarGapPx +
+                                    title->fontMetrics().horizontalAdvance(title->text()) + 2);
+  }
+  const int frame = 2 * distancePanel_->frameWidth();
+  distancePanel_->setFixedWidth(std::max(kDistancePanelWidthPx, innerPx + 2 * kPanelMarginPx + frame));
+  for (QLineEdit* edit : {zMax_, distanceMin_, zMin_, distanceMax_}) edit->setMinimumWidth(columnPx);
+  frequency_->setFixedWidth(EditWidthFor(frequency_, QStringLiteral("000000")));
+
+  // The statistics grid: its title column as wide as the longest title, its
+  // value column as wide as the longest value with its unit.
+  const QFontMetrics grid = statistics_->fontMetrics();
+  constexpr int kCellPaddingPx = 10;
+  int titlePx = kStatisticsTitleWidthPx;
+  for (int row = 0; row < probeview::kStatisticsRows; ++row)
+    titlePx = std::max(titlePx, grid.horizontalAdvance(statistics_->item(row, 0)->text()) + kCellPaddingPx);
+  statistics_->setColumnWidth(0, titlePx);
+  const int valuePx = grid.horizontalAdvance(kWidestStatistic) + kCellPaddingPx;
+  statistics_->setMinimumWidth(titlePx + valuePx + 2 * statistics_->frameWidth());
+  const int rowPx = std::max(kStatisticsRowPx, grid.height() + 2);
+  for (int row = 0; row < probeview::kStatisticsRows; ++row) statistics_->setRowHeight(row, rowPx);
+  statistics_->setFixedHeight(model_.StatisticsRowsShown() * rowPx + 2 * statistics_->frameWidth());
 }
 
 void ProbeMeasurementView::SetPowers(int power, int finePower) {
@@ -373,6 +431,7 @@ QWidget* ProbeMeasurementView::StatePanelWidget() const {
 void ProbeMeasurementView::PollOnce() {
   const probeview::ProbeFrame frame = model_.Tick();
   ShowFrame(frame);
+  if (frame.Outcome != probeview::TickOutcome::MeasurementFailed) emit Ticked();
   if (!frame.FailureQuestion.empty()) {
     pollTimer_->stop();
     emit ReadFailed(Text(frame.FailureQuestion));
@@ -456,6 +515,7 @@ void ProbeMeasurementView::ShowGraph(const probeview::GraphData& graph) {
 }
 
 void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
+  axes_ = axes;
   const std::pair<QCPAxis*, const probeview::Axis*> pairs[] = {{chart_->xAxis, &axes.Bottom},
                                                                {chart_->yAxis, &axes.Left}};
   for (const auto& [axis, wanted] : pairs) {
@@ -465,7 +525,31 @@ void ProbeMeasurementView::ApplyAxes(const probeview::GraphAxes& axes) {
     axis->setTickLabels(axes.LabelsShown);
     axis->setLabel(Text(wanted->Title));
   }
+  FitTickSteps();
   chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool ProbeMeasurementView::FitTickSteps() {
+  if (!axes_.LabelsShown) return false;
+  const QRect plot = chart_->axisRect()->rect();
+  if (plot.width() <= 0 || plot.height() <= 0) return false;
+  bool changed = false;
+  auto fit = [&](QCPAxis* axis, const probeview::Axis& wanted, int roomPx, int labelPx) {
+    const double step = probeview::FittedStep(wanted, roomPx / std::max(1, labelPx) + 1);
+    auto ticker = qSharedPointerDynamicCast<QCPAxisTickerFixed>(axis->ticker());
+    if (!ticker || ticker->tickStep() == step) return;
+    ticker->setTickStep(step);
+    changed = true;
+  };
+  const QFontMetrics bottomFont(chart_->xAxis->tickLabelFont());
+  int widestPx = 0;
+  for (double value : {axes_.Bottom.Min, axes_.Bottom.Max, axes_.Bottom.Min + axes_.Bottom.Step})
+    widestPx = std::max(widestPx, bottomFont.horizontalAdvance(QLocale().toString(value, 'g', 6)));
+  // A gap of two digits keeps neighbouring labels apart as words.
+  fit(chart_->xAxis, axes_.Bottom, plot.width(), widestPx + 2 * bottomFont.horizontalAdvance(QLatin1Char('0')));
+  const QFontMetrics leftFont(chart_->yAxis->tickLabelFont());
+  fit(chart_->yAxis, axes_.Left, plot.height(), leftFont.height() * 3 / 2);
+  return changed;
 }
 
 void ProbeMeasurementView::ChangeGraphType(int index) {

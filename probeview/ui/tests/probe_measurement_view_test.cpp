@@ -2,6 +2,7 @@
 // chart's axes per graph type, the blinking state panel, the settings sent
 // live, the failed read, and a picture of every graph type for a person to
 // look at.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -55,6 +56,67 @@ FifoMeasurement ValidRecord() {
 QString PicturePath(const QString& name) {
   QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
   return QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(name);
+}
+
+// Every text the operator reads shows whole: labels, read-out edits, the
+// statistics cells and the group titles; and the chart's tick labels stand
+// apart on both axes.
+void CheckTextsFit(const ProbeMeasurementView& view, const QString& where) {
+  for (const QLabel* label : view.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    const QString what = where + ": " + label->objectName() + " '" + label->text() + "'";
+    if (label->wordWrap()) {
+      QVERIFY2(label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height() + 1,
+               qPrintable(what));
+    } else {
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+               qPrintable(what));
+    }
+  }
+  for (const QLineEdit* edit : view.findChildren<QLineEdit*>()) {
+    if (!edit->isVisible() || edit->text().isEmpty() || edit->parent()->inherits("QAbstractSpinBox")) continue;
+    const QString what = where + ": " + edit->objectName() + " '" + edit->text() + "'";
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int room = edit->contentsRect().width() - 2 * (frame + 2);
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room, qPrintable(what));
+  }
+  const QTableWidget* grid = view.StatisticsGrid();
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    if (grid->isRowHidden(row)) continue;
+    for (int column = 0; column < 2; ++column) {
+      const QString text = grid->item(row, column)->text();
+      const QString what = where + QString(": statistics cell %1,%2 '%3'").arg(row).arg(column).arg(text);
+      QVERIFY2(grid->fontMetrics().horizontalAdvance(text) + 6 <= grid->columnWidth(column), qPrintable(what));
+    }
+  }
+  QVERIFY2(grid->columnWidth(0) + grid->columnWidth(1) <= grid->viewport()->width() + 1, qPrintable(where));
+  for (const QGroupBox* box : view.findChildren<QGroupBox*>()) {
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->title()) <= box->width(), qPrintable(where + box->title()));
+  }
+  QCustomPlot* chart = view.Chart();
+  chart->replot(QCustomPlot::rpImmediateRefresh);
+  chart->replot(QCustomPlot::rpImmediateRefresh);
+  const QRect plot = chart->axisRect()->rect();
+  for (QCPAxis* axis : {chart->xAxis, chart->yAxis}) {
+    if (!axis->tickLabels()) continue;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    double previous = -1e9;
+    const bool across = axis == chart->xAxis;
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    for (int i = 0; i < ticks.size(); ++i) {
+      if (ticks[i] < axis->range().lower || ticks[i] > axis->range().upper) continue;
+      const double at = axis->coordToPixel(ticks[i]);
+      const double half = across ? metrics.horizontalAdvance(labels[i]) / 2.0 : metrics.height() / 2.0;
+      const double lowEdge = across ? at - half : -(at + half);
+      const QString what = where + ": tick label '" + labels[i] + "'";
+      QVERIFY2(lowEdge >= previous, qPrintable(what));
+      previous = across ? at + half : -(at - half);
+      if (across) QVERIFY2(labels[i] == QString::number(ticks[i], 'f', 0) || !axis->label().startsWith("Pixel"),
+                           qPrintable(what + " is not a whole pixel"));
+    }
+    QVERIFY2(!across || plot.width() > 0, qPrintable(where));
+  }
 }
 
 QString StyleOf(QWidget* widget) { return widget != nullptr ? widget->styleSheet() : QString(); }
@@ -280,6 +342,57 @@ class ProbeMeasurementViewTest : public QObject {
     const std::vector<double> times = probeview_ui::TimeTicks(view, 3);
     QCOMPARE(times.size(), std::size_t{3});
     for (double ms : times) QVERIFY(ms > 0.0);
+  }
+
+  // The default font and a large one, each unit system's titles, both views:
+  // nothing clips and no tick labels run into each other.
+  void everyTextFitsAtTheDefaultAndALargeFont() {
+    const QFont normal = QApplication::font();
+    const struct {
+      int pointSize;
+      std::int32_t units;
+      bool extended;
+      int graph;
+    } cases[] = {{0, 0, false, 3}, {0, 0, true, 3}, {0, 1, true, 7}, {14, 0, false, 3},
+                 {14, 0, true, 3}, {14, 0, true, 7}, {14, 1, true, 5}, {14, 2, true, 4}};
+    for (const auto& c : cases) {
+      QFont font = normal;
+      if (c.pointSize > 0) font.setPointSize(c.pointSize);
+      QApplication::setFont(font);
+      ProbeSetup setup = Setup();
+      setup.Units = c.units;
+      setup.ExtendedGraph = c.extended;
+      setup.UseAnalogueOutput = true;
+      setup.Lens.FirstPixel = 0;
+      setup.Lens.PixelCount = 2111;  // an axis to 8444: long labels
+      ProbeModel model(probe_, setup);
+      ProbeMeasurementView view(model);
+      view.SetHeadAndLens("41234", "Default");
+      view.SetPowers(40, 20);
+      view.SetFrequency(100, false);
+      view.GraphTypeBox()->setCurrentIndex(c.graph);
+      view.resize(view.sizeHint().expandedTo(QSize(780, 570)));
+      view.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&view));
+      view.PollOnce();
+      QApplication::processEvents();
+      const QString where = QString("%1 pt, units %2, %3, graph %4")
+                                .arg(c.pointSize > 0 ? c.pointSize : normal.pointSize())
+                                .arg(c.units)
+                                .arg(c.extended ? "extended" : "normal")
+                                .arg(c.graph);
+      CheckTextsFit(view, where);
+      if (QTest::currentTestFailed()) {
+        view.grab().save(PicturePath("probe_view_clipped"));
+        break;
+      }
+      if (c.pointSize == 14)
+        view.grab().save(PicturePath(QString("probe_view_14pt_units%1_%2_type%3")
+                                         .arg(c.units)
+                                         .arg(c.extended ? "extended" : "normal")
+                                         .arg(c.graph)));
+    }
+    QApplication::setFont(normal);
   }
 
   // One picture per graph type in the extended view (axis numbers shown),

@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +62,11 @@ void TProbeForm::BuildLayout() {
   view_ = new probeview_ui::ProbeMeasurementView(*model_, this);
   view_->setObjectName(QStringLiteral("MeasurementView"));
   connect(view_, &probeview_ui::ProbeMeasurementView::ReadFailed, this, &TProbeForm::ReadFailed);
+  // The positions follow the view's own poll, so they pause with it while
+  // the read question is open.
+  connect(view_, &probeview_ui::ProbeMeasurementView::Ticked, this, [this] {
+    if (rules_ && rules_->CountTick()) RefreshPositions();
+  });
   connect(view_, &probeview_ui::ProbeMeasurementView::SettingRefused, this,
           [this](const QString& warning) { messages_.ShowWarning(warning.toStdString()); });
 
@@ -190,12 +194,6 @@ void TProbeForm::BuildLayout() {
   auto* top = new QHBoxLayout(this);
   top->addWidget(view_, 1);
   top->addLayout(right);
-
-  positionTimer_ = new QTimer(this);
-  positionTimer_->setInterval(probeview_ui::ProbeMeasurementView::kPollPeriodMs);
-  connect(positionTimer_, &QTimer::timeout, this, [this] {
-    if (rules_ && rules_->CountTick()) RefreshPositions();
-  });
 }
 
 int TProbeForm::Run() {
@@ -243,7 +241,6 @@ void TProbeForm::Prepare() {
 
   okButton_->setFocus();
   view_->Start();
-  positionTimer_->start();
 }
 
 void TProbeForm::ShowStageControls() {
@@ -364,10 +361,8 @@ void TProbeForm::Ok() {
 }
 
 void TProbeForm::ReadFailed(const QString& question) {
-  positionTimer_->stop();
   if (messages_.AskYesNo(question.toStdString(), scanner::Answer::Yes) == scanner::Answer::Yes) {
     view_->Resume();
-    positionTimer_->start();
     return;
   }
   reject();
@@ -388,7 +383,6 @@ void TProbeForm::ShowVideoSettings() {
 
 void TProbeForm::StopPolling() {
   if (view_ != nullptr) view_->Stop();
-  if (positionTimer_ != nullptr) positionTimer_->stop();
   if (capture_ != nullptr) {
     capture_->SetFrameHandler({});
     capture_ = nullptr;

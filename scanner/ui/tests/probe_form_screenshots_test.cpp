@@ -123,6 +123,11 @@ class ProbeFormScreenshotsTest : public QObject {
     large.setPointSize(14);
     QApplication::setFont(large);
     Round(QStringLiteral("-14pt"));
+    rig_->Factory().Preferences.UseExStatisticsView = true;
+    rig_->Factory().Preferences.UseExGraphView = true;
+    Round(QStringLiteral("-14pt-extended"));
+    rig_->Factory().Preferences.UseExStatisticsView = false;
+    rig_->Factory().Preferences.UseExGraphView = false;
     QApplication::setFont(normal);
   }
 };

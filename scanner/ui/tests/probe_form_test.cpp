@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <chrono>
@@ -214,9 +213,13 @@ class ProbeFormTest : public QObject {
     QVERIFY(std::abs(At(X()) - 30.11F) < kAxisToleranceMm);
     form->FineStep()->setChecked(false);
 
-    // A move from elsewhere shows on the bars at the next refresh.
+    // A move from elsewhere shows on the bars after the view's ticks that
+    // make one refresh, and not before: the window has no timer of its own.
     X().Move(25, scanner::TMotorRefers::mrAbsolute, true);
-    form->RefreshPositions();
+    const int ticksPerRefresh = form->Rules().RefreshEveryTicks();
+    for (int tick = 1; tick < ticksPerRefresh; ++tick) form->View().PollOnce();
+    if (ticksPerRefresh > 1) QVERIFY(form->XBar()->value() != 2500);
+    form->View().PollOnce();
     QCOMPARE(form->XBar()->value(), 2500);
     QCOMPARE(form->XPosition()->text(), QStringLiteral("25.00"));
   }

@@ -35,7 +35,10 @@ inline constexpr std::size_t kLensDefaultPower = 16;    // uint16
 inline constexpr std::size_t kLensDefaultFinePower = 18;
 inline constexpr std::size_t kLensReferenceLevels = 36; // four int16
 inline constexpr std::size_t kLensPixelAxisFirst = 46;  // int16
-inline constexpr std::size_t kLensPixelAxisLast = 48;   // int16
+// int16: the samples of a truncated raw read.  The probe graphs put sample
+// i at pixel first + 4 i and end the axis at first + 4 x this count, so the
+// count of the full line (or its last index) would leave half the axis empty.
+inline constexpr std::size_t kLensPixelAxisSamples = 48;
 inline constexpr std::size_t kLensRdeCalibration = 54;  // uint16, non-zero: calibrated
 inline constexpr std::size_t kLensZTweakUser = 100;     // int16
 inline constexpr std::size_t kLensNotchFirst = 116;     // uint16

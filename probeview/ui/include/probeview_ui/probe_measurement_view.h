@@ -13,6 +13,7 @@
 #include "probeview/probe_model.h"
 
 class QComboBox;
+class QFrame;
 class QCustomPlot;
 class QGroupBox;
 class QLabel;
@@ -72,19 +73,27 @@ class ProbeMeasurementView : public QWidget {
   QLineEdit* FrequencyEdit() const { return frequency_; }
   bool BlinkTimerActive() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  signals:
   // The scanner window asks the operator; the view has stopped polling.
   void ReadFailed(const QString& question);
   // A setting the probe refused (the scanner window shows it as a warning).
   void SettingRefused(const QString& warning);
+  // After every tick whose measurement read succeeded, so that a window can
+  // pace its own refreshes by the view's poll instead of a second timer.
+  void Ticked();
 
  private:
   void BuildLayout();
+  void FitToTexts();
   void ShowFrame(const probeview::ProbeFrame& frame);
   void ShowRange(const probeview::RangeView& range);
   void ShowStale(bool stale);
   void ShowGraph(const probeview::GraphData& graph);
   void ApplyAxes(const probeview::GraphAxes& axes);
+  bool FitTickSteps();
   void ChangeGraphType(int index);
   void ChangePower(probeview::PowerChannel channel, int value);
   void LeaveFrequency();
@@ -92,12 +101,14 @@ class ProbeMeasurementView : public QWidget {
   probeview::ProbeModel& model_;
   probeview::ProbeFrame frame_;
   probeview::ProbeTexts texts_;
+  probeview::GraphAxes axes_;
   QString unitText_;
   QTimer* pollTimer_ = nullptr;
   QTimer* blinkTimer_ = nullptr;
   bool blinkSwapped_ = false;
   probeview::StatePanel panelShown_ = probeview::StatePanel::None;
   std::optional<bool> staleShown_;
+  QFrame* distancePanel_ = nullptr;
   QLabel* serialLabel_ = nullptr;
   QLabel* lensTitle_ = nullptr;
   QLabel* lensLabel_ = nullptr;

@@ -26,7 +26,6 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QImage;
-class QTimer;
 class QToolButton;
 
 namespace probeview_ui {
@@ -108,7 +107,6 @@ class TProbeForm : public QDialog {
   scanner::FrameCapture* capture_ = nullptr;
 
   probeview_ui::ProbeMeasurementView* view_ = nullptr;
-  QTimer* positionTimer_ = nullptr;
   QLabel* xTitle_ = nullptr;
   QLabel* yTitle_ = nullptr;
   QScrollBar* xBar_ = nullptr;
