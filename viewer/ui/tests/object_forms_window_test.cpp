@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QHeaderView>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -407,6 +409,21 @@ class ObjectFormsWindowTest : public QObject {
       QCoreApplication::processEvents();
       Save(*pages, QStringLiteral("viewer-profile-objects-%1-%2.png").arg(QLatin1String(name), suffix));
     }
+    // The standard roughness figures lie right of the object's own: the
+    // form scrolled to "λc", then to its end.
+    pages->setCurrentIndex(TToolPages::kRoughnesses);
+    const QTableWidget* roughness = pages->Objects(ListForm::Roughnesses)->Grid();
+    QScrollBar* across = roughness->horizontalScrollBar();
+    constexpr int kCutoffColumn = 6;
+    across->setValue(roughness->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? kCutoffColumn
+                         : roughness->horizontalHeader()->sectionPosition(kCutoffColumn));
+    QCoreApplication::processEvents();
+    Save(*pages, QStringLiteral("viewer-profile-objects-roughness-iso-%1.png").arg(suffix));
+    across->setValue(across->maximum());
+    QCoreApplication::processEvents();
+    Save(*pages, QStringLiteral("viewer-profile-objects-roughness-iso-end-%1.png").arg(suffix));
+    pages->setCurrentIndex(TToolPages::kLinesDelta);
     pages->LinesDelta()->SexagesimalAction()->setChecked(true);
     Save(*pages, QStringLiteral("viewer-profile-objects-lines-delta-sexagesimal-%1.png").arg(suffix));
   }
