@@ -485,8 +485,8 @@ void TMainWindow::ConnectObjectForms() {
 }
 
 TProfileWork TMainWindow::Work() {
-  return {&chart_->Marks(),    chart_->CurrentHolder(), chart_->Direction(), &processing_,
-          factory_.Units(), chart_->CurrentSeries()};
+  return {&chart_->Marks(), chart_->CurrentHolder(), chart_->Direction(), &processing_, factory_.Units(),
+          chart_->CurrentSeries()};
 }
 
 std::optional<TProfileWork> TMainWindow::ConstructionWork() {
