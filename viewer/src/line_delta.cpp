@@ -15,10 +15,22 @@ constexpr double kWideAngleDeg = 100;
 // number of seconds may come out a hair below it, and truncation would then
 // drop a whole second.
 constexpr double kSecondsSlack = 1e-6;
+constexpr double kHalfTurnDeg = 180;
+constexpr double kQuarterTurnDeg = 90;
+
+// A line has no head: 179.999° and 0.001° are the same direction barely
+// tilted, so the difference an engineer reads is the smaller angle between
+// the two, never one near a half turn.
+double AngleBetweenLines(double differenceDeg) {
+  double reduced = std::fmod(differenceDeg, kHalfTurnDeg);
+  if (reduced > kQuarterTurnDeg) reduced -= kHalfTurnDeg;
+  if (reduced <= -kQuarterTurnDeg) reduced += kHalfTurnDeg;
+  return reduced;
+}
 }  // namespace
 
 double LineDelta(double toAngleDeg, double toSlope, double fromAngleDeg, double fromSlope, LineDeltaKind kind) {
-  return kind == LineDeltaKind::Angle ? toAngleDeg - fromAngleDeg : toSlope - fromSlope;
+  return kind == LineDeltaKind::Angle ? AngleBetweenLines(toAngleDeg - fromAngleDeg) : toSlope - fromSlope;
 }
 
 double LineDelta(const TProfileLineObject& to, const TProfileLineObject& from, LineDeltaKind kind) {

@@ -8,9 +8,40 @@
 
 namespace {
 
+using viewer::LineDelta;
 using viewer::LineDeltaKind;
 using viewer::LineDeltaText;
 using viewer::SexagesimalText;
+
+TEST(LineDelta, AngleIsTheOneBetweenTheLines) {
+  struct Case {
+    const char* name;
+    double toAngleDeg;
+    double fromAngleDeg;
+    double delta;
+    const char* sexagesimal;
+  };
+  const Case cases[] = {
+      {"plain difference", 30.0, 10.0, 20.0, "20°0'0\""},
+      {"plain negative difference", 10.0, 30.0, -20.0, "-20°0'0\""},
+      {"3° line against a level line just below zero", 3.0, 179.999, 3.001, "3°0'3\""},
+      {"level line just below zero against a 3° line", 179.999, 3.0, -3.001, "-3°0'3\""},
+      {"steep lines either side of the vertical", 91.0, 89.0, 2.0, "2°0'0\""},
+      {"lines either side of the horizontal", 1.0, 179.0, 2.0, "2°0'0\""},
+      {"a right angle reads positive", 135.0, 45.0, 90.0, "90°0'0\""},
+      {"a right angle the other way reads positive too", 45.0, 135.0, 90.0, "90°0'0\""},
+      {"just past a right angle turns to the other side", 0.0, 90.5, 89.5, "89°30'0\""},
+      {"the same line", 179.999, 179.999, 0.0, "0°0'0\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double delta = LineDelta(c.toAngleDeg, 0.0, c.fromAngleDeg, 0.0, LineDeltaKind::Angle);
+    EXPECT_NEAR(delta, c.delta, 1e-9);
+    EXPECT_EQ(LineDeltaText(delta, LineDeltaKind::Angle, true), c.sexagesimal);
+  }
+  // Slopes are not directions: their difference stays as it is.
+  EXPECT_DOUBLE_EQ(LineDelta(179.0, -0.5, 1.0, 0.5, LineDeltaKind::Slope), -1.0);
+}
 
 TEST(LineDelta, SexagesimalTexts) {
   struct Case {

@@ -11,7 +11,9 @@ namespace viewer {
 // lines here: the grid lists line objects only.
 enum class LineDeltaKind { Angle = 0, Slope = 1 };
 
-// Angles are degrees in [0, 180), so a difference lies in (-180, 180).
+// Angles are degrees in [0, 180); their difference is the angle between the
+// two lines, in (-90, 90], so a level line stored as 179.999° differs from a
+// 3° line by about 3°, not by -177°. Slopes differ plainly.
 double LineDelta(double toAngleDeg, double toSlope, double fromAngleDeg, double fromSlope, LineDeltaKind kind);
 double LineDelta(const TProfileLineObject& to, const TProfileLineObject& from, LineDeltaKind kind);
 

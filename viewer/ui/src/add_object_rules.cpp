@@ -77,13 +77,13 @@ void TAddObjectModel::SetRadiusType(int index) {
 }
 
 DialogOutcome TAddObjectModel::CalculateArea() {
-  if (work_.Profile == nullptr || lineA_ < 0 || lineB_ < 0 || lineA_ == lineB_) return {};
+  if (work_.Holder == nullptr || lineA_ < 0 || lineB_ < 0 || lineA_ == lineB_) return {};
   const viewer::TProfileObjectList& objects = work_.Marks->Objects();
   const viewer::TProfileLineObject* a = LineOf(objects, lines_, lineA_);
   const viewer::TProfileLineObject* b = LineOf(objects, lines_, lineB_);
   if (a == nullptr || b == nullptr) return {};
   const viewer::TAreaBetween area =
-      viewer::AreaBetweenLines(*a, *b, work_.Profile->Holder(), work_.Profile->Direction(), nullptr);
+      viewer::AreaBetweenLines(*a, *b, *work_.Holder, work_.Direction, nullptr);
   if (area.Code != viewer::AreaCode::Done) return {DialogOutcome::Kind::Refused, viewer::AreaErrorMessage(area.Code)};
   // The area is shown in the display unit squared: the factor applies twice.
   areaText_ = FormatValue(6, area.AreaMm2 * work_.Units.Factor, work_.Units);
@@ -91,7 +91,7 @@ DialogOutcome TAddObjectModel::CalculateArea() {
 }
 
 DialogOutcome TAddObjectModel::Accept(AddObjectPage page) {
-  if (work_.Profile == nullptr) return {};
+  if (work_.Holder == nullptr) return {};
   switch (page) {
     case AddObjectPage::Join:
       return Join();

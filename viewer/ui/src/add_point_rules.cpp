@@ -97,7 +97,7 @@ void TAddPointModel::SetExtreme(int index) {
 }
 
 DialogOutcome TAddPointModel::Accept(AddPointPage page) {
-  if (work_.Profile == nullptr) return {};
+  if (work_.Holder == nullptr) return {};
   viewer::TProfileObjectList& objects = work_.Marks->Objects();
   const viewer::TPointExList& points = work_.Marks->Points();
   const viewer::TPanelProfile panel = PanelOf(work_);

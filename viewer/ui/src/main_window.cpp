@@ -485,14 +485,14 @@ void TMainWindow::ConnectObjectForms() {
 }
 
 TProfileWork TMainWindow::Work() {
-  return {&chart_->Marks(), chart_->CurrentProfile(), &processing_, factory_.Units(), chart_->CurrentSeries()};
+  return {&chart_->Marks(), chart_->CurrentHolder(), chart_->Direction(), &processing_, factory_.Units(),
+          chart_->CurrentSeries()};
 }
 
 std::optional<TProfileWork> TMainWindow::ConstructionWork() {
   TProfileWork work = Work();
-  if (work.Profile == nullptr) {
-    ShowInfo(QStringLiteral("Constructions and calculations work on a profile cut from a map; on a one-line job "
-                            "place objects and points with the tools."));
+  if (work.Holder == nullptr) {
+    ShowInfo(QStringLiteral("Constructions and calculations need a profile: cut one from the map first."));
     return std::nullopt;
   }
   return work;
@@ -512,7 +512,7 @@ void TMainWindow::RefreshObjectForms(std::uint8_t kinds) {
     TObjectToolForm* tool = pages_->Objects(form);
     tool->SetHeaders(ObjectFormColumns(form, units.FineUnit));
     const std::vector<std::vector<std::string>> rows = ObjectRows(objects, form, units);
-    tool->ShowObjects(rows, ObjectFormRedColumn(form), HiddenObjectColumns(form, rows));
+    tool->ShowObjects(rows, ObjectFormRedColumn(form), HiddenObjectColumns(form, rows), ObjectRowNotes(objects, form));
   }
   if ((kinds & viewer::kLineKinds) != 0) pages_->ShowLineDeltas(DeltaLinesOf(objects));
 }

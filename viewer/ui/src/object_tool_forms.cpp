@@ -39,7 +39,7 @@ void TObjectToolForm::SetHeaders(const std::vector<std::string>& columns) {
 }
 
 void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn,
-                                  const std::vector<bool>& hiddenColumns) {
+                                  const std::vector<bool>& hiddenColumns, const std::vector<std::string>& notes) {
   std::vector<std::vector<QString>> texts;
   for (const std::vector<std::string>& row : rows) {
     std::vector<QString> cells;
@@ -54,6 +54,11 @@ void TObjectToolForm::ShowObjects(const std::vector<std::vector<std::string>>& r
   for (int row = 0; row < grid_->rowCount(); ++row) {
     grid_->item(row, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (QTableWidgetItem* item = grid_->item(row, redColumn)) item->setForeground(tool_grid::kHeightColor);
+    const auto at = static_cast<std::size_t>(row);
+    if (at >= notes.size()) continue;
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+      if (QTableWidgetItem* item = grid_->item(row, column)) item->setToolTip(Text(notes[at]));
+    }
   }
 }
 

@@ -74,7 +74,7 @@ std::optional<std::string> TProcessingCalculateModel::Calculate(CalculatePage pa
   using viewer::ObjectKind;
   switch (page) {
     case CalculatePage::Area: {
-      if (areaA_ == areaB_ || work_.Profile == nullptr) return std::nullopt;
+      if (areaA_ == areaB_ || work_.Holder == nullptr) return std::nullopt;
       const auto* a =
           static_cast<const viewer::TProfileLineObject*>(ObjectOf(objects, lines_, areaA_, ObjectKind::Line));
       const auto* b =
@@ -83,7 +83,7 @@ std::optional<std::string> TProcessingCalculateModel::Calculate(CalculatePage pa
       viewer::TPointExList& points = work_.Marks->Points();
       const std::size_t before = points.Count();
       const viewer::TAreaBetween area = viewer::AreaBetweenLines(
-          *a, *b, work_.Profile->Holder(), work_.Profile->Direction(), trianglePoints_ ? &points : nullptr);
+          *a, *b, *work_.Holder, work_.Direction, trianglePoints_ ? &points : nullptr);
       pointsAdded_ = points.Count() != before;
       if (area.Code != viewer::AreaCode::Done) return viewer::AreaErrorMessage(area.Code);
       return AreaOutputText(area.AreaMm2, work_.Units);

@@ -51,6 +51,11 @@ TObjectPropertiesDialog::TObjectPropertiesDialog(THelpBrowser* help, OperatorDia
   form->addRow(QStringLiteral("&Object:"), object_);
   form->addRow(QStringLiteral("&Name:"), name_);
   form->addRow(extensionLabel_, extension_);
+  cutoff_ = new QComboBox(this);
+  for (const std::string& choice : CutoffChoices()) cutoff_->addItem(QString::fromStdString(choice));
+  cutoffLabel_ = new QLabel(QStringLiteral("&Cut-off:"), this);
+  cutoffLabel_->setBuddy(cutoff_);
+  form->addRow(cutoffLabel_, cutoff_);
 
   const DialogButtons buttons = MakeButtons(this, help_, true, [this] { return HelpTopic(); });
   connect(buttons.Ok, &QPushButton::clicked, this, &TObjectPropertiesDialog::Ok);
@@ -65,6 +70,9 @@ TObjectPropertiesDialog::TObjectPropertiesDialog(THelpBrowser* help, OperatorDia
   });
   connect(extension_, &QSpinBox::valueChanged, this, [this](int value) {
     if (!showing_ && model_) model_->SetExtension(value);
+  });
+  connect(cutoff_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!showing_ && model_) model_->SetCutoff(index);
   });
 
   auto* layout = new QVBoxLayout(this);
@@ -85,6 +93,9 @@ void TObjectPropertiesDialog::ShowModel() {
   extension_->setValue(model_->Extension());
   extensionLabel_->setVisible(model_->ExtensionShown());
   extension_->setVisible(model_->ExtensionShown());
+  cutoff_->setCurrentIndex(model_->Cutoff());
+  cutoffLabel_->setVisible(model_->CutoffShown());
+  cutoff_->setVisible(model_->CutoffShown());
   showing_ = false;
 }
 

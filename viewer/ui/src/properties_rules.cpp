@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "viewer/iso_roughness.h"
 #include "viewer/profile_panel.h"
 
 namespace viewer_ui {
@@ -34,6 +35,12 @@ bool HasExtension(viewer::ObjectKind kind) {
   return kind == viewer::ObjectKind::Line || kind == viewer::ObjectKind::Roughness;
 }
 
+std::optional<double> CutoffAt(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < viewer::kRoughnessCutoffsMm.size())
+    return viewer::kRoughnessCutoffsMm[static_cast<std::size_t>(index)];
+  return std::nullopt;
+}
+
 // The choice standing for `id` in fresh lists, or the first entry when the
 // mark is gone.
 int Rechoose(const TMarkChoices& choices, std::int32_t id) {
@@ -56,6 +63,29 @@ void TObjectPropertiesModel::SetChosen(int index) {
   extensionShown_ = object != nullptr && HasExtension(object->Kind());
   extension_ =
       extensionShown_ ? static_cast<const viewer::TProfileLineObject*>(object)->Extension : viewer::kMinExtension;
+  cutoffShown_ = object != nullptr && object->Kind() == viewer::ObjectKind::Roughness;
+  cutoff_ = CutoffChoice(cutoffShown_ ? static_cast<const viewer::TProfileRoughnessObject*>(object)->IsoCutoffMm
+                                      : std::optional<double>(viewer::kDefaultRoughnessCutoffMm));
+}
+
+void TObjectPropertiesModel::SetCutoff(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) <= viewer::kRoughnessCutoffsMm.size()) cutoff_ = index;
+}
+
+std::vector<std::string> CutoffChoices() {
+  std::vector<std::string> choices;
+  for (const double cutoffMm : viewer::kRoughnessCutoffsMm) choices.push_back(viewer::RoughnessCutoffText(cutoffMm));
+  choices.push_back(viewer::RoughnessCutoffText(std::nullopt));
+  return choices;
+}
+
+int CutoffChoice(const std::optional<double>& cutoffMm) {
+  if (!cutoffMm) return static_cast<int>(viewer::kRoughnessCutoffsMm.size());
+  const auto begin = viewer::kRoughnessCutoffsMm.begin();
+  const auto end = viewer::kRoughnessCutoffsMm.end();
+  auto found = std::find(begin, end, *cutoffMm);
+  if (found == end) found = std::find(begin, end, viewer::kDefaultRoughnessCutoffMm);
+  return static_cast<int>(found - begin);
 }
 
 void TObjectPropertiesModel::SetExtension(int percent) {
@@ -68,10 +98,26 @@ DialogOutcome TObjectPropertiesModel::Apply() {
   viewer::TProfileObject* object = chosen_ >= 0 ? list.FindById(objects_.IdAt(chosen_)) : nullptr;
   if (object == nullptr) return {};
   if (std::optional<std::string> refusal = NameRefusal(name_)) return {DialogOutcome::Kind::Refused, *refusal};
+  auto* roughness = object->Kind() == viewer::ObjectKind::Roughness
+                        ? static_cast<viewer::TProfileRoughnessObject*>(object)
+                        : nullptr;
+  const std::optional<double> cutoffMm = CutoffAt(cutoff_);
+  const bool refilter = roughness != nullptr && cutoffMm != roughness->IsoCutoffMm;
+  // The filter works on the spacing of the profile the object was made on,
+  // which only the shown series gives.
+  if (refilter && (work_.Holder == nullptr || work_.Series != object->Series)) {
+    return {DialogOutcome::Kind::Refused,
+            "The cut-off of " + object->Name + " can change only while its own profile is shown."};
+  }
   object->Name = name_;
   // A line's drawing is made from its fields on every repaint: setting the
   // extension is all a redraw needs.
   if (HasExtension(object->Kind())) static_cast<viewer::TProfileLineObject*>(object)->Extension = extension_;
+  // Refiltering a long range is not free: only when the choice changed.
+  if (refilter) {
+    roughness->IsoCutoffMm = cutoffMm;
+    roughness->ComputeIso(viewer::ContextOf(*work_.Holder));
+  }
   list.Changed();
   Refill();
   return {DialogOutcome::Kind::Done, {}};

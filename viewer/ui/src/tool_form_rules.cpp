@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "viewer/line_delta.h"
+#include "viewer/roughness_points.h"
 #include "viewer/value_format.h"
 #include "viewer/z_holder.h"
 
@@ -82,19 +83,32 @@ std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectLis
       values.insert(values.begin() + kRadiusField + 1, viewer::FormatValue(6, circle->CorrectedRadius(), units));
     }
     row.insert(row.end(), values.begin(), values.end());
+    if (kind == viewer::ObjectKind::Roughness) {
+      // The standard figures end with their cut-off; the form leads with it.
+      std::vector<std::string> iso =
+          viewer::IsoRoughnessValues(static_cast<const viewer::TProfileRoughnessObject*>(object)->Iso, units);
+      std::rotate(iso.rbegin(), iso.rbegin() + 1, iso.rend());
+      row.insert(row.end(), iso.begin(), iso.end());
+    }
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
+std::vector<std::string> ObjectRowNotes(const viewer::TProfileObjectList& objects, ListForm form) {
+  std::vector<std::string> notes;
+  if (form != ListForm::Roughnesses) return notes;
+  for (const viewer::TProfileObject* object : objects.ObjectsOfKinds(viewer::kRoughnessKinds)) {
+    const viewer::TRoughnessResult& iso = static_cast<const viewer::TProfileRoughnessObject*>(object)->Iso;
+    notes.push_back(iso.Values ? iso.Values->Note : iso.Refusal);
+  }
+  return notes;
+}
+
 std::vector<bool> HiddenObjectColumns(ListForm form, const std::vector<std::vector<std::string>>& rows) {
   constexpr std::size_t kRadiusColumn = 4;
   constexpr std::size_t kCorrectedColumn = 5;
-  const std::size_t columns = ObjectFormColumns(form, "").size();
-  std::vector<bool> hidden(columns, false);
-  std::size_t reached = 0;
-  for (const std::vector<std::string>& row : rows) reached = std::max(reached, row.size());
-  for (std::size_t column = 0; column < columns; ++column) hidden[column] = !rows.empty() && column >= reached;
+  std::vector<bool> hidden(ObjectFormColumns(form, "").size(), false);
   if (form == ListForm::Circles) {
     hidden[kCorrectedColumn] = std::all_of(rows.begin(), rows.end(), [](const std::vector<std::string>& row) {
       return row.size() <= kCorrectedColumn || row[kRadiusColumn] == row[kCorrectedColumn];

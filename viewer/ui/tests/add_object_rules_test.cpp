@@ -181,7 +181,7 @@ TEST_F(LinedRidge, WithoutAProfileNothingIsBuilt) {
   marked.Point(10);
   marked.Point(20);
   TProfileWork work = marked.Work();
-  work.Profile = nullptr;
+  work.Holder = nullptr;
   TAddObjectModel model(work);
   model.SetAreaText("1");
   EXPECT_EQ(model.CalculateArea().What, DialogOutcome::Kind::Incomplete);

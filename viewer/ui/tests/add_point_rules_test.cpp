@@ -169,7 +169,7 @@ TEST_F(MarkedRidge, ParallelLinesAreRefusedAndOneLineTwiceMakesNothing) {
 
 TEST_F(MarkedRidge, WithoutAProfileNothingIsBuilt) {
   TProfileWork work = marked.Work();
-  work.Profile = nullptr;
+  work.Holder = nullptr;
   TAddPointModel model(work);
   for (int page = 0; page < kAddPointPageCount; ++page) {
     SCOPED_TRACE(page);

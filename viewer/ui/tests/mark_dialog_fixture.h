@@ -92,7 +92,9 @@ struct MarkedProfile {
     if (!marks.Points().Add(std::move(point))) throw std::runtime_error("the point list is full");
   }
 
-  TProfileWork Work(const DisplayUnits& units = {}) { return {&marks, &profile, nullptr, units}; }
+  TProfileWork Work(const DisplayUnits& units = {}) { 
+    return {&marks, &profile.Holder(), profile.Direction(), nullptr, units};
+  }
 
   viewer::TProfile profile;
   viewer::TProfileMarks marks;

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QHeaderView>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "test_viewer.h"
 #include "viewer/profile_cut.h"
 #include "viewer/profile_panel.h"
+#include "viewer/roughness_points.h"
 #include "viewer_ui/add_object_dialog.h"
 #include "viewer_ui/add_point_dialog.h"
 #include "viewer_ui/mark_tool_forms.h"
@@ -202,8 +205,7 @@ class ObjectFormsWindowTest : public QObject {
   }
 
   // The forms' and the tool box's items open their dialogs; "C&lear"
-  // empties the processing list. A job's own line has no cut profile for
-  // the constructions: the status bar says so instead of a dialog.
+  // empties the processing list.
   void dialogsOpenFromTheFormsAndTheToolBox() {
     Viewer viewer(temp_.path());
     OpenDemo(viewer);
@@ -234,13 +236,94 @@ class ObjectFormsWindowTest : public QObject {
     QCOMPARE(lineA->itemText(0), QStringLiteral("A"));
     QCOMPARE(lineA->itemText(1), QStringLiteral("Base"));
     viewer.window.TransformationDialog()->reject();
+  }
 
-    const QString lineJob = WriteJob(MakeGridJob(60, 1, [](int c, int) { return 0.01f * static_cast<float>(c); }),
-                                     temp_.filePath(QStringLiteral("line.job")));
-    QVERIFY(viewer.window.OpenJob(lineJob));
-    viewer.window.ToolPages()->Points()->AddAction()->trigger();
-    QVERIFY(!viewer.window.AddPointDialog()->isVisible());
-    QVERIFY(viewer.window.InfoText().contains(QStringLiteral("one-line job")));
+  // A one-line job is its own profile: the dialogs build on it as on a
+  // cut. A hump peaking at column 20 and falling to its low at the end.
+  void oneLineJobTakesTheConstructions() {
+    Viewer viewer(temp_.path());
+    viewer.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer.window));
+    const auto hump = [](int c, int) { return 0.5f - 0.0005f * static_cast<float>((c - 20) * (c - 20)); };
+    QVERIFY(viewer.window.OpenJob(WriteJob(MakeGridJob(60, 1, hump), temp_.filePath(QStringLiteral("line.job")))));
+    TProfileChart* chart = viewer.window.ProfileChart();
+    QVERIFY(chart->HasProfile() && !chart->ShowsOwnProfile());  // the job's holder, no cut
+
+    // "Custom" over "Absolute" (the only curve): "Highest", then "Lowest".
+    TAddPointDialog* addPoint = viewer.window.AddPointDialog();
+    const std::pair<int, int> extremes[] = {{1, 20}, {0, 59}};
+    for (const auto& [method, index] : extremes) {
+      viewer.window.ToolPages()->Points()->AddAction()->trigger();
+      QVERIFY(addPoint->isVisible());
+      addPoint->Pages()->setCurrentIndex(static_cast<int>(AddPointPage::Custom));
+      QCOMPARE(addPoint->CurveField()->currentText(), QStringLiteral("Absolute"));
+      addPoint->ExtremeMethodField()->setCurrentIndex(method);
+      addPoint->Ok();
+      QVERIFY(!addPoint->isVisible());
+      QCOMPARE(chart->Marks().Points().Items().back().Index, index);
+    }
+    QCOMPARE(viewer.window.ToolPages()->Points()->Grid()->rowCount(), 2);
+
+    // "Line through points" from the top to the low end.
+    TObjectToolForm* lines = viewer.window.ToolPages()->Objects(ListForm::Lines);
+    lines->AddAction()->trigger();
+    TAddObjectDialog* addObject = viewer.window.AddObjectDialog();
+    QVERIFY(addObject->isVisible());
+    addObject->Pages()->setCurrentIndex(static_cast<int>(AddObjectPage::LineThroughPoints));
+    addObject->PointAField()->setCurrentIndex(0);
+    addObject->PointBField()->setCurrentIndex(1);
+    addObject->Ok();
+    QCOMPARE(chart->Marks().ObjectCount(), 1);
+    const auto& line = static_cast<const viewer::TProfileLineObject&>(chart->Marks().Objects().At(0));
+    QCOMPARE(line.Kind(), viewer::ObjectKind::Line);
+    const double step = chart->ObjectContext().ProfileStep;
+    const double slope = (static_cast<double>(hump(59, 0)) - static_cast<double>(hump(20, 0))) / (39 * step);
+    QVERIFY2(std::abs(line.Slope - slope) < 1e-4 * std::abs(slope), qPrintable(QString::number(line.Slope)));
+    QCOMPARE(lines->Grid()->rowCount(), 1);
+
+    viewer.window.ToolBox2D()->ProcessingCalculateAction()->trigger();
+    QVERIFY(viewer.window.ProcessingCalculateDialog()->isVisible());
+    viewer.window.ProcessingCalculateDialog()->reject();
+  }
+
+  // The cut-off chosen in "Object Properties" refilters the standard
+  // figures of the roughness row; one too long for the range falls back to
+  // unfiltered figures, and the row's tooltip says why.
+  void cutoffChangesTheRoughnessRow() {
+    Viewer viewer(temp_.path());
+    OpenDemo(viewer);
+    Place(viewer, TToolBox2D::kRoughnessObject, 35.5, 39.5);
+    TObjectToolForm* form = viewer.window.ToolPages()->Objects(ListForm::Roughnesses);
+    const QTableWidget* grid = form->Grid();
+    constexpr int kCutoffColumn = 6;
+    QCOMPARE(grid->horizontalHeaderItem(kCutoffColumn)->text(), QStringLiteral("λc"));
+    QVERIFY(!grid->isColumnHidden(kCutoffColumn));
+    QCOMPARE(grid->item(0, kCutoffColumn)->text(), QStringLiteral("0.8 mm"));
+    QVERIFY(grid->item(0, kCutoffColumn)->toolTip().isEmpty());
+
+    struct Step {
+      int choice;
+      const char* cutoff;
+      bool note;
+    };
+    const Step steps[] = {{5, "none", false}, {3, "none", true}, {2, "0.8 mm", false}};
+    for (const Step& step : steps) {
+      form->SelectRow(0);
+      form->PropertiesAction()->trigger();
+      TObjectPropertiesDialog* properties = viewer.window.ObjectPropertiesDialog();
+      QVERIFY(properties->isVisible());
+      QVERIFY(!properties->CutoffField()->isHidden());
+      properties->CutoffField()->setCurrentIndex(step.choice);
+      properties->Ok();
+      QVERIFY(!properties->isVisible());
+      QCOMPARE(grid->item(0, kCutoffColumn)->text(), QString::fromLatin1(step.cutoff));
+      QCOMPARE(grid->item(0, kCutoffColumn)->toolTip().contains(QStringLiteral("Unfiltered instead")), step.note);
+      const auto& rough = static_cast<const viewer::TProfileRoughnessObject&>(
+          viewer.window.ProfileChart()->Marks().Objects().At(0));
+      const std::vector<std::string> iso = viewer::IsoRoughnessValues(rough.Iso, viewer.factory.Units());
+      QCOMPARE(grid->item(0, kCutoffColumn + 1)->text(), QString::fromStdString(iso[0]));  // ISO Ra
+      QCOMPARE(grid->item(0, kCutoffColumn + 8)->text(), QString::fromStdString(iso[7]));  // Rku
+    }
   }
 
   // "Point on Object" where a line and a roughness line overlap offers
@@ -326,6 +409,21 @@ class ObjectFormsWindowTest : public QObject {
       QCoreApplication::processEvents();
       Save(*pages, QStringLiteral("viewer-profile-objects-%1-%2.png").arg(QLatin1String(name), suffix));
     }
+    // The standard roughness figures lie right of the object's own: the
+    // form scrolled to "λc", then to its end.
+    pages->setCurrentIndex(TToolPages::kRoughnesses);
+    const QTableWidget* roughness = pages->Objects(ListForm::Roughnesses)->Grid();
+    QScrollBar* across = roughness->horizontalScrollBar();
+    constexpr int kCutoffColumn = 6;
+    across->setValue(roughness->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                         ? kCutoffColumn
+                         : roughness->horizontalHeader()->sectionPosition(kCutoffColumn));
+    QCoreApplication::processEvents();
+    Save(*pages, QStringLiteral("viewer-profile-objects-roughness-iso-%1.png").arg(suffix));
+    across->setValue(across->maximum());
+    QCoreApplication::processEvents();
+    Save(*pages, QStringLiteral("viewer-profile-objects-roughness-iso-end-%1.png").arg(suffix));
+    pages->setCurrentIndex(TToolPages::kLinesDelta);
     pages->LinesDelta()->SexagesimalAction()->setChecked(true);
     Save(*pages, QStringLiteral("viewer-profile-objects-lines-delta-sexagesimal-%1.png").arg(suffix));
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,89 @@ TEST(PointProperties, RefusedNamesAndAnEmptyListChangeNothing) {
   EXPECT_EQ(none.Chosen(), -1);
   none.SetName("x");
   EXPECT_EQ(none.Apply().What, DialogOutcome::Kind::Incomplete);
+}
+
+// A 6 mm profile, 5 µm apart: a 2 mm wave of 10 µm (waviness) under a
+// 50 µm wave of 1 µm (roughness), one roughness object over all of it.
+struct WavyProfile : ::testing::Test {
+  static std::vector<float> Heights() {
+    std::vector<float> z;
+    for (int i = 0; i <= 1200; ++i) {
+      const double x = 0.005 * i;
+      z.push_back(static_cast<float>(0.01 * std::sin(2 * std::numbers::pi * x / 2.0) +
+                                     0.001 * std::sin(2 * std::numbers::pi * x / 0.05)));
+    }
+    return z;
+  }
+  WavyProfile() : marked(MakeProfile(Heights(), 0.005f)) { marked.Object(ObjectKind::Roughness, 0, 1200); }
+  const viewer::TProfileRoughnessObject& Roughness() const {
+    return static_cast<const viewer::TProfileRoughnessObject&>(marked.marks.Objects().At(0));
+  }
+  MarkedProfile marked;
+};
+
+TEST_F(WavyProfile, TheCutOffChosenRefiltersTheStandardFigures) {
+  EXPECT_EQ(CutoffChoices(), (std::vector<std::string>{"0.08 mm", "0.25 mm", "0.8 mm", "2.5 mm", "8 mm", "none"}));
+  ASSERT_TRUE(Roughness().Iso.Values);
+  EXPECT_EQ(Roughness().Iso.Values->CutoffMm, std::optional<double>(0.8));
+  const double sineRaMm = 0.001 * 2 / std::numbers::pi;
+  struct Case {
+    const char* name;
+    int choice;
+    std::optional<double> cutoffMm;  // what the figures were filtered with
+    bool note;
+    double raMm;
+    double toleranceMm;
+  };
+  const Case cases[] = {
+      // The short wave passes whole; about 1 % of the long one leaks in.
+      {"the roughness alone", 1, 0.25, false, sineRaMm, 0.05 * sineRaMm},
+      // 6 mm less a cut-off at the ends leaves no 8 mm sampling length.
+      {"too long for the range: unfiltered, said why", 4, std::nullopt, true, 0.0065, 0.002},
+      {"unfiltered: the waviness counts", 5, std::nullopt, false, 0.0065, 0.002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObjectPropertiesModel model(marked.Work(), 0);
+    EXPECT_TRUE(model.CutoffShown());
+    model.SetCutoff(c.choice);
+    EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Done);
+    EXPECT_EQ(model.Cutoff(), c.choice);
+    const viewer::TRoughnessResult& iso = Roughness().Iso;
+    ASSERT_TRUE(iso.Values) << iso.Refusal;
+    EXPECT_EQ(iso.Values->CutoffMm, c.cutoffMm);
+    EXPECT_EQ(iso.Values->Note.empty(), !c.note);
+    EXPECT_NEAR(iso.Values->Ra, c.raMm, c.toleranceMm);
+  }
+}
+
+TEST_F(WavyProfile, TheCutOffIsSetOnlyOnTheObjectsOwnProfile) {
+  TProfileWork work = marked.Work();
+  work.Series = viewer::ProfileSeries::Compare;
+  TObjectPropertiesModel model(work, 0);
+  model.SetName("R");
+  model.SetCutoff(0);
+  const DialogOutcome outcome = model.Apply();
+  EXPECT_EQ(outcome.What, DialogOutcome::Kind::Refused);
+  EXPECT_EQ(outcome.Message, "The cut-off of A can change only while its own profile is shown.");
+  EXPECT_EQ(Roughness().Name, "A");
+  EXPECT_EQ(Roughness().IsoCutoffMm, std::optional<double>(0.8));
+  // Renaming alone does not need the profile.
+  model.SetCutoff(CutoffChoice(0.8));
+  EXPECT_EQ(model.Apply().What, DialogOutcome::Kind::Done);
+  EXPECT_EQ(Roughness().Name, "R");
+}
+
+TEST(ObjectProperties, CutoffChoicesFindTheirPlace) {
+  struct Case {
+    std::optional<double> cutoffMm;
+    int choice;
+  };
+  const Case cases[] = {{0.08, 0}, {0.8, 2}, {8.0, 4}, {std::nullopt, 5}, {0.3, 2} /* not offered: the default */};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    EXPECT_EQ(CutoffChoice(c.cutoffMm), c.choice);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // are offered and enabled, the abscissa's letter and the line delta grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 
@@ -144,7 +146,7 @@ TEST(ToolFormRules, ObjectRowsListTheirKindInListOrder) {
   EXPECT_EQ(deltaNames, (std::vector<std::string>{"A", "D"}));  // the roughness line is no line here
 }
 
-TEST(ToolFormRules, CorrectedRadiusAndUnfilledColumnsHide) {
+TEST(ToolFormRules, CorrectedRadiusHidesAtFactorOne) {
   const viewer::DisplayUnits units;
   for (const double factor : {1.0, 1.5}) {
     SCOPED_TRACE(factor);
@@ -154,13 +156,54 @@ TEST(ToolFormRules, CorrectedRadiusAndUnfilledColumnsHide) {
     EXPECT_EQ(hidden[5], factor == 1.0);
     EXPECT_FALSE(hidden[4]);
   }
-  viewer::TProfileObjectList list;
-  FillMixedList(list, 1);
-  const std::vector<bool> rough = HiddenObjectColumns(ListForm::Roughnesses, ObjectRows(list, ListForm::Roughnesses, units));
-  ASSERT_EQ(rough.size(), 6 + kIsoRoughnessColumns.size());
-  EXPECT_FALSE(rough[5]);
-  EXPECT_TRUE(rough[6]);  // the standard figures wait for their values
-  EXPECT_TRUE(rough.back());
+}
+
+TEST(ToolFormRules, RoughnessRowsCarryTheStandardFigures) {
+  viewer::TRoughness filtered;
+  filtered.Ra = 0.0012;
+  filtered.Rq = 0.0015;
+  filtered.Rz = 0.0061;
+  filtered.Rp = 0.0032;
+  filtered.Rv = 0.0029;
+  filtered.Rt = 0.0075;
+  filtered.Rsk = -0.25;
+  filtered.Rku = 3.1;
+  filtered.CutoffMm = 0.8;
+  viewer::TRoughness fallback = filtered;
+  fallback.CutoffMm.reset();
+  fallback.Note = "The range is too short for the cut-off. Unfiltered instead.";
+  struct Case {
+    const char* name;
+    viewer::TRoughnessResult iso;
+    std::vector<std::string> figures;  // from the "λc" column on
+    std::string note;
+  };
+  const Case cases[] = {
+      {"filtered", {filtered, ""}, {"0.8 mm", "1.2", "1.5", "6.1", "3.2", "2.9", "7.5", "-0.25", "3.1"}, ""},
+      {"too short: unfiltered, and the note says so",
+       {fallback, ""},
+       {"none", "1.2", "1.5", "6.1", "3.2", "2.9", "7.5", "-0.25", "3.1"},
+       fallback.Note},
+      {"refused", {std::nullopt, "Too few good points."}, std::vector<std::string>(9, "-"), "Too few good points."},
+  };
+  const viewer::DisplayUnits units;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer::TProfileObjectList list;
+    auto rough = std::make_unique<viewer::TProfileRoughnessObject>();
+    rough->Name = "A";
+    rough->RaMm = 0.002;
+    rough->Iso = c.iso;
+    list.AddObject(std::move(rough));
+    const auto rows = ObjectRows(list, ListForm::Roughnesses, units);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), ObjectFormColumns(ListForm::Roughnesses, "µm").size());
+    EXPECT_EQ(rows[0][1], "2");  // the object's own Ra stays beside them
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin() + 6, rows[0].end()), c.figures);
+    EXPECT_EQ(ObjectRowNotes(list, ListForm::Roughnesses), std::vector<std::string>{c.note});
+    const std::vector<bool> hidden = HiddenObjectColumns(ListForm::Roughnesses, rows);
+    EXPECT_TRUE(std::none_of(hidden.begin(), hidden.end(), [](bool h) { return h; }));
+  }
 }
 
 // Lines at 10°, 40.5° and 160.25°, slopes to match.
@@ -174,11 +217,11 @@ TEST(ToolFormRules, LinesDeltaCellsAreColumnMinusRow) {
     const char* corner;
     const char* bMinusA;
     const char* aMinusB;
-    const char* cMinusA;  // beyond 100°: one more character
+    const char* cMinusA;  // 160.25° against 10°: the lines cross at 29.75°
   };
   const Case cases[] = {
-      {"angles", LinesDeltaPage::Angle, false, "°", "30.5", "-30.5", "150.25"},
-      {"sexagesimal", LinesDeltaPage::Angle, true, "°", "30°30'0\"", "-30°30'0\"", "150°15'0\""},
+      {"angles", LinesDeltaPage::Angle, false, "°", "30.5", "-30.5", "-29.75"},
+      {"sexagesimal", LinesDeltaPage::Angle, true, "°", "30°30'0\"", "-30°30'0\"", "-29°45'0\""},
       {"slopes", LinesDeltaPage::Slope, false, "", "0.6774", "-0.6774", "-0.5353"},
       {"slopes ignore sexagesimal", LinesDeltaPage::Slope, true, "", "0.6774", "-0.6774", "-0.5353"},
   };

@@ -20,9 +20,10 @@ class TObjectToolForm : public TMarkListForm {
 
  public:
   TObjectToolForm(ListForm form, const QString& title, const QStringList& columns, QWidget* parent = nullptr);
-  // Row texts in column order; `redColumn` (if any) is drawn in red.
+  // Row texts in column order; `redColumn` (if any) is drawn in red; a
+  // row's note (ObjectRowNotes) is its tooltip.
   void ShowObjects(const std::vector<std::vector<std::string>>& rows, int redColumn,
-                   const std::vector<bool>& hiddenColumns);
+                   const std::vector<bool>& hiddenColumns, const std::vector<std::string>& notes);
   // Headers that carry a unit name change with the job's units.
   void SetHeaders(const std::vector<std::string>& columns);
 };

@@ -18,7 +18,8 @@ class OperatorDialogs;
 class THelpBrowser;
 
 // "Object Properties": one page "Properties" over TObjectPropertiesModel.
-// "&Apply" renames the chosen object (and sets a line's extension) and
+// "&Apply" renames the chosen object (and sets a line's extension, a
+// roughness object's cut-off, refiltering it) and
 // stays open with the lists filled again; OK does the same and closes.
 class TObjectPropertiesDialog : public QDialog {
   Q_OBJECT
@@ -39,6 +40,8 @@ class TObjectPropertiesDialog : public QDialog {
   QLineEdit* NameField() const { return name_; }
   QLabel* ExtensionLabel() const { return extensionLabel_; }
   QSpinBox* ExtensionField() const { return extension_; }
+  QLabel* CutoffLabel() const { return cutoffLabel_; }
+  QComboBox* CutoffField() const { return cutoff_; }
   QString HelpTopic() const;
 
  public slots:
@@ -58,6 +61,8 @@ class TObjectPropertiesDialog : public QDialog {
   QLineEdit* name_;
   QLabel* extensionLabel_;
   QSpinBox* extension_;
+  QLabel* cutoffLabel_;
+  QComboBox* cutoff_;
 };
 
 // "Point Properties": one page "Properties" over TPointPropertiesModel.

@@ -22,7 +22,8 @@ inline constexpr int kExtensionStep = 10;
 std::optional<std::string> NameRefusal(std::string_view name);
 
 // "Object Properties": every object, the chosen one's name and, for lines
-// and roughness objects, its extension.
+// and roughness objects, its extension; a roughness object also has the
+// cut-off its standard parameters are filtered with.
 class TObjectPropertiesModel {
  public:
   // `objectIndex` is a place in the object list; one outside it chooses
@@ -39,6 +40,10 @@ class TObjectPropertiesModel {
   int Extension() const { return extension_; }
   // Kept within 100 .. 1000 on the step of 10.
   void SetExtension(int percent);
+  // "Cut-off:" lists CutoffChoices(); the current one is a place in it.
+  bool CutoffShown() const { return cutoffShown_; }
+  int Cutoff() const { return cutoff_; }
+  void SetCutoff(int index);
 
   // "&Apply" and OK; Incomplete when nothing is chosen.
   DialogOutcome Apply();
@@ -52,7 +57,15 @@ class TObjectPropertiesModel {
   std::string name_;
   bool extensionShown_ = false;
   int extension_ = viewer::kMinExtension;
+  bool cutoffShown_ = false;
+  int cutoff_ = 0;
 };
+
+// The cut-offs a roughness object offers, "0.08 mm" .. "8 mm" and then
+// "none" (unfiltered), and the place of a cut-off in them (the default's
+// place for one not offered).
+std::vector<std::string> CutoffChoices();
+int CutoffChoice(const std::optional<double>& cutoffMm);
 
 // "Point Properties": the profile points and the chosen one's name.
 class TPointPropertiesModel {

@@ -21,20 +21,24 @@ viewer::ObjectKind KindOfForm(ListForm form);
 // The circle's fitted radius is followed by the radius the job's radius
 // factor corrects, so the drawn arc and the calibrated figure both show.
 // The roughness form ends with the standard profile parameters
-// (kIsoRoughnessColumns), hidden while no row fills them.
+// (kIsoRoughnessColumns), led by the cut-off they were filtered with.
 std::vector<std::string> ObjectFormColumns(ListForm form, const std::string& fineUnit);
 inline constexpr std::array<const char*, 9> kIsoRoughnessColumns = {"λc", "ISO Ra", "ISO Rq", "ISO Rz", "Rp",
                                                                     "Rv", "Rt", "Rsk", "Rku"};
 // The column drawn in red (the circle's radius), or -1.
 int ObjectFormRedColumn(ListForm form);
 // One row per object of the form's kind, in list order: the name, then the
-// object's value line; a line's angle above 100° keeps one more digit.
+// object's value line; a line's angle above 100° keeps one more digit; a
+// roughness object's standard figures follow its own ("-" while it has
+// none).
 std::vector<std::vector<std::string>> ObjectRows(const viewer::TProfileObjectList& objects, ListForm form,
                                                  const viewer::DisplayUnits& units);
+// Per row of the form, what its figures need said: why a roughness object's
+// standard figures are unfiltered or missing; empty otherwise, and no
+// notes at all for the other forms.
+std::vector<std::string> ObjectRowNotes(const viewer::TProfileObjectList& objects, ListForm form);
 // Which columns of an object form stay out of sight: the corrected radius
-// while it equals the fitted one in every row (a radius factor of 1), and
-// the columns no row fills (the standard roughness figures before they are
-// computed).
+// while it equals the fitted one in every row (a radius factor of 1).
 std::vector<bool> HiddenObjectColumns(ListForm form, const std::vector<std::vector<std::string>>& rows);
 // The index in the list of the form's row `row`; none outside the rows.
 std::optional<std::size_t> ObjectIndexOfRow(const viewer::TProfileObjectList& objects, ListForm form, int row);
