@@ -113,7 +113,7 @@ TEST_F(ProgramArguments, HelpAndArgumentErrorsOfEveryProgram) {
       {viewer.c_str(), {"-h"}, 0, "--render <PNG>"},
       {viewer.c_str(), {"--fast"}, 2, "viewer: Unknown option 'fast'."},
       {viewer.c_str(), {"--batch"}, 2, "viewer: Missing value after '--batch'."},
-      {viewer.c_str(), {"--batch", in}, 2, "--batch needs --render OUT.png, --profile LINE with --out FILE, or --export FORMAT OUT", {}, false},
+      {viewer.c_str(), {"--batch", in}, 2, "--batch needs --render OUT.png, --profile LINE with --out FILE, --fit KIND FIRST-LAST, or --export FORMAT OUT", {}, false},
       {viewer.c_str(), {"--batch", in, "--export", "pdf", "{dir}/never.txt"}, 2,
        "--export FORMAT \"pdf\" is not a format", {}, false},
       {viewer.c_str(), {in}, 1, "there is no display to open the window on"},

@@ -347,11 +347,6 @@ int Run(int argc, char** argv) {
   parser.process(application);
   // process() read Qt's copy of the line, which may have lost bytes of a name.
   parser.parse(arguments);
-  if (platform.refusal) {
-    std::fprintf(stderr, "viewer: %s\n", platform.refusal->c_str());
-    return 1;
-  }
-
   if (parser.isSet(cutoff) && !parser.isSet(fit)) {
     std::fprintf(stderr, "viewer: --cutoff goes with --fit roughness\n");
     return 2;
@@ -455,6 +450,11 @@ int Run(int argc, char** argv) {
     return RunBatch(parser.value(batch), *request, Take(preloaded, jobArgument, parser.value(batch)));
   }
 
+  // Only now: a usage error above is reported as one, display or not.
+  if (platform.refusal) {
+    std::fprintf(stderr, "viewer: %s\n", platform.refusal->c_str());
+    return 1;
+  }
   viewer_ui::QtOperatorDialogs dialogs;
   viewer_ui::TViewerFactory factory;
   viewer_ui::TMainWindow window(factory, dialogs, viewer_ui::WorkingFolders::FromSettings());
