@@ -30,7 +30,7 @@
 #include "probeview/probe_source.h"
 #include "probeview_ui/probe_measurement_view.h"
 #include "probeview_ui/tick_timing.h"
-#include "scan_bench_setup.h"
+#include "scanner_window_setup.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -72,18 +72,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   }
   return options;
 }
-
-class NoDialogs final : public scanner_ui::WindowDialogs {
- public:
-  scanner::SaveChangesAnswer AskSaveChanges(const QString&) override { return scanner::SaveChangesAnswer::No; }
-  std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  std::optional<scanner_ui::StartChoice> ChooseStart() override { return std::nullopt; }
-};
-
-class NoFiles final : public scanner_ui::FileBrowser {
- public:
-  std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
-};
 
 // The probe library, with the time of every measurement read.
 class TimedSource final : public probeview::ProbeSource {
@@ -178,45 +166,12 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, sc
 int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  const fs::path folder = fs::temp_directory_path() / ("bench-probe-window-" + std::to_string(::getpid()));
-  WriteScanBenchSettings(folder, options->clockSpeed);
-
-  int status = 1;
-  {
-    std::string error;
-    const std::unique_ptr<scanner::StationBinding> binding =
-        scanner::BindStation(scanner::StationChoice{true, folder / "station.ini"}, scanner::SerialPortMap{}, error);
-    if (!binding) {
-      std::fprintf(stderr, "bench_probe_window: %s\n", error.c_str());
-    } else {
-      scanner::ScriptedOperator messages;
-      NoDialogs dialogs;
-      NoFiles files;
-      scanner::ServingClock clock(binding->Tables().Clock);
-      scanner::TableEnvironment tables = scanner::WithClock(binding->Tables(), clock);
-      scanner::TScannerFactory factory(folder, messages, tables);
-      {
-        scanner_ui::TMainForm window(factory, messages, files, dialogs);
-        window.SetServingClock(&clock);
-        window.show();
-        if (!window.StartUp({}) || factory.Lenses.empty()) {
-          std::fprintf(stderr, "bench_probe_window: the virtual station did not come into service\n");
-        } else {
-          std::printf("probe window (offscreen) on the virtual station, clock %d x real time, spectrum shown\n",
-                      options->clockSpeed);
-          status = Measure(factory, window, messages, *options);
-          for (const scanner::ShownBox& box : messages.Shown()) {
-            std::fprintf(stderr, "bench_probe_window: the window said: %s\n", box.text.c_str());
-          }
-        }
-      }
-      factory.ShutdownTable();
-      scanner::fifowrapper::FifoTerminate();
-    }
-  }
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return status;
+  return RunOnScannerWindow("bench_probe_window", argc, argv, options->clockSpeed,
+                            [&](scanner::TScannerFactory& factory, scanner_ui::TMainForm& window,
+                                [[maybe_unused]] scanner::ScriptedOperator& messages) {
+                              std::printf("probe window (offscreen) on the virtual station, clock %d x real time, "
+                                          "spectrum shown\n",
+                                          options->clockSpeed);
+                              return Measure(factory, window, messages, *options);
+                            });
 }

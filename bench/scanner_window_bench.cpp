@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "scan_bench_setup.h"
+#include "scanner_window_setup.h"
 #include "scanner/fifo_wrapper.h"
 #include "scanner/scanner_factory.h"
 #include "scanner/scripted_operator.h"
@@ -77,18 +77,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 // The window's own questions are never asked in this run.
-class NoDialogs final : public scanner_ui::WindowDialogs {
- public:
-  scanner::SaveChangesAnswer AskSaveChanges(const QString&) override { return scanner::SaveChangesAnswer::No; }
-  std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
-  std::optional<scanner_ui::StartChoice> ChooseStart() override { return std::nullopt; }
-};
-
-class NoFiles final : public scanner_ui::FileBrowser {
- public:
-  std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
-};
-
 // The lines a scan row's progress says are done.
 int LinesDone(const scanner::StatusRow& row, int pointsY) {
   if (row.task.rfind("Scanning", 0) != 0 || row.status.empty() || row.status.back() != '%') return -1;
@@ -203,42 +191,11 @@ int Measure(scanner::TScannerFactory& factory, scanner_ui::TMainForm& window, co
 int main(int argc, char** argv) {
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return 2;
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  const fs::path folder = fs::temp_directory_path() / ("bench-scanner-window-" + std::to_string(::getpid()));
-  WriteScanBenchSettings(folder, options->clockSpeed);
-
-  int status = 1;
-  {
-    std::string error;
-    const std::unique_ptr<scanner::StationBinding> binding =
-        scanner::BindStation(scanner::StationChoice{true, folder / "station.ini"}, scanner::SerialPortMap{}, error);
-    if (!binding) {
-      std::fprintf(stderr, "bench_scanner_window: %s\n", error.c_str());
-    } else {
-      scanner::ScriptedOperator messages;
-      NoDialogs dialogs;
-      NoFiles files;
-      scanner::ServingClock clock(binding->Tables().Clock);
-      scanner::TableEnvironment tables = scanner::WithClock(binding->Tables(), clock);
-      scanner::TScannerFactory factory(folder, messages, tables);
-      {
-        scanner_ui::TMainForm window(factory, messages, files, dialogs);
-        window.SetServingClock(&clock);
-        window.show();
-        if (!window.StartUp({}) || factory.Lenses.empty()) {
-          std::fprintf(stderr, "bench_scanner_window: the virtual station did not come into service\n");
-        } else {
-          std::printf("scanner window (offscreen) on the virtual station, clock %d x real time\n",
-                      options->clockSpeed);
-          status = Measure(factory, window, *options);
-        }
-      }
-      factory.ShutdownTable();
-      scanner::fifowrapper::FifoTerminate();
-    }
-  }
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-  return status;
+  return RunOnScannerWindow("bench_scanner_window", argc, argv, options->clockSpeed,
+                            [&](scanner::TScannerFactory& factory, scanner_ui::TMainForm& window,
+                                [[maybe_unused]] scanner::ScriptedOperator& messages) {
+                              std::printf("scanner window (offscreen) on the virtual station, clock %d x real time\n",
+                                          options->clockSpeed);
+                              return Measure(factory, window, *options);
+                            });
 }
