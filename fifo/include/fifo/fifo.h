@@ -310,13 +310,19 @@ typedef struct FifoProbeDialogResult {
   int32_t Frequency; /* 4: Hz */
 } FifoProbeDialogResult;
 
+#if defined(__cplusplus)
+#define FIFO_SIZEOF_HANDLER sizeof(FifoProbeDialogSettings::Handler)
+#else
+#define FIFO_SIZEOF_HANDLER sizeof(((FifoProbeDialogSettings*)0)->Handler)
+#endif
 FIFO_STATIC_ASSERT(offsetof(FifoProbeDialogSettings, Power) == 6 &&
                        offsetof(FifoProbeDialogSettings, Frequency) == 10,
                    "dialog settings at their offsets");
 FIFO_STATIC_ASSERT(offsetof(FifoProbeDialogSettings, Handler) % sizeof(void*) == 0 &&
                        offsetof(FifoProbeDialogSettings, Handler) >= 12 &&
-                       sizeof(((FifoProbeDialogSettings*)0)->Handler) == sizeof(void*),
+                       FIFO_SIZEOF_HANDLER == sizeof(void*),
                    "the dialog's handler field holds a whole, aligned pointer");
+#undef FIFO_SIZEOF_HANDLER
 FIFO_STATIC_ASSERT(sizeof(void*) != 8 || (offsetof(FifoProbeDialogSettings, Handler) == 16 &&
                                           sizeof(FifoProbeDialogSettings) == 24),
                    "on a 64-bit build the handler is at 16 and the record 24 bytes");
