@@ -438,9 +438,13 @@ void TProfileChart::DrawObjectLabels() {
 }
 
 void TProfileChart::Redraw() {
-  HideCursor();
   DrawSeries(sourceGraph_, source_);
   DrawSeries(compareGraph_, compare_ ? &compare_->Holder() : nullptr);
+  RedrawOverProfiles();
+}
+
+void TProfileChart::RedrawOverProfiles() {
+  HideCursor();
   DrawMarks();
   DrawObjects();
   if (source_ != nullptr) ApplyAxes();
@@ -645,8 +649,9 @@ void TProfileChart::ClickTool() {
     case viewer::ClickOutcome::Ignored:
       return;
   }
+  // A click changes marks and objects, never the profiles' own lines.
   const QPoint at = *cursor_;
-  Redraw();
+  RedrawOverProfiles();
   MoveCursorTo(at);
 }
 

@@ -157,6 +157,9 @@ class TProfileChart : public QWidget {
   const viewer::TZHolder* HolderOf(viewer::ProfileSeries series) const;
   void ShowTitle();
   void Redraw();
+  // The points, markers, objects and their labels drawn again over the
+  // profiles as they are, then one replot.
+  void RedrawOverProfiles();
   void DrawSeries(QCPGraph* graph, const viewer::TZHolder* holder);
   void DrawMarks();
   void DrawObjects();
